@@ -1,0 +1,74 @@
+#include "decode/corvel_layout.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "decode/database_file.h"
+
+CorvelSummary CurrentSummary;
+CorvelDefinitions CurrentDefinitions;
+
+TrackDefinition CorvelDefinitions::Track(std::int32_t index) const {
+    TrackDefinition track;
+    std::memcpy(&track, block.data() + static_cast<std::size_t>(index) * kTrackDefinitionSize,
+                sizeof track);
+    return track;
+}
+
+std::string_view CorvelDefinitions::ChoiceText(std::uint32_t list, std::uint32_t choice) const {
+    if (list >= static_cast<std::uint32_t>(ninerCount) || choice >= kChoiceCount) return {};
+    const std::size_t at = static_cast<std::size_t>(trackCount) * kTrackDefinitionSize +
+                           std::size_t{list} * kNinerListSize + offsetof(NinerList, choices) +
+                           std::size_t{choice} * kSlotTextSize;
+    return SlotText(reinterpret_cast<const char*>(block.data() + at));
+}
+
+std::string_view SlotText(const char* slot) {
+    const void* nul = std::memchr(slot, 0, kSlotTextSize);
+    return std::string_view(slot, nul ? static_cast<const char*>(nul) - slot : kSlotTextSize);
+}
+
+CorvelSummary ReadSummary(CFile& file) {
+    for (int unused = 0; unused < 5; ++unused) ReadBigEndian16(file);
+    CorvelSummary summary;
+    summary.recordCount = ReadBigEndian16(file);
+    summary.trackCount = ReadBigEndian16(file);
+    summary.ninerCount = ReadBigEndian16(file);
+    return summary;
+}
+
+CorvelDefinitions ReadDefinitions(CFile& file, const CorvelSummary& summary) {
+    const std::int32_t size =
+        summary.trackCount * kTrackDefinitionSize + summary.ninerCount * kNinerListSize;
+    CorvelDefinitions definitions;
+    definitions.block = ReadBlock(file, size);
+    // Negative counts whose block size is not negative hold no tracks or lists; no count
+    // may promise more than the block holds.
+    definitions.trackCount = std::clamp(summary.trackCount, 0, size / kTrackDefinitionSize);
+    const std::int32_t listBytes = size - definitions.trackCount * kTrackDefinitionSize;
+    definitions.ninerCount = std::clamp(summary.ninerCount, 0, listBytes / kNinerListSize);
+    return definitions;
+}
+
+std::int32_t FieldSize(std::uint8_t typeCode) {
+    static constexpr std::int32_t kSizes[] = {4, 4, 1, 2, 1, 1};
+    return typeCode < std::size(kSizes) ? kSizes[typeCode] : 0;
+}
+
+std::int32_t ComputeRecordSize(const CorvelDefinitions& definitions) {
+    std::int32_t size = 4;
+    for (std::int32_t track = 0; track < definitions.trackCount; ++track) {
+        size += FieldSize(definitions.block[static_cast<std::size_t>(track) * kTrackDefinitionSize]);
+    }
+    return size;
+}
+
+std::int32_t TracksInForce(const CorvelSummary& summary, const CorvelDefinitions& definitions) {
+    return std::clamp(summary.trackCount, 0, definitions.trackCount);
+}
+
+std::uint32_t DayNumber(std::span<const std::uint8_t> record) {
+    return std::uint32_t{record[0]} << 24 | std::uint32_t{record[1]} << 16 |
+           std::uint32_t{record[2]} << 8 | record[3];
+}

@@ -1,0 +1,108 @@
+// The Corvel records inside the container, and the texts of their values.
+//
+// Record 0, summary (16 bytes, eight signed 16-bit words):
+//   +10 recordCount   +12 trackCount   +14 ninerCount   (words 0 to 4 unused)
+// Record 1, definitions: trackCount × 18-byte track definitions, then
+//   ninerCount × 192-byte niner lists, back to back.
+//   track: +0 typeCode (1), +1 ninerIndex (1), +2 name (16, NUL-terminated)
+//   niner list: +0 unused (48), +48 nine 16-byte choice texts
+// Record 2 and on, data: +0 dayNumber (4, days with 24106 = 1970-01-01), then one
+//   field per track, FieldSize(typeCode) bytes each:
+//   0 integer (4, signed)  1 real (4, IEEE single)  2 yes/no (1)  3 time (2: hour, minute)
+//   4, 5 choice (1: index into the track's niner list)  6 to 255 no bytes, empty text
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file.h"
+
+struct CorvelSummary {
+    std::int32_t recordCount = 0;
+    std::int32_t trackCount = 0;
+    std::int32_t ninerCount = 0;
+};
+
+inline constexpr std::int32_t kTrackDefinitionSize = 18;
+inline constexpr std::int32_t kNinerListSize = 192;
+inline constexpr std::int32_t kSlotTextSize = 16;
+inline constexpr std::int32_t kChoiceCount = 9;
+
+// One track definition, as stored in the definitions block.
+struct TrackDefinition {
+    std::uint8_t typeCode;
+    std::uint8_t ninerIndex;
+    char name[kSlotTextSize];
+};
+static_assert(sizeof(TrackDefinition) == kTrackDefinitionSize);
+
+// One niner list, as stored in the definitions block.
+struct NinerList {
+    std::uint8_t unused[48];
+    char choices[kChoiceCount][kSlotTextSize];
+};
+static_assert(sizeof(NinerList) == kNinerListSize);
+
+// Record 1 as read. `trackCount` and `ninerCount` are how many definitions and lists
+// the block really holds: the summary's counts, but never negative and never more than
+// fit in the block, so no lookup leaves it.
+struct CorvelDefinitions {
+    std::vector<std::uint8_t> block;
+    std::int32_t trackCount = 0;
+    std::int32_t ninerCount = 0;
+    std::int32_t recordSize = 0;  // 0 until definitions are read
+
+    // Track `index`, below trackCount.
+    TrackDefinition Track(std::int32_t index) const;
+    // Choice `choice` of niner list `list`: empty when the list is not held or the choice
+    // is above 8.
+    std::string_view ChoiceText(std::uint32_t list, std::uint32_t choice) const;
+};
+
+// The summary and definitions in force: each read of record 0 or 1 replaces them, and
+// nothing else does, not even the next load.
+extern CorvelSummary CurrentSummary;
+extern CorvelDefinitions CurrentDefinitions;
+
+CorvelSummary ReadSummary(CFile& file);
+
+// Reads trackCount × 18 + ninerCount × 192 bytes of the summary in one block; a negative
+// size throws CMemoryException.
+CorvelDefinitions ReadDefinitions(CFile& file, const CorvelSummary& summary);
+
+std::int32_t FieldSize(std::uint8_t typeCode);
+
+// 4 plus the field sizes of the definitions' tracks.
+std::int32_t ComputeRecordSize(const CorvelDefinitions& definitions);
+
+// How many bytes a data record reads: the day number alone while no definitions are in force.
+inline std::int32_t DataRecordReadSize(const CorvelDefinitions& definitions) {
+    return definitions.recordSize < 4 ? 4 : definitions.recordSize;
+}
+
+// How many tracks a data line shows: the summary's count, at most those the definitions hold.
+std::int32_t TracksInForce(const CorvelSummary& summary, const CorvelDefinitions& definitions);
+
+// The day number of a data record: the big-endian 32-bit value at its start.
+std::uint32_t DayNumber(std::span<const std::uint8_t> record);
+
+// "MM/DD/YYYY" in local time; "??/??/????" for a day number outside 24106 to 48961.
+std::string FormatRecordDate(std::uint32_t dayNumber);
+
+// The text of one field; `field` holds at least FieldSize(track.typeCode) bytes.
+std::string FormatFieldValue(const TrackDefinition& track, std::span<const std::uint8_t> field,
+                             const CorvelDefinitions& definitions);
+
+std::string FormatReal(float value);
+
+// The same texts appended to `out`, for the walks that build whole lines.
+void AppendRecordDate(std::string& out, std::uint32_t dayNumber);
+void AppendFieldValue(std::string& out, const TrackDefinition& track,
+                      std::span<const std::uint8_t> field, const CorvelDefinitions& definitions);
+void AppendReal(std::string& out, float value);
+
+// A slot text: the bytes before the first NUL, all 16 when there is none.
+std::string_view SlotText(const char* slot);

@@ -1,0 +1,136 @@
+#include "platform/file.h"
+
+#include <algorithm>
+
+#include "platform/file_backend.h"
+
+namespace {
+
+const char* const kCauseMessages[] = {
+    "No error occurred.",
+    "An unknown error occurred while accessing %1.",
+    "%1 was not found.",
+    "%1 contains an invalid path.",
+    "%1 could not be opened because there are too many open files.",
+    "Access to %1 was denied.",
+    "An invalid file handle was associated with %1.",
+    "%1 could not be removed because it is the current directory.",
+    "%1 could not be created because the directory is full.",
+    "Seek failed on %1",
+    "A hardware I/O error was reported while accessing %1.",
+    "A sharing violation occurred while accessing %1.",
+    "A locking violation occurred while accessing %1.",
+    "Disk full while accessing %1.",
+    "An attempt was made to access %1 past its end.",
+};
+
+}  // namespace
+
+const char* CException::what() const noexcept {
+    try {
+        m_what = GetErrorMessage();
+    } catch (...) {
+        return "Out of memory.";
+    }
+    return m_what.c_str();
+}
+
+std::string CFileException::GetErrorMessage() const {
+    const int count = static_cast<int>(std::size(kCauseMessages));
+    std::string message = kCauseMessages[m_cause >= 0 && m_cause < count ? m_cause : genericException];
+    const auto at = message.find("%1");
+    if (at != std::string::npos) {
+        message.replace(at, 2, m_strFileName.empty() ? "an unnamed file" : m_strFileName);
+    }
+    return message;
+}
+
+CFile::CFile() : m_buffer(new unsigned char[kBufferSize]) {}
+
+CFile::~CFile() { Close(); }
+
+bool CFile::Open(const std::string& path, unsigned /*flags*/, CFileException* error) {
+    Close();
+    int cause = CFileException::none;
+    FileHandle* handle = file_backend::OpenForReading(path, cause);
+    if (handle == nullptr) {
+        if (error != nullptr) {
+            error->m_cause = cause;
+            error->m_strFileName = path;
+        }
+        return false;
+    }
+    m_handle = handle;
+    m_knownEnd = UINT64_MAX;
+    DropBuffer(0);
+    return true;
+}
+
+void CFile::Close() {
+    if (m_handle != nullptr) {
+        file_backend::Close(m_handle);
+        m_handle = nullptr;
+    }
+    DropBuffer(0);
+}
+
+void CFile::ThrowIfClosed() const {
+    // Reading a file that is not held counts as a file that was not found.
+    if (m_handle == nullptr) throw CFileException(CFileException::fileNotFound);
+}
+
+void CFile::DropBuffer(std::uint64_t position) {
+    m_bufferStart = position;
+    m_bufferPos = 0;
+    m_bufferEnd = 0;
+}
+
+std::uint32_t CFile::Seek(std::int32_t offset) {
+    ThrowIfClosed();
+    if (offset < 0) throw CFileException(CFileException::badSeek);
+    const auto target = static_cast<std::uint64_t>(offset);
+    // A target inside the buffered window keeps the buffer.
+    if (target >= m_bufferStart && target <= m_bufferStart + m_bufferEnd) {
+        m_bufferPos = static_cast<std::uint32_t>(target - m_bufferStart);
+    } else {
+        DropBuffer(target);
+    }
+    return static_cast<std::uint32_t>(offset);
+}
+
+std::uint32_t CFile::SystemRead(std::uint64_t position, unsigned char* buffer, std::uint32_t count) {
+    std::uint32_t total = 0;
+    while (total < count) {
+        ++m_systemReads;
+        const std::uint32_t got = file_backend::ReadAt(m_handle, position + total, buffer + total, count - total);
+        if (got == 0) {
+            m_knownEnd = position + total;
+            break;
+        }
+        total += got;
+    }
+    return total;
+}
+
+std::uint32_t CFile::ReadSlow(unsigned char* buffer, std::uint32_t count) {
+    ThrowIfClosed();
+    const std::uint32_t buffered = m_bufferEnd - m_bufferPos;
+    std::memcpy(buffer, m_buffer.get() + m_bufferPos, buffered);
+    m_bufferPos += buffered;
+    const std::uint32_t wanted = count - buffered;
+    const std::uint64_t position = Position();
+    // The file is held without sharing, so its end stays where a read last met it.
+    if (position >= m_knownEnd) return buffered;
+
+    if (wanted >= kBufferSize) {  // a large block goes straight into the caller's buffer
+        const std::uint32_t got = SystemRead(position, buffer + buffered, wanted);
+        DropBuffer(position + got);
+        return buffered + got;
+    }
+    DropBuffer(position);
+    m_bufferEnd = SystemRead(position, m_buffer.get(), kBufferSize);
+    const std::uint32_t take = std::min(m_bufferEnd, wanted);
+    std::memcpy(buffer + buffered, m_buffer.get(), take);
+    m_bufferPos = take;
+    return buffered + take;
+}

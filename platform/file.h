@@ -1,0 +1,113 @@
+// The framework's file class and its exceptions.
+//
+// CFile opens an existing file for reading without sharing and serves reads through a
+// read-ahead buffer, so that readers taking one byte at a time cost no system call per
+// byte. Reads give exactly what unbuffered reads would: fewer bytes than asked at the
+// end of the file, none past it, and no error for either.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+
+class CException : public std::exception {
+public:
+    // The text that the program shows for this failure.
+    virtual std::string GetErrorMessage() const = 0;
+    const char* what() const noexcept override;
+
+protected:
+    mutable std::string m_what;
+};
+
+class CFileException : public CException {
+public:
+    enum Cause : int {
+        none = 0,
+        genericException = 1,
+        fileNotFound = 2,
+        badPath = 3,
+        tooManyOpenFiles = 4,
+        accessDenied = 5,
+        invalidFile = 6,
+        removeCurrentDir = 7,
+        directoryFull = 8,
+        badSeek = 9,
+        hardIO = 10,
+        sharingViolation = 11,
+        lockViolation = 12,
+        diskFull = 13,
+        endOfFile = 14,
+    };
+
+    explicit CFileException(int cause = none, std::string fileName = {})
+        : m_cause(cause), m_strFileName(std::move(fileName)) {}
+
+    // The cause's message with %1 replaced by the file name ("an unnamed file" when empty).
+    std::string GetErrorMessage() const override;
+
+    int m_cause;
+    std::string m_strFileName;
+};
+
+class CMemoryException : public CException {
+public:
+    std::string GetErrorMessage() const override { return "Out of memory."; }
+};
+
+struct FileHandle;  // the platform's open file (file_backend.h)
+
+class CFile {
+public:
+    enum OpenFlags : unsigned { modeRead = 0 };
+    static constexpr std::uint32_t kBufferSize = 64 * 1024;
+
+    CFile();
+    ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Opens an existing file for reading, held without sharing. On failure the file
+    // holds nothing, and `error` (when given) receives the cause and the path.
+    bool Open(const std::string& path, unsigned flags = modeRead, CFileException* error = nullptr);
+
+    // Sets the position from the start of the file. A negative offset throws badSeek;
+    // positions past the end are accepted.
+    std::uint32_t Seek(std::int32_t offset);
+
+    // Reads up to `count` bytes; returns how many were delivered. Bytes of `buffer`
+    // past that count keep what they held.
+    std::uint32_t Read(void* buffer, std::uint32_t count) {
+        if (count <= m_bufferEnd - m_bufferPos) {  // the common case: a few bytes from the buffer
+            std::memcpy(buffer, m_buffer.get() + m_bufferPos, count);
+            m_bufferPos += count;
+            return count;
+        }
+        return ReadSlow(static_cast<unsigned char*>(buffer), count);
+    }
+
+    void Close();
+    bool IsOpen() const { return m_handle != nullptr; }
+
+    // How many reads were asked of the operating system since construction.
+    std::uint64_t SystemReadCount() const { return m_systemReads; }
+
+private:
+
+    std::uint32_t ReadSlow(unsigned char* buffer, std::uint32_t count);
+    std::uint64_t Position() const { return m_bufferStart + m_bufferPos; }
+    std::uint32_t SystemRead(std::uint64_t position, unsigned char* buffer, std::uint32_t count);
+    void DropBuffer(std::uint64_t position);
+    void ThrowIfClosed() const;
+
+    FileHandle* m_handle = nullptr;
+    std::unique_ptr<unsigned char[]> m_buffer;
+    std::uint64_t m_bufferStart = 0;  // file position of m_buffer[0]
+    std::uint32_t m_bufferPos = 0;    // the read position, relative to m_bufferStart
+    std::uint32_t m_bufferEnd = 0;    // bytes valid in m_buffer
+    std::uint64_t m_knownEnd = UINT64_MAX;  // the end of the file, once a read has met it
+    std::uint64_t m_systemReads = 0;
+};
+

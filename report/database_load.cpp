@@ -1,0 +1,68 @@
+#include "report/database_load.h"
+
+#include <new>
+
+#include "report/header_date.h"
+#include "report/record_walk.h"
+
+namespace {
+
+class ReportVisitor : public RecordVisitor {
+public:
+    explicit ReportVisitor(ReportList& report) : m_report(report) {}
+
+    void OnDeleted() override { m_report.Append("\t* Record Deleted *"); }
+
+    void OnSummary(const CorvelSummary& summary) override {
+        m_report.Append(" ");
+        m_report.Append("Number of Records = " + std::to_string(summary.recordCount));
+        m_report.Append("Number of Tracks = " + std::to_string(summary.trackCount));
+        m_report.Append("Number of Niners = " + std::to_string(summary.ninerCount));
+    }
+
+    void OnDefinitions(const CorvelDefinitions&) override {}
+
+    void OnDataRecord(std::span<const std::uint8_t> record) override {
+        m_line.clear();
+        AppendRecordDate(m_line, DayNumber(record));
+        ForEachField(record, CurrentSummary, CurrentDefinitions,
+                     [this](const TrackDefinition& track, std::span<const std::uint8_t> field) {
+                         m_line.push_back(' ');
+                         AppendFieldValue(m_line, track, field, CurrentDefinitions);
+                     });
+        m_report.Append(m_line);
+    }
+
+private:
+    ReportList& m_report;
+    std::string m_line;  // reused, so a long walk allocates once
+};
+
+}  // namespace
+
+void LoadDatabase(const std::string& path, PdbHeader& header, std::vector<PdbRecordEntry>& records,
+                  ReportList& report) {
+    records.clear();
+    report.Clear();
+    report.Append("Loading Patient Database file: <" + path + ">");
+
+    if (DatabaseFile.IsOpen()) DatabaseFile.Close();
+    CFileException openError;
+    if (!DatabaseFile.Open(path, CFile::modeRead, &openError)) throw openError;
+
+    ReadPdbHeader(DatabaseFile, header);
+    report.Append("\tVersion: " + std::to_string(header.version));
+    report.Append("\tCreation Date: " + FormatHeaderDate(header.creationDate));
+    report.Append("\tModification Date: " + FormatHeaderDate(header.modificationDate));
+    report.Append("\tLast Backup Date: " + FormatHeaderDate(header.lastBackupDate));
+
+    try {
+        records.assign(header.numRecords, PdbRecordEntry{});
+    } catch (const std::bad_alloc&) {
+        throw CMemoryException();
+    }
+    for (PdbRecordEntry& entry : records) ReadRecordEntry(DatabaseFile, entry);
+
+    ReportVisitor visitor(report);
+    WalkRecords(DatabaseFile, records, visitor);
+}

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need, with apt-get, when something is missing.
+# Usage: tools/install-deps.sh [native|windows|fuzz|all]   (default: all)
+set -euo pipefail
+
+want=${1:-all}
+native=(cmake ninja-build g++ make googletest libbenchmark-dev python3)
+windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth fonts-wine)
+fuzz=(clang libclang-rt-14-dev)
+
+packages=()
+case "$want" in
+  native) packages=("${native[@]}") ;;
+  windows) packages=("${native[@]}" "${windows[@]}") ;;
+  fuzz) packages=("${native[@]}" "${fuzz[@]}") ;;
+  all) packages=("${native[@]}" "${windows[@]}" "${fuzz[@]}") ;;
+  *) echo "usage: $0 [native|windows|fuzz|all]" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if ! command -v apt-get >/dev/null; then
+  echo "missing packages: ${missing[*]} (no apt-get here: install them by hand)" >&2
+  exit 1
+fi
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "installing: ${missing[*]}"
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
