@@ -1,0 +1,72 @@
+// The CSV export of the benchmark database: the walk after one load, into a file.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_database.h"
+#include "report/csv_export.h"
+#include "report/database_load.h"
+
+namespace {
+
+class DiscardReportList : public ReportList {
+public:
+    void Clear() override {}
+    void Append(std::string_view) override {}
+};
+
+// A folder of its own, with the benchmark database in it, removed at the end.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string folder = (std::filesystem::temp_directory_path() / "mavrix-bench-XXXXXX").string();
+        if (::mkdtemp(folder.data()) == nullptr) {
+            std::perror("mavrix bench: cannot make a temporary folder");
+            std::exit(1);
+        }
+        m_folder = folder;
+        pdb_writer::WriteFile(Database(), bench_database::BenchDatabase());
+    }
+    ~ScratchFolder() {
+        DatabaseFile.Close();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    std::string Database() const { return m_folder + "/CorvelDB.pdb"; }
+    std::string Csv() const { return m_folder + "/export.csv"; }
+
+private:
+    std::string m_folder;
+};
+
+void BM_ExportCsv(benchmark::State& state, const char* zone) {
+    const ScratchFolder scratch;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    PdbHeader header;
+    std::vector<PdbRecordEntry> records;
+    DiscardReportList report;
+    LoadDatabase(scratch.Database(), header, records, report);
+
+    for (auto _ : state) {
+        if (ExportCsv(scratch.Csv(), records) != ExportOutcome::written) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+    }
+    std::error_code noFile;
+    const auto csvBytes = static_cast<std::int64_t>(std::filesystem::file_size(scratch.Csv(), noFile));
+    state.counters["csv_bytes"] = static_cast<double>(csvBytes);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * csvBytes);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records.size()));
+}
+BENCHMARK_CAPTURE(BM_ExportCsv, utc, "UTC0")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExportCsv, daylight_saving, "EST5EDT,M3.2.0,M11.1.0")->Unit(benchmark::kMillisecond);
+
+}  // namespace
