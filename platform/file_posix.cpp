@@ -42,17 +42,21 @@ int CauseOf(int error) {
 namespace file_backend {
 
 FileHandle* OpenForReading(const std::string& path, int& cause) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, possibly for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         cause = CauseOf(errno);
         return nullptr;
     }
+    // Only a regular file is a database: a folder, FIFO, socket or device is refused.
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {  // a folder is not a file to read
-        cause = S_ISDIR(info.st_mode) ? CFileException::accessDenied : CauseOf(errno);
+    const bool statFailed = ::fstat(fd, &info) != 0;
+    if (statFailed || !S_ISREG(info.st_mode)) {
+        cause = statFailed ? CauseOf(errno) : CFileException::accessDenied;
         ::close(fd);
         return nullptr;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // A file system without locks (ENOLCK, EINVAL) still opens; only a holder refuses.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         cause = CFileException::sharingViolation;
