@@ -1,16 +1,17 @@
 # The two commands of the README:
 #   make run     set up, build, and print the report of the bundled sample (DB=... for another file)
-#   make check   set up, build every target, and run every test
+#   make check   set up, build every target, and run every test (native, then Windows under Wine)
+#   make gui     build Mavrix.exe and start it under Wine
 DB ?= examples/CorvelDB.pdb
 
-.PHONY: run check deps deps-native build test sample bench clean
+.PHONY: run check deps deps-native deps-windows build test gui sample bench clean
 
 run: deps-native
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev --target mavrix-cli
 	./build/dev/mavrix-cli report "$(DB)"
 
-check: deps build test
+check: deps build test fuzz-smoke
 
 deps:
 	tools/install-deps.sh all
@@ -18,15 +19,32 @@ deps:
 deps-native:
 	tools/install-deps.sh native
 
+deps-windows:
+	tools/install-deps.sh windows
+
 build:
 	cmake --preset dev
 	cmake --build --preset dev
 	cmake --preset asan
 	cmake --build --preset asan
+	cmake --preset windows
+	cmake --build --preset windows
 
 test:
 	ctest --preset dev
 	ctest --preset asan
+	status=0; ctest --preset windows || status=$$?; tools/wine-run.sh --stop; exit $$status
+
+# On a desktop, Mavrix.exe shows on $DISPLAY, with a Wine prefix (and so a profile) of its
+# own; without a display it runs on the tests' virtual one, where nobody sees it.
+gui: deps-windows
+	cmake --preset windows >/dev/null
+	@if [ -n "$$DISPLAY" ]; then \
+	  MAVRIX_DISPLAY="$$DISPLAY" MAVRIX_WINEPREFIX="$(CURDIR)/build/wineprefix-gui" cmake --build --preset windows --target gui; \
+	else \
+	  echo "make gui: no DISPLAY; Mavrix.exe runs on a virtual display (Ctrl+C ends it)"; \
+	  cmake --build --preset windows --target gui; \
+	fi
 
 # Regenerates the bundled sample (a test checks that the committed file matches).
 sample:
@@ -34,5 +52,43 @@ sample:
 	cmake --build --preset dev --target make-sample
 	./build/dev/make-sample examples/CorvelDB.pdb
 
+# The benchmarks, briefly, then the figures against their targets (bench/ratio.sh).
+bench: deps-native
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev
+	for program in build/dev/bench/*_bench; do "$$program" --benchmark_min_time=0.2 || exit 1; done
+	bench/ratio.sh build/dev
+
 clean:
 	rm -rf build
+
+# Fuzzing (libFuzzer, clang): `make fuzz` runs each target for FUZZ_SECONDS (-j2 runs
+# them side by side); `make fuzz-smoke`, part of check, runs each for 30 seconds. The
+# corpus grows in build/fuzz/corpus; a finding is saved in build/fuzz/findings and fails
+# the run. FUZZ_FLAGS adds libFuzzer options, such as -fork=3.
+FUZZ_SECONDS ?= 300
+FUZZ_FLAGS ?=
+FUZZ_TARGETS := load_export_fuzz field_text_fuzz
+# Bytes past the end of a file read as zero, so larger inputs reach nothing new.
+FUZZ_MAX_LEN_load_export_fuzz := 8192
+FUZZ_MAX_LEN_field_text_fuzz := 2048
+
+.PHONY: fuzz fuzz-smoke fuzz-build
+
+fuzz: $(addprefix fuzz-run-,$(FUZZ_TARGETS))
+
+fuzz-smoke:
+	$(MAKE) fuzz FUZZ_SECONDS=30
+
+fuzz-build:
+	tools/install-deps.sh fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	rm -rf build/fuzz/seeds
+	./build/fuzz/fuzz/make-seed-corpus build/fuzz/seeds/load_export_fuzz build/fuzz/seeds/field_text_fuzz
+
+fuzz-run-%: fuzz-build
+	mkdir -p build/fuzz/corpus/$* build/fuzz/findings
+	./build/fuzz/fuzz/$* -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN_$*) -timeout=10 \
+	  -print_final_stats=1 -artifact_prefix=build/fuzz/findings/$*- $(FUZZ_FLAGS) \
+	  build/fuzz/corpus/$* build/fuzz/seeds/$*

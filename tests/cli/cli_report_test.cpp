@@ -43,6 +43,16 @@ std::string SmallReport(const std::string& path) {
            "\t* Record Deleted *\n";
 }
 
+// Standard output and error are in text mode: on Windows each "\n" arrives as "\r\n".
+std::string TextMode(std::string text) {
+#ifdef _WIN32
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
+        text.insert(at, 1, '\r');
+    }
+#endif
+    return text;
+}
+
 // The first `count` lines of a report.
 std::string FirstLines(const std::string& text, int count) {
     std::size_t end = 0;
@@ -54,7 +64,7 @@ TEST(CliReport, SampleReportsWithStatusZero) {
     const auto result = RunCli({"report", MAVRIX_SOURCE_DIR "/examples/CorvelDB.pdb"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_NE(result.out.find("Number of Tracks = 6\n"), std::string::npos);
+    EXPECT_NE(result.out.find(TextMode("Number of Tracks = 6\n")), std::string::npos);
 }
 
 TEST(CliReport, PrintsExactlyTheReport) {
@@ -62,7 +72,7 @@ TEST(CliReport, PrintsExactlyTheReport) {
     const std::string path = dir.Write("CorvelDB.pdb", SmallDatabase());
     const auto result = RunCli({"report", path});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, SmallReport(path));
+    EXPECT_EQ(result.out, TextMode(SmallReport(path)));
     EXPECT_EQ(result.err, "");
 }
 
@@ -77,7 +87,7 @@ TEST(CliReport, DatesFollowTheTimeZone) {
                                      {"04/09/2001", "04/08/2001"}}) {
         expected.replace(expected.find(utc), utc.size(), local);
     }
-    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.out, TextMode(expected));
 }
 
 TEST(CliReport, AFailurePrintsTheLinesSoFarThenItsMessage) {
@@ -100,8 +110,8 @@ TEST(CliReport, AFailurePrintsTheLinesSoFarThenItsMessage) {
         SCOPED_TRACE(c.path);
         const auto result = RunCli({"report", c.path});
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, FirstLines(SmallReport(c.path), c.linesKept));
-        EXPECT_EQ(result.err, c.message + "\n");
+        EXPECT_EQ(result.out, TextMode(FirstLines(SmallReport(c.path), c.linesKept)));
+        EXPECT_EQ(result.err, TextMode(c.message + "\n"));
     }
 }
 
@@ -112,14 +122,14 @@ TEST(CliReport, UsageErrorsExitWithStatusTwo) {
         const auto result = RunCli(args);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
-        EXPECT_NE(result.err.find("Usage: mavrix-cli report FILE\n"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(TextMode("Usage: mavrix-cli report FILE\n")), std::string::npos) << result.err;
     }
 }
 
 TEST(CliReport, HelpAndVersionGoToStandardOutput) {
     const auto help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: mavrix-cli report FILE\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind(TextMode("Usage: mavrix-cli report FILE\n"), 0), 0u) << help.out;
     EXPECT_EQ(help.err, "");
 
     const auto version = RunCli({"--version"});

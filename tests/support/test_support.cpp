@@ -9,7 +9,7 @@
 #include <sstream>
 
 #ifdef _WIN32
-#include <process.h>
+#include <windows.h>
 #else
 #include <sys/wait.h>
 #endif
@@ -22,7 +22,8 @@ namespace {
 
 void SetZone(const char* zone) {
 #ifdef _WIN32
-    _putenv_s("TZ", zone ? zone : "");
+    _putenv_s("TZ", zone ? zone : "");  // an empty value removes the variable
+    ::SetEnvironmentVariableA("TZ", zone);  // for the programs that RunCli starts
     _tzset();
 #else
     if (zone) {
@@ -34,15 +35,67 @@ void SetZone(const char* zone) {
 #endif
 }
 
-std::string Quote(const std::string& arg) {
 #ifdef _WIN32
-    return "\"" + arg + "\"";
+// Quotes one argument so that the C runtime's command-line parser gives it back unchanged:
+// backslashes are literal except before a quote, where they and the quote are escaped.
+std::string Quote(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, '\\');
+    return quoted + "\"";
+}
+
+// A file that the started program inherits as its standard output or error.
+HANDLE CreateInheritableFile(const std::string& path) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs the command line directly, without cmd.exe, so that no character in it is special.
+// The program's standard input is empty. Gives its exit status, or -1 when it cannot start.
+int RunProcess(std::string commandLine, const std::string& out, const std::string& err) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                      OPEN_EXISTING, 0, nullptr);
+    startup.hStdOutput = CreateInheritableFile(out);
+    startup.hStdError = CreateInheritableFile(err);
+    PROCESS_INFORMATION process{};
+    int status = -1;
+    if (startup.hStdOutput != INVALID_HANDLE_VALUE && startup.hStdError != INVALID_HANDLE_VALUE &&
+        ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                         &startup, &process)) {
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        if (::GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+    for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+        if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    }
+    return status;
+}
 #else
+std::string Quote(const std::string& arg) {
     std::string quoted = "'";
     for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
-#endif
 }
+#endif
 
 }  // namespace
 
@@ -94,17 +147,16 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& zone) 
     const std::string err = scratch.File("stderr");
     std::string command = Quote(MAVRIX_CLI);
     for (const std::string& arg : args) command += " " + Quote(arg);
-    command += " >" + Quote(out) + " 2>" + Quote(err);
 
     ScopedTimeZone timeZone(zone);
-#ifdef _WIN32
-    command = "\"" + command + "\"";  // cmd /c strips one pair of outer quotes
-#endif
-    const int raw = std::system(command.c_str());
     CliResult result;
 #ifdef _WIN32
-    result.status = raw;
+    // Standard output and error stay in text mode: each "\n" that the program writes
+    // there arrives as "\r\n".
+    result.status = RunProcess(command, out, err);
 #else
+    command += " >" + Quote(out) + " 2>" + Quote(err);
+    const int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 #endif
     result.out = ReadWholeFile(out);
