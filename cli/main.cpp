@@ -46,8 +46,15 @@ class StdoutReportList : public ReportList {
 public:
     void Clear() override {}
     void Append(std::string_view line) override {
+        // Only this thread writes standard output, so glibc's forms without the stream
+        // lock will do: a report is tens of thousands of lines.
+#ifdef __GLIBC__
+        fwrite_unlocked(line.data(), 1, line.size(), stdout);
+        if (line.empty() || line.back() != '\n') putc_unlocked('\n', stdout);  // date lines end with their own
+#else
         std::fwrite(line.data(), 1, line.size(), stdout);
-        if (line.empty() || line.back() != '\n') std::fputc('\n', stdout);  // date lines end with their own
+        if (line.empty() || line.back() != '\n') std::fputc('\n', stdout);
+#endif
     }
 };
 

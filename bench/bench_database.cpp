@@ -1,0 +1,101 @@
+#include "bench/bench_database.h"
+
+#include <cstdint>
+
+namespace bench_database {
+
+namespace {
+
+using namespace pdb_writer;
+
+// A small fixed generator, independent of the C library's rand().
+class Sequence {
+public:
+    std::uint32_t Next(std::uint32_t below) {
+        m_state = m_state * 1664525u + 1013904223u;
+        return (m_state >> 8) % below;
+    }
+
+private:
+    std::uint32_t m_state = 65535;
+};
+
+// A real from 1e-40 to 1e38 (subnormals included), either sign, now and then zero.
+float SpreadReal(Sequence& random) {
+    if (random.Next(20) == 0) return 0.0f;
+    double value = 1.0 + random.Next(100000) / 100000.0;
+    // Scaled step by step rather than with pow(), whose last bit may differ between libraries.
+    const int exponent = static_cast<int>(random.Next(79)) - 40;
+    for (int step = 0; step < exponent; ++step) value *= 10;
+    for (int step = 0; step > exponent; --step) value /= 10;
+    return static_cast<float>(random.Next(4) == 0 ? -value : value);
+}
+
+// Mostly everyday readings, like a handheld's, with the odd far-out value.
+float EverydayReal(Sequence& random) {
+    if (random.Next(10) == 0) return SpreadReal(random);
+    return static_cast<float>(50.0 + random.Next(100000) / 1000.0);
+}
+
+std::uint8_t Hour(Sequence& random) {
+    const std::uint32_t pick = random.Next(12);
+    if (pick == 0) return 0;  // not set
+    if (pick == 1) return 255;
+    return static_cast<std::uint8_t>(random.Next(24));
+}
+
+}  // namespace
+
+Bytes BenchDatabase() {
+    const std::vector<Track> tracks = {
+        {kInteger, 0, "Steps"},      {kReal, 0, "Weight"},       {kYesNo, 0, "Exercised"},
+        {kTime, 0, "Morning pill"},  {kChoice, 0, "Mood"},       {kChoice5, 1, "Sleep"},
+        {kInteger, 0, "Heart rate"}, {kReal, 0, "Glucose"},      {kYesNo, 0, "Headache"},
+        {kTime, 0, "Evening pill"},  {kChoice, 2, "Appetite"},   {kChoice5, 0, "Energy"},
+    };
+    static_assert(kTracks == 12);
+    const std::vector<NinerList> niners = {
+        {{"Great", "Good", "Fair", "Low", "Poor", "Awful", "Mixed", "Calm", "Anxious"}},
+        {{"Restful", "Light", "Broken", "Short", "None", "Long", "Dreams", "Late", "Early"}},
+        {{"Hungry", "Normal", "Little", "None", "Craving", "", "", "", ""}},
+    };
+
+    Sequence random;
+    std::vector<Record> records;
+    records.reserve(kEntries);
+    constexpr int kDataRecords = kEntries - 2;
+    // The summary's record count is a signed word: 32767 is the most it can say.
+    records.push_back({SummaryRecord(INT16_MAX, kTracks, static_cast<std::int16_t>(niners.size()))});
+    records.push_back({DefinitionsRecord(tracks, niners)});
+
+    const std::uint32_t firstDay = DayNumber(1975, 1, 1);
+    for (int index = 0; index < kDataRecords; ++index) {
+        DataRecord data(firstDay + static_cast<std::uint32_t>(index / kEntriesPerDay));
+        data.Integer(static_cast<std::int32_t>(random.Next(20000)))
+            .Real(EverydayReal(random))
+            .YesNo(static_cast<std::uint8_t>(random.Next(2)))
+            .Time(Hour(random), static_cast<std::uint8_t>(random.Next(60)))
+            .Choice(static_cast<std::uint8_t>(random.Next(9)))
+            .Choice(static_cast<std::uint8_t>(random.Next(9)))
+            .Integer(static_cast<std::int32_t>(random.Next(200)) - 20)
+            .Real(SpreadReal(random))
+            .YesNo(static_cast<std::uint8_t>(random.Next(3) == 0 ? 0 : random.Next(256)))
+            .Time(Hour(random), static_cast<std::uint8_t>(random.Next(60)))
+            .Choice(static_cast<std::uint8_t>(random.Next(5)))
+            .Choice(static_cast<std::uint8_t>(random.Next(9)));
+        const bool deleted = index % 9973 == 4321;
+        records.push_back({data, static_cast<std::uint8_t>(deleted ? 0x80 : 0x40),
+                           static_cast<std::uint32_t>(0x100000 + index)});
+    }
+
+    Header header;
+    header.version = 7;
+    header.creationDate = PalmSeconds(1975, 1, 1, 9, 30, 0);
+    header.modificationDate = PalmSeconds(2034, 11, 2, 18, 4, 51);
+    header.lastBackupDate = PalmSeconds(2034, 11, 2, 18, 10, 7);
+    header.modificationNumber = kDataRecords;
+    header.uniqueIDSeed = 0x100000 + kDataRecords;
+    return BuildPdb(header, records);
+}
+
+}  // namespace bench_database

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Prints the load's figures against their targets, in one run: the read calls of one load,
+# the peak memory of `mavrix-cli report`, and its time against cat doing the same input
+# and output (and the same for `mavrix-cli export` where the tool has it). Builds nothing.
+# Usage: bench/ratio.sh BUILD_DIR     (a build with the benchmarks, such as build/dev)
+# Exit status 1 when a target is missed.
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+build=$1
+for program in mavrix-cli bench/make-bench-database bench/load_bench; do
+  if [ ! -x "$build/$program" ]; then
+    echo "$0: $build/$program is missing: build with the benchmarks first (make bench)" >&2
+    exit 2
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/bench/make-bench-database" "$work/CorvelDB.pdb"
+
+exec python3 - "$build" "$work" <<'PYTHON'
+import json, os, subprocess, sys, time
+
+build, work = sys.argv[1], sys.argv[2]
+cli = os.path.join(build, "mavrix-cli")
+database = os.path.join(work, "CorvelDB.pdb")
+RUNS = 15
+missed = []
+
+def check(name, value, limit, text):
+    ok = value <= limit
+    if not ok:
+        missed.append(name)
+    print(f"{name:<16} {text}  {'ok' if ok else 'MISSED'}")
+
+def seconds(command, output):
+    """Wall time of one run of `command` with standard output sent to `output`."""
+    with open(output, "wb") as sink:
+        start = time.perf_counter()
+        subprocess.run(command, stdout=sink, check=True)
+        return time.perf_counter() - start
+
+def peak_kib(command):
+    """Peak resident memory of `command`, from GNU time: a small C program, so that the
+    memory a forking parent such as this one brings into the child does not count."""
+    run = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True, check=True)
+    return int(run.stderr.strip().splitlines()[-1])
+
+# Read calls: counted by the load benchmark, which loads the same bytes.
+run = subprocess.run([os.path.join(build, "bench", "load_bench"), "--benchmark_filter=BM_LoadDatabase/utc",
+                      "--benchmark_min_time=0", "--benchmark_format=json"],
+                     capture_output=True, text=True, check=True)
+counters = json.loads(run.stdout)["benchmarks"][0]
+size = os.path.getsize(database)
+reads, buffer_size = int(counters["read_calls"]), int(counters["buffer_bytes"])
+check("read calls", reads, size // buffer_size + 16,
+      f"{reads} per load; limit {size} / {buffer_size} + 16 = {size // buffer_size + 16}")
+
+report = os.path.join(work, "report.txt")
+kib = peak_kib([cli, "report", database])
+check("report memory", kib, 16 * 1024, f"{kib / 1024:.1f} MiB peak; limit 16 MiB")
+
+def against_cat(name, command, output_file, stdout):
+    """`command`, with its standard output sent to `stdout`, against cat reading the
+    database plus cat writing a file as large as `output_file`, the tool's output. The
+    runs take turns, so that both sides see the same load on the machine; the best run of
+    each counts."""
+    copy = os.path.join(work, "copy")
+    tool = cat_in = cat_out = float("inf")
+    for _ in range(RUNS):
+        tool = min(tool, seconds(command, stdout))
+        cat_in = min(cat_in, seconds(["cat", database], os.devnull))
+        cat_out = min(cat_out, seconds(["cat", output_file], copy))
+    cat = cat_in + cat_out
+    ratio = tool / cat
+    check(name, ratio, 4.0, f"{ratio:.2f} x cat ({tool * 1000:.1f} ms against {cat * 1000:.1f} ms: "
+          f"{size} bytes in, {os.path.getsize(output_file)} out); limit 4")
+
+against_cat("report time", [cli, "report", database], report, report)
+
+usage = subprocess.run([cli, "--help"], capture_output=True, text=True).stdout
+if "export" in usage:
+    csv = os.path.join(work, "out.csv")
+    against_cat("export time", [cli, "export", database, csv], csv, os.devnull)
+
+sys.exit(1 if missed else 0)
+PYTHON
