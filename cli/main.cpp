@@ -89,6 +89,7 @@ class DiscardedReportList : public ReportList {
 public:
     void Clear() override {}
     void Append(std::string_view) override {}
+    bool KeepsLines() const override { return false; }
 };
 
 // Whether standard output is the file at `path`, as with `>> FILE`.

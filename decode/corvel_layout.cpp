@@ -9,13 +9,6 @@
 CorvelSummary CurrentSummary;
 CorvelDefinitions CurrentDefinitions;
 
-TrackDefinition CorvelDefinitions::Track(std::int32_t index) const {
-    TrackDefinition track;
-    std::memcpy(&track, block.data() + static_cast<std::size_t>(index) * kTrackDefinitionSize,
-                sizeof track);
-    return track;
-}
-
 std::string_view CorvelDefinitions::ChoiceText(std::uint32_t list, std::uint32_t choice) const {
     if (list >= static_cast<std::uint32_t>(ninerCount) || choice >= kChoiceCount) return {};
     const std::size_t at = static_cast<std::size_t>(trackCount) * kTrackDefinitionSize +
@@ -49,11 +42,6 @@ CorvelDefinitions ReadDefinitions(CFile& file, const CorvelSummary& summary) {
     const std::int32_t listBytes = size - definitions.trackCount * kTrackDefinitionSize;
     definitions.ninerCount = std::clamp(summary.ninerCount, 0, listBytes / kNinerListSize);
     return definitions;
-}
-
-std::int32_t FieldSize(std::uint8_t typeCode) {
-    static constexpr std::int32_t kSizes[] = {4, 4, 1, 2, 1, 1};
-    return typeCode < std::size(kSizes) ? kSizes[typeCode] : 0;
 }
 
 std::int32_t ComputeRecordSize(const CorvelDefinitions& definitions) {

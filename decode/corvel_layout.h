@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,7 +57,11 @@ struct CorvelDefinitions {
     std::int32_t recordSize = 0;  // 0 until definitions are read
 
     // Track `index`, below trackCount.
-    TrackDefinition Track(std::int32_t index) const;
+    TrackDefinition Track(std::int32_t index) const {
+        TrackDefinition track;
+        std::memcpy(&track, block.data() + static_cast<std::size_t>(index) * kTrackDefinitionSize, sizeof track);
+        return track;
+    }
     // Choice `choice` of niner list `list`: empty when the list is not held or the choice
     // is above 8.
     std::string_view ChoiceText(std::uint32_t list, std::uint32_t choice) const;
@@ -73,7 +78,10 @@ CorvelSummary ReadSummary(CFile& file);
 // size throws CMemoryException.
 CorvelDefinitions ReadDefinitions(CFile& file, const CorvelSummary& summary);
 
-std::int32_t FieldSize(std::uint8_t typeCode);
+inline std::int32_t FieldSize(std::uint8_t typeCode) {
+    constexpr std::int32_t kSizes[] = {4, 4, 1, 2, 1, 1};
+    return typeCode < 6 ? kSizes[typeCode] : 0;
+}
 
 // 4 plus the field sizes of the definitions' tracks.
 std::int32_t ComputeRecordSize(const CorvelDefinitions& definitions);
@@ -98,7 +106,14 @@ std::string FormatFieldValue(const TrackDefinition& track, std::span<const std::
 
 std::string FormatReal(float value);
 
-// The same texts appended to `out`, for the walks that build whole lines.
+// The longest value text: a choice text of 16 characters.
+inline constexpr std::size_t kMaxFieldTextSize = kSlotTextSize;
+
+// The value text written from `at` on (at most kMaxFieldTextSize characters); returns its end.
+char* WriteFieldValue(char* at, const TrackDefinition& track, std::span<const std::uint8_t> field,
+                      const CorvelDefinitions& definitions);
+
+// The same texts appended to `out`.
 void AppendRecordDate(std::string& out, std::uint32_t dayNumber);
 void AppendFieldValue(std::string& out, const TrackDefinition& track,
                       std::span<const std::uint8_t> field, const CorvelDefinitions& definitions);

@@ -31,15 +31,19 @@ std::string ReadText(CFile& file, std::int32_t count) {
     return text;
 }
 
-std::vector<std::uint8_t> ReadBlock(CFile& file, std::int32_t size) {
+void ReadBlock(CFile& file, std::int32_t size, std::vector<std::uint8_t>& block) {
     if (size < 0) throw CMemoryException();
-    std::vector<std::uint8_t> block;
     try {
-        block.resize(static_cast<std::size_t>(size) + 3);
+        block.assign(static_cast<std::size_t>(size) + 3, 0);
     } catch (const std::bad_alloc&) {
         throw CMemoryException();
     }
     file.Read(block.data(), static_cast<std::uint32_t>(size));
+}
+
+std::vector<std::uint8_t> ReadBlock(CFile& file, std::int32_t size) {
+    std::vector<std::uint8_t> block;
+    ReadBlock(file, size, block);
     return block;
 }
 

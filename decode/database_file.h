@@ -72,6 +72,8 @@ std::string ReadText(CFile& file, std::int32_t count);
 // three spare bytes are zero. A negative size, or one that cannot be had, throws
 // CMemoryException.
 std::vector<std::uint8_t> ReadBlock(CFile& file, std::int32_t size);
+// The same into `block`, whose storage a walk reuses from record to record.
+void ReadBlock(CFile& file, std::int32_t size, std::vector<std::uint8_t>& block);
 
 // Positions at 0 and reads the 78-byte header, field by field.
 void ReadPdbHeader(CFile& file, PdbHeader& header);

@@ -1,12 +1,8 @@
 // The texts of field values and record dates.
 //
-// A load builds some ten texts per data record. Each is written straight into the line's
-// own storage (AppendWritten): appending character by character costs a check per
-// character, and copying from a buffer just filled byte by byte stalls the processor on
-// wide loads of bytes that it has only just stored.
+// Each text is written into a small buffer on the stack and appended in one piece: a load
+// builds some ten texts per data record.
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -16,78 +12,30 @@
 
 namespace {
 
-// Room for any text written here: the longest have 11 characters ("-2147483648",
-// "-1.4012e-45"), and the four-byte stores of WriteNumber reach 14 bytes at most. 15 is
-// what a new std::string holds without an allocation.
-constexpr std::size_t kTextCapacity = 15;
+constexpr std::size_t kTextCapacity = kMaxFieldTextSize;
+static_assert(kTextCapacity >= 11);  // "-2147483648", "-1.4012e-45": the longest numbers
 
-// Appends the text that `write(at)` writes from `at` on, at most kTextCapacity
-// characters, returning its end: in place when the string has the room (a line being
-// built), else through a buffer, so that a short text alone needs no allocation.
-template <typename Write>
-void AppendWritten(std::string& out, Write&& write) {
-    const std::size_t size = out.size();
-    if (out.capacity() - size < kTextCapacity) {
-        char text[kTextCapacity];
-        out.append(text, static_cast<std::size_t>(write(text) - text));
-        return;
-    }
-    static constexpr char kRoom[kTextCapacity] = {};
-    out.append(kRoom, kTextCapacity);  // a copy of known size, cheaper than resize's fill
-    char* const start = out.data() + size;
-    const char* const end = write(start);
-    out.resize(size + static_cast<std::size_t>(end - start));
-}
-
-// The two digits of 0 to 99, as they lie in memory on a little-endian machine.
-constexpr auto kDigitPairs = [] {
-    std::array<std::uint16_t, 100> pairs{};
-    for (unsigned n = 0; n < 100; ++n) pairs[n] = static_cast<std::uint16_t>(('0' + n / 10) | ('0' + n % 10) << 8);
-    return pairs;
-}();
-
-// `value` (0 to 9999) as four digits, leading zeros included, in the order of memory.
-std::uint32_t FourDigits(std::uint32_t value) {
-    return std::uint32_t{kDigitPairs[value / 100]} | std::uint32_t{kDigitPairs[value % 100]} << 16;
+char* WriteText(char* at, std::string_view text) {
+    return std::copy(text.begin(), text.end(), at);
 }
 
 char* WriteNumber(char* at, std::int32_t value) {
-    // Numbers below 10000 (hours, minutes, years, most readings) are written without a
-    // branch on their sign or their count of digits, which vary from field to field and
-    // which a branch predictor cannot learn. The four digits are stored at once, so up
-    // to four bytes from `at` on are written.
-    if constexpr (std::endian::native == std::endian::little) {
-        if (value > -10000 && value < 10000) {
-            *at = '-';
-            at += value < 0 ? 1 : 0;
-            const auto v = static_cast<std::uint32_t>(value < 0 ? -value : value);
-            const std::uint32_t count = 1 + (v >= 10) + (v >= 100) + (v >= 1000);
-            const std::uint32_t text = FourDigits(v) >> (8 * (4 - count));
-            std::memcpy(at, &text, sizeof text);
-            return at + count;
-        }
-    }
-    return std::to_chars(at, at + 11, value).ptr;  // "-2147483648" is the longest
-}
-
-// `value` (0 to 9999) as four digits with leading zeros.
-char* WriteFourDigits(char* at, int value) {
-    if constexpr (std::endian::native == std::endian::little) {
-        const std::uint32_t text = FourDigits(static_cast<std::uint32_t>(value));
-        std::memcpy(at, &text, sizeof text);
-    } else {
-        at[0] = static_cast<char>('0' + value / 1000);
-        at[1] = static_cast<char>('0' + value / 100 % 10);
-        at[2] = static_cast<char>('0' + value / 10 % 10);
-        at[3] = static_cast<char>('0' + value % 10);
-    }
-    return at + 4;
+    return std::to_chars(at, at + 11, value).ptr;
 }
 
 // "%02d"
 char* WriteTwoDigits(char* at, int value) {
     if (value >= 0 && value < 10) *at++ = '0';
     return WriteNumber(at, value);
+}
+
+// "%04d" of 0 to 9999.
+char* WriteFourDigits(char* at, int value) {
+    at[0] = static_cast<char>('0' + value / 1000);
+    at[1] = static_cast<char>('0' + value / 100 % 10);
+    at[2] = static_cast<char>('0' + value / 10 % 10);
+    at[3] = static_cast<char>('0' + value % 10);
+    return at + 4;
 }
 
 std::uint32_t BigEndian32(std::span<const std::uint8_t> field) {
@@ -101,34 +49,31 @@ char* WriteTime(char* at, unsigned hour, unsigned minute) {
         return at;
     }
     const bool afternoon = hour >= 12;
-    hour -= afternoon ? 12 : 0;
+    if (afternoon) hour -= 12;
     at = WriteNumber(at, static_cast<std::int32_t>(hour));
     *at++ = ':';
-    *at = '0';  // "%d:0%d" below ten
-    at += minute < 10 ? 1 : 0;
+    if (minute < 10) *at++ = '0';
     at = WriteNumber(at, static_cast<std::int32_t>(minute));
     *at++ = afternoon ? 'P' : 'A';
     *at++ = 'M';
     return at;
 }
 
-// A real scaled as the handheld scales it: whole part, four decimals and power of ten.
-struct ScaledReal {
-    int whole;
-    int decimals;
-    int exponent;
-};
-
-// `x`, within 1 to 10 (or 0.0001 to 10000 unscaled), cut as the handheld cuts it: both
-// conversions to integer truncate.
-ScaledReal Cut(double x, int exponent) {
-    const int whole = static_cast<int>(x);
-    return {whole, static_cast<int>((x - whole) * 10000), exponent};
-}
-
-// The handheld's own steps: one rounded multiplication per power of ten, up to 38 times
-// 0.1 for the largest single and 45 times 10 for the smallest.
-ScaledReal ScaleStepByStep(double x) {
+char* WriteReal(char* at, float value) {
+    // Every step in IEEE double precision, truncating to integer, exactly as the handheld does.
+    double x = value;
+    if (x == 0 || std::isnan(x)) {
+        *at++ = '0';
+        return at;
+    }
+    if (x < 0) {
+        *at++ = '-';
+        x = -x;
+    }
+    if (std::isinf(x)) {  // the scaling below would never end
+        std::memcpy(at, "inf", 3);
+        return at + 3;
+    }
     int exponent = 0;
     if (x > 10000) {
         do {
@@ -141,102 +86,23 @@ ScaledReal ScaleStepByStep(double x) {
             --exponent;
         } while (x < 1);
     }
-    return Cut(x, exponent);
-}
-
-constexpr int kMostSteps = 45;
-constexpr auto kPowersOfTen = [] {
-    std::array<double, kMostSteps + 1> powers{1};
-    for (int n = 1; n <= kMostSteps; ++n) powers[n] = powers[n - 1] * 10;
-    return powers;
-}();
-constexpr auto kPowersOfTenth = [] {
-    std::array<double, kMostSteps + 1> powers{1};
-    for (int n = 1; n <= kMostSteps; ++n) powers[n] = powers[n - 1] / 10;
-    return powers;
-}();
-
-// floor(log2(x)) of a positive, finite, normal double.
-int BinaryExponent(double x) {
-    return static_cast<int>(std::bit_cast<std::uint64_t>(x) >> 52 & 0x7FF) - 1023;
-}
-
-// Up to 45 dependent multiplications are slow, so the scaling is first done with one:
-// x times the power of ten. The steps and that product differ by under 2e-14 relatively,
-// 2e-13 at most for a result up to 10 (under 2n + 2 roundings of at most 2^-53 each, n
-// at most 45, the powers included). Where the step count, the whole part and the four
-// decimals all lie clear of that by a wide margin, they are the steps' own; else the
-// steps are taken one by one. That is one single in about five thousand, mostly round
-// values such as 12345 whose fourth decimal ends exactly. check-format-real (bench/)
-// compares every single with the steps.
-ScaledReal Scale(double x) {
-    constexpr double kWholeMargin = 1e-11;    // the product against the steps: 2e-13
-    constexpr double kDecimalMargin = 1e-6;   // the same times 10000, and one rounding
-    int steps = 0;
-    double scaled = x;
-    if (x > 10000) {
-        // At least floor(log10(x)) - 1 steps; floor(e * log10(2)) is (e * 78913) >> 18.
-        steps = std::max(1, ((BinaryExponent(x) * 78913) >> 18) - 1);
-        while (steps < kMostSteps && x * kPowersOfTenth[steps] > 10) ++steps;
-        scaled = x * kPowersOfTenth[steps];
-        const bool stepsClear = scaled <= 10 - kWholeMargin &&
-                                (steps == 1 || x * kPowersOfTenth[steps - 1] > 10 + kWholeMargin);
-        if (!stepsClear) return ScaleStepByStep(x);
-    } else if (x < 0.0001) {
-        steps = std::max(1, (-(BinaryExponent(x) + 1) * 78913) >> 18);
-        while (steps < kMostSteps && x * kPowersOfTen[steps] < 1) ++steps;
-        scaled = x * kPowersOfTen[steps];
-        const bool stepsClear = scaled >= 1 + kWholeMargin &&
-                                (steps == 1 || x * kPowersOfTen[steps - 1] < 1 - kWholeMargin);
-        if (!stepsClear) return ScaleStepByStep(x);
-        steps = -steps;
-    } else {
-        return Cut(x, 0);  // no steps: exact
+    const int whole = static_cast<int>(x);
+    const int decimals = static_cast<int>((x - whole) * 10000);
+    at = WriteNumber(at, whole);
+    if (decimals != 0) {
+        *at++ = '.';
+        at = WriteFourDigits(at, decimals);
     }
-    const int whole = static_cast<int>(scaled);
-    const double fraction = scaled - whole;
-    const double tenThousandths = fraction * 10000;
-    const int decimals = static_cast<int>(tenThousandths);
-    const double rest = tenThousandths - decimals;
-    if (fraction < kWholeMargin || fraction > 1 - kWholeMargin || rest < kDecimalMargin ||
-        rest > 1 - kDecimalMargin) {
-        return ScaleStepByStep(x);
-    }
-    return {whole, decimals, steps};
-}
-
-char* WriteReal(char* at, float value) {
-    // Every step in IEEE double precision, truncating to integer, exactly as the handheld does.
-    double x = value;
-    if (x == 0 || std::isnan(x)) {
-        *at++ = '0';
-        return at;
-    }
-    // The sign and the decimals are written without a branch: real values come in either
-    // sign and all sizes, which a branch predictor cannot learn.
-    *at = '-';
-    at += x < 0 ? 1 : 0;
-    x = std::fabs(x);
-    if (std::isinf(x)) {  // the scaling would never end
-        std::memcpy(at, "inf", 3);
-        return at + 3;
-    }
-    const ScaledReal real = Scale(x);
-    at = WriteNumber(at, real.whole);
-    *at = '.';
-    WriteFourDigits(at + 1, real.decimals);
-    at += real.decimals != 0 ? 5 : 0;
-    if (real.exponent != 0) {
+    if (exponent != 0) {
         *at++ = 'e';
-        at = WriteNumber(at, real.exponent);
+        at = WriteNumber(at, exponent);
     }
     return at;
 }
 
-// localtime() in the C library re-reads the zone on every call (glibc, with TZ unset, asks
-// the file system about /etc/localtime each time: microseconds per record). The
-// reentrant form keeps the zone of the last tzset(), which each walk calls at its start
-// (WalkRecords), so a zone changed between loads is seen by the next one.
+// std::localtime re-reads the zone at every call (glibc, with TZ unset, asks the file
+// system about /etc/localtime each time: microseconds per record). The reentrant form
+// keeps the zone of the last tzset(), which each walk calls at its start (WalkRecords).
 bool LocalTime(std::time_t seconds, std::tm& local) {
 #ifdef _WIN32
     const std::tm* converted = std::localtime(&seconds);  // the Windows runtime reads TZ once
@@ -254,65 +120,54 @@ constexpr std::uint32_t kLastDay = 48961;   // 2038-01-19, the last whole day of
 }  // namespace
 
 void AppendReal(std::string& out, float value) {
-    AppendWritten(out, [value](char* at) { return WriteReal(at, value); });
+    char text[kTextCapacity];
+    out.append(text, WriteReal(text, value));
 }
 
 void AppendRecordDate(std::string& out, std::uint32_t dayNumber) {
     std::tm local;
-    bool converted = false;
-    if (dayNumber >= kFirstDay && dayNumber <= kLastDay) {
-        const std::time_t seconds = static_cast<std::time_t>(dayNumber - kFirstDay) * 86400;
-        converted = LocalTime(seconds, local);
-    }
-    if (!converted) {
+    if (dayNumber < kFirstDay || dayNumber > kLastDay ||
+        !LocalTime(static_cast<std::time_t>(dayNumber - kFirstDay) * 86400, local)) {
         out.append("??/??/????");
         return;
     }
-    AppendWritten(out, [&local](char* at) {
-        at = WriteTwoDigits(at, local.tm_mon + 1);
-        *at++ = '/';
-        at = WriteTwoDigits(at, local.tm_mday);
-        *at++ = '/';
-        return WriteNumber(at, local.tm_year + 1900);  // "%4d": years here have four digits
-    });
+    char text[kTextCapacity];
+    char* at = WriteTwoDigits(text, local.tm_mon + 1);
+    *at++ = '/';
+    at = WriteTwoDigits(at, local.tm_mday);
+    *at++ = '/';
+    at = WriteNumber(at, local.tm_year + 1900);  // "%4d": years here have four digits
+    out.append(text, at);
 }
 
-void AppendFieldValue(std::string& out, const TrackDefinition& track,
-                      std::span<const std::uint8_t> field, const CorvelDefinitions& definitions) {
+char* WriteFieldValue(char* at, const TrackDefinition& track, std::span<const std::uint8_t> field,
+                      const CorvelDefinitions& definitions) {
     switch (track.typeCode) {
-        case 0: {
-            const auto value = static_cast<std::int32_t>(BigEndian32(field));
-            AppendWritten(out, [value](char* at) { return WriteNumber(at, value); });
-            break;
-        }
+        case 0:
+            return WriteNumber(at, static_cast<std::int32_t>(BigEndian32(field)));
         case 1: {
             const std::uint32_t bits = BigEndian32(field);
             float real;
             static_assert(sizeof real == sizeof bits);
             std::memcpy(&real, &bits, sizeof real);
-            AppendReal(out, real);
-            break;
+            return WriteReal(at, real);
         }
         case 2:
-            if (field[0] != 0) {
-                out.append("Yes", 3);
-            } else {
-                out.append("No", 2);
-            }
-            break;
-        case 3: {
-            const unsigned hour = field[0];
-            const unsigned minute = field[1];
-            AppendWritten(out, [hour, minute](char* at) { return WriteTime(at, hour, minute); });
-            break;
-        }
+            return field[0] != 0 ? WriteText(at, "Yes") : WriteText(at, "No");
+        case 3:
+            return WriteTime(at, field[0], field[1]);
         case 4:
         case 5:
-            out.append(definitions.ChoiceText(track.ninerIndex, field[0]));
-            break;
+            return WriteText(at, definitions.ChoiceText(track.ninerIndex, field[0]));
         default:  // type codes above 5 take no bytes and have no text
-            break;
+            return at;
     }
+}
+
+void AppendFieldValue(std::string& out, const TrackDefinition& track,
+                      std::span<const std::uint8_t> field, const CorvelDefinitions& definitions) {
+    char text[kMaxFieldTextSize];
+    out.append(text, WriteFieldValue(text, track, field, definitions));
 }
 
 std::string FormatRecordDate(std::uint32_t dayNumber) {

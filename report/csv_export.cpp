@@ -84,7 +84,7 @@ public:
     }
 
     void OnDataRecord(std::span<const std::uint8_t> record) override {
-        AppendRecordDate(m_text, DayNumber(record));
+        m_text.append(m_dates.Text(DayNumber(record)));
         m_text.push_back(' ');
         ForEachField(record, CurrentSummary, CurrentDefinitions,
                      [this](const TrackDefinition& track, std::span<const std::uint8_t> field) {
@@ -117,6 +117,7 @@ private:
     std::FILE* m_out;
     ListsNeedingQuotes m_quotedLists;
     std::string m_text;  // whole lines not yet written
+    RecordDateText m_dates;
 };
 
 struct FileCloser {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "decode/corvel_layout.h"
@@ -23,6 +25,17 @@ public:
 // Visits the entries in order. Each entry is positioned first, deleted or not, so an
 // offset of 2^31 or more ends the walk with a file error there.
 void WalkRecords(CFile& file, const std::vector<PdbRecordEntry>& records, RecordVisitor& visitor);
+
+// The date text of a data record's day number. Entries of one day come together, so the
+// last day's text is kept; one lives for one walk, which sees the zone of its start.
+class RecordDateText {
+public:
+    std::string_view Text(std::uint32_t day);
+
+private:
+    std::string m_text;
+    std::uint32_t m_day = 0;
+};
 
 // Calls fn(track, fieldBytes) for each track of a data record that the definitions in
 // force hold, in order.

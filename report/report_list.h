@@ -10,6 +10,9 @@ public:
     virtual ~ReportList() = default;
     virtual void Clear() = 0;
     virtual void Append(std::string_view line) = 0;
+    // False for a list that drops every line: the load then reads and checks each data
+    // record as usual but builds no text for it.
+    virtual bool KeepsLines() const { return true; }
 };
 
 // The lines kept in memory, in order.
