@@ -1,0 +1,126 @@
+// Fuzz target: any bytes as a database file, loaded and then exported.
+//
+// As in the program, one open follows another: the DatabaseFile, CurrentSummary,
+// CurrentDefinitions and the record list of the last load are carried from one input to
+// the next, so a deleted record 0 or 1 meets whatever an earlier input left in force.
+//
+// Bounded runs: a tiny file can describe 65535 entries of 32767 fields each, gigabytes
+// of report and CSV that take time in proportion to their size, which is correct but
+// no use to a fuzzer. The input size is capped by -max_len (the Makefile), and an input
+// whose described output (entries × fields per line) is beyond kMaxFieldTexts is
+// skipped before anything runs. The benchmark shows the worst files in full.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "decode/corvel_layout.h"
+#include "decode/database_file.h"
+#include "report/csv_export.h"
+#include "report/database_load.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kMaxFieldTexts = 1u << 13;
+
+// The report goes nowhere: its lines are built in full and dropped.
+class DiscardingReportList : public ReportList {
+public:
+    void Clear() override {}
+    void Append(std::string_view) override {}
+};
+
+struct Scratch {
+    fs::path folder;
+    std::string databasePath;
+    std::string stagingPath;
+    std::FILE* discard = nullptr;
+};
+
+Scratch* scratch = nullptr;
+
+// What the record list and the state of the previous open leave for the next one.
+PdbHeader header;
+std::vector<PdbRecordEntry> records;
+
+void RemoveScratch() {
+    DatabaseFile.Close();
+    std::error_code ignored;
+    fs::remove_all(scratch->folder, ignored);
+}
+
+std::uint32_t BytesAt(const std::uint8_t* data, std::size_t size, std::uint64_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = value << 8 | (at + i < size ? data[at + i] : 0);
+    return value;
+}
+
+// An upper bound of the field texts one walk over this input produces (the load's and
+// the export's are alike): every entry gives at most one line, and a data line has at
+// most as many fields as the summary in force counts tracks. Data records come after
+// record 0, so that summary is this input's record 0, or, when it is deleted, the one
+// an earlier input left.
+std::uint64_t DescribedFieldTexts(const std::uint8_t* data, std::size_t size) {
+    const std::uint64_t entries = BytesAt(data, size, 76, 2);
+    std::int32_t tracks = CurrentSummary.trackCount;
+    const bool summaryDeleted = (BytesAt(data, size, 82, 1) & 0x80) != 0;
+    if (entries > 0 && !summaryDeleted) {
+        const std::uint64_t summaryOffset = BytesAt(data, size, 78, 4);
+        tracks = static_cast<std::int16_t>(BytesAt(data, size, summaryOffset + 12, 2));
+    }
+    return entries * (1 + static_cast<std::uint64_t>(std::max(tracks, 0)));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("TZ", "EST5EDT", 1);  // a zone behind UTC, with daylight saving
+    scratch = new Scratch;
+    char folderTemplate[] = "mavrix-fuzz-XXXXXX";
+    const fs::path base = fs::temp_directory_path() / folderTemplate;
+    std::string folder = base.string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        std::perror("mavrix-fuzz: cannot create a scratch folder");
+        std::exit(1);
+    }
+    scratch->folder = folder;
+    scratch->databasePath = (scratch->folder / "CorvelDB.pdb").string();
+    scratch->stagingPath = (scratch->folder / "CorvelDB.pdb.new").string();
+    scratch->discard = std::fopen("/dev/null", "wb");
+    if (scratch->discard == nullptr) {
+        std::perror("mavrix-fuzz: cannot open /dev/null");
+        std::exit(1);
+    }
+    std::atexit(RemoveScratch);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (DescribedFieldTexts(data, size) > kMaxFieldTexts) return -1;  // not kept in the corpus
+
+    // The new file replaces the path, as a new backup would; the file that the last load
+    // still holds is never written.
+    std::FILE* file = std::fopen(scratch->stagingPath.c_str(), "wb");
+    if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0 ||
+        std::rename(scratch->stagingPath.c_str(), scratch->databasePath.c_str()) != 0) {
+        std::perror("mavrix-fuzz: cannot write the input file");
+        std::abort();
+    }
+
+    DiscardingReportList report;
+    try {
+        LoadDatabase(scratch->databasePath, header, records, report);
+    } catch (const CException&) {
+        // The program shows the message and goes on; so does the export after it.
+    }
+    try {
+        WriteCsv(scratch->discard, records);
+    } catch (const CException&) {
+    }
+    return 0;
+}
