@@ -3,6 +3,7 @@
 // Each text is written into a small buffer on the stack and appended in one piece: a load
 // builds some ten texts per data record.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -19,7 +20,26 @@ char* WriteText(char* at, std::string_view text) {
     return std::copy(text.begin(), text.end(), at);
 }
 
+// The two digits of 0 to 99.
+constexpr auto kDigitPairs = [] {
+    std::array<std::array<char, 2>, 100> pairs{};
+    for (int n = 0; n < 100; ++n) pairs[n] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+    return pairs;
+}();
+
 char* WriteNumber(char* at, std::int32_t value) {
+    // Most numbers here (readings, hours, minutes, years) are below 10000: their digits
+    // come from a table of pairs, without a loop whose length a branch predictor cannot learn.
+    if (value > -10000 && value < 10000) {
+        if (value < 0) *at++ = '-';
+        const int v = value < 0 ? -value : value;
+        char digits[4];
+        std::memcpy(digits, kDigitPairs[v / 100].data(), 2);
+        std::memcpy(digits + 2, kDigitPairs[v % 100].data(), 2);
+        const int count = 1 + (v >= 10) + (v >= 100) + (v >= 1000);
+        std::memcpy(at, digits + 4 - count, static_cast<std::size_t>(count));
+        return at + count;
+    }
     return std::to_chars(at, at + 11, value).ptr;
 }
 

@@ -71,9 +71,10 @@ public:
     }
 
     void OnDeleted() override {}
-    void OnSummary(const CorvelSummary&) override {}
+    void OnSummary(const CorvelSummary&) override { m_fields.Invalidate(); }
 
     void OnDefinitions(const CorvelDefinitions& definitions) override {
+        m_fields.Invalidate();
         m_quotedLists.Reset(definitions);
         const std::int32_t tracks = TracksInForce(CurrentSummary, definitions);
         for (std::int32_t index = 0; index < tracks; ++index) {
@@ -86,17 +87,16 @@ public:
     void OnDataRecord(std::span<const std::uint8_t> record) override {
         m_text.append(m_dates.Text(DayNumber(record)));
         m_text.push_back(' ');
-        ForEachField(record, CurrentSummary, CurrentDefinitions,
-                     [this](const TrackDefinition& track, std::span<const std::uint8_t> field) {
-                         m_text.append(", ");
-                         const std::size_t from = m_text.size();
-                         AppendFieldValue(m_text, track, field, CurrentDefinitions);
-                         // Only a choice text comes from the database; the other texts
-                         // are digits, signs and fixed words.
-                         if (IsChoice(track) && m_quotedLists.Contains(track.ninerIndex)) {
-                             QuoteTextFrom(m_text, from);
-                         }
-                     });
+        for (const FieldPlace& field : m_fields.Places(CurrentSummary, CurrentDefinitions)) {
+            m_text.append(", ");
+            const std::size_t from = m_text.size();
+            AppendFieldValue(m_text, field.track, record.subspan(field.offset), CurrentDefinitions);
+            // Only a choice text comes from the database; the other texts are digits,
+            // signs and fixed words.
+            if (IsChoice(field.track) && m_quotedLists.Contains(field.track.ninerIndex)) {
+                QuoteTextFrom(m_text, from);
+            }
+        }
         EndLine();
     }
 
@@ -118,6 +118,7 @@ private:
     ListsNeedingQuotes m_quotedLists;
     std::string m_text;  // whole lines not yet written
     RecordDateText m_dates;
+    FieldLayout m_fields;
 };
 
 struct FileCloser {

@@ -19,24 +19,24 @@ public:
         m_report.Append("Number of Records = " + std::to_string(summary.recordCount));
         m_report.Append("Number of Tracks = " + std::to_string(summary.trackCount));
         m_report.Append("Number of Niners = " + std::to_string(summary.ninerCount));
+        m_fields.Invalidate();
     }
 
-    void OnDefinitions(const CorvelDefinitions&) override {}
+    void OnDefinitions(const CorvelDefinitions&) override { m_fields.Invalidate(); }
 
     void OnDataRecord(std::span<const std::uint8_t> record) override {
         if (!m_report.KeepsLines()) return;
         // The line is written into room for its longest form: the date, then a blank and
         // at most kMaxFieldTextSize characters per track.
         const std::string_view date = m_dates.Text(DayNumber(record));
-        const auto tracks = static_cast<std::size_t>(TracksInForce(CurrentSummary, CurrentDefinitions));
-        const std::size_t room = date.size() + tracks * (1 + kMaxFieldTextSize);
+        const std::vector<FieldPlace>& fields = m_fields.Places(CurrentSummary, CurrentDefinitions);
+        const std::size_t room = date.size() + fields.size() * (1 + kMaxFieldTextSize);
         if (m_line.size() < room) m_line.resize(room);
         char* at = std::copy(date.begin(), date.end(), m_line.data());
-        ForEachField(record, CurrentSummary, CurrentDefinitions,
-                     [&at](const TrackDefinition& track, std::span<const std::uint8_t> field) {
-                         *at++ = ' ';
-                         at = WriteFieldValue(at, track, field, CurrentDefinitions);
-                     });
+        for (const FieldPlace& field : fields) {
+            *at++ = ' ';
+            at = WriteFieldValue(at, field.track, record.subspan(field.offset), CurrentDefinitions);
+        }
         m_report.Append(std::string_view(m_line.data(), static_cast<std::size_t>(at - m_line.data())));
     }
 
@@ -44,6 +44,7 @@ private:
     ReportList& m_report;
     std::vector<char> m_line;  // reused, so a long walk allocates once
     RecordDateText m_dates;
+    FieldLayout m_fields;
 };
 
 }  // namespace

@@ -34,3 +34,18 @@ std::string_view RecordDateText::Text(std::uint32_t day) {
     }
     return m_text;
 }
+
+const std::vector<FieldPlace>& FieldLayout::Places(const CorvelSummary& summary,
+                                                   const CorvelDefinitions& definitions) {
+    if (m_valid) return m_places;
+    m_places.clear();
+    std::size_t offset = 4;  // after the day number
+    const std::int32_t tracks = TracksInForce(summary, definitions);
+    for (std::int32_t index = 0; index < tracks; ++index) {
+        const TrackDefinition track = definitions.Track(index);
+        m_places.push_back({track, offset});
+        offset += static_cast<std::size_t>(FieldSize(track.typeCode));
+    }
+    m_valid = true;
+    return m_places;
+}

@@ -37,16 +37,21 @@ private:
     std::uint32_t m_day = 0;
 };
 
-// Calls fn(track, fieldBytes) for each track of a data record that the definitions in
-// force hold, in order.
-template <typename Fn>
-void ForEachField(std::span<const std::uint8_t> record, const CorvelSummary& summary,
-                  const CorvelDefinitions& definitions, Fn&& fn) {
-    const std::int32_t tracks = TracksInForce(summary, definitions);
-    std::size_t at = 4;  // after the day number
-    for (std::int32_t index = 0; index < tracks; ++index) {
-        const TrackDefinition track = definitions.Track(index);
-        fn(track, record.subspan(at));
-        at += static_cast<std::size_t>(FieldSize(track.typeCode));
-    }
-}
+// Where each field of a data record lies: one per track that the definitions in force
+// hold, up to the summary's count, in track order, back to back after the day number.
+struct FieldPlace {
+    TrackDefinition track;
+    std::size_t offset;  // from the start of the record
+};
+
+// The field places for the summary and definitions in force, worked out once per walk and
+// again whenever record 0 or 1 replaces them, rather than for every record.
+class FieldLayout {
+public:
+    void Invalidate() { m_valid = false; }
+    const std::vector<FieldPlace>& Places(const CorvelSummary& summary, const CorvelDefinitions& definitions);
+
+private:
+    std::vector<FieldPlace> m_places;
+    bool m_valid = false;
+};

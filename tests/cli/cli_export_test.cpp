@@ -11,7 +11,11 @@ namespace fs = std::filesystem;
 using test_support::ReadWholeFile;
 using test_support::RunCli;
 
-constexpr const char* kSample = MAVRIX_SOURCE_DIR "/examples/CorvelDB.pdb";
+// A copy of the sample for one test: tests run side by side, and each load holds its
+// database without sharing.
+std::string SampleIn(const test_support::TempDir& dir) {
+    return dir.Write("CorvelDB.pdb", pdb_writer::SampleDatabase());
+}
 
 // A message without its line end, which standard error on Windows writes as CR LF.
 std::string Message(std::string err) {
@@ -21,10 +25,11 @@ std::string Message(std::string err) {
 
 TEST(CliExport, SampleToAFileAndToStandardOutput) {
     test_support::TempDir dir;
+    const std::string sample = SampleIn(dir);
     const std::string out = dir.File("out.csv");
     pdb_writer::WriteFile(out, pdb_writer::Bytes(20000, 'x'));  // replaced, not appended to
 
-    const auto toFile = RunCli({"export", kSample, out});
+    const auto toFile = RunCli({"export", sample, out});
     EXPECT_EQ(toFile.status, 0);
     EXPECT_EQ(toFile.err, "");
     EXPECT_EQ(toFile.out, "");
@@ -43,7 +48,7 @@ TEST(CliExport, SampleToAFileAndToStandardOutput) {
     EXPECT_EQ(lines, 120u);
     EXPECT_EQ(csv.back(), '\n');
 
-    const auto toStdout = RunCli({"export", kSample, "-"});
+    const auto toStdout = RunCli({"export", sample, "-"});
     EXPECT_EQ(toStdout.status, 0);
     EXPECT_EQ(toStdout.err, "");
     EXPECT_EQ(toStdout.out, csv);
@@ -102,7 +107,7 @@ TEST(CliExport, OutputThatCannotBeWritten) {
     if (fs::exists("/dev/full")) cases.push_back({"/dev/full", "Could not write file, the export is incomplete"});
     for (const Case& target : cases) {
         SCOPED_TRACE(target.out);
-        const auto result = RunCli({"export", kSample, target.out});
+        const auto result = RunCli({"export", SampleIn(dir), target.out});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(Message(result.err), target.message);
     }
@@ -110,7 +115,7 @@ TEST(CliExport, OutputThatCannotBeWritten) {
 
 TEST(CliExport, UsageErrors) {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"export"}, {"export", kSample}, {"export", kSample, "a.csv", "b.csv"}}) {
+         {std::vector<std::string>{"export"}, {"export", "CorvelDB.pdb"}, {"export", "CorvelDB.pdb", "a.csv", "b.csv"}}) {
         const auto result = RunCli(args);
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.err.find("export takes FILE and OUT"), std::string::npos) << result.err;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
+#include "tools/pdb_writer/sample_database.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ std::string FirstLines(const std::string& text, int count) {
 }
 
 TEST(CliReport, SampleReportsWithStatusZero) {
-    const auto result = RunCli({"report", MAVRIX_SOURCE_DIR "/examples/CorvelDB.pdb"});
+    test_support::TempDir dir;  // a copy: tests run side by side, and a load holds its file
+    const auto result = RunCli({"report", dir.Write("CorvelDB.pdb", pdb_writer::SampleDatabase())});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_NE(result.out.find(TextMode("Number of Tracks = 6\n")), std::string::npos);
