@@ -41,21 +41,28 @@ constexpr const char* kUsage =
     "lines so far first; export creates no OUT when FILE cannot be read, and keeps\n"
     "the lines so far when writing OUT fails); 2 for a usage error.\n";
 
-// Streams each line to standard output as it comes; nothing is held.
+// Streams the lines to standard output as they come, in pieces of 64 KiB: nothing more
+// is held.
 class StdoutReportList : public ReportList {
 public:
+    StdoutReportList() { m_pending.reserve(kPieceSize + 4096); }
+    ~StdoutReportList() override { Flush(); }
+
     void Clear() override {}
     void Append(std::string_view line) override {
-        // Only this thread writes standard output, so glibc's forms without the stream
-        // lock will do: a report is tens of thousands of lines.
-#ifdef __GLIBC__
-        fwrite_unlocked(line.data(), 1, line.size(), stdout);
-        if (line.empty() || line.back() != '\n') putc_unlocked('\n', stdout);  // date lines end with their own
-#else
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        if (line.empty() || line.back() != '\n') std::fputc('\n', stdout);
-#endif
+        m_pending.append(line);
+        if (line.empty() || line.back() != '\n') m_pending.push_back('\n');  // date lines end with their own
+        if (m_pending.size() >= kPieceSize) Flush();
     }
+
+    void Flush() {
+        std::fwrite(m_pending.data(), 1, m_pending.size(), stdout);
+        m_pending.clear();
+    }
+
+private:
+    static constexpr std::size_t kPieceSize = 64 * 1024;
+    std::string m_pending;
 };
 
 int UsageError(const char* problem) {
@@ -64,8 +71,6 @@ int UsageError(const char* problem) {
 }
 
 int Report(const std::string& path) {
-    static char buffer[1 << 16];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     PdbHeader header;
     std::vector<PdbRecordEntry> records;
     StdoutReportList report;
@@ -73,10 +78,12 @@ int Report(const std::string& path) {
     try {
         LoadDatabase(path, header, records, report);
     } catch (const CException& failure) {
+        report.Flush();  // the lines so far, then the reason
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", failure.GetErrorMessage().c_str());
         status = 1;
     }
+    report.Flush();
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "mavrix-cli: could not write the report\n");
         status = 1;

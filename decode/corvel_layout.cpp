@@ -9,12 +9,17 @@
 CorvelSummary CurrentSummary;
 CorvelDefinitions CurrentDefinitions;
 
-std::string_view CorvelDefinitions::ChoiceText(std::uint32_t list, std::uint32_t choice) const {
-    if (list >= static_cast<std::uint32_t>(ninerCount) || choice >= kChoiceCount) return {};
+const char* CorvelDefinitions::ChoiceSlot(std::uint32_t list, std::uint32_t choice) const {
+    if (list >= static_cast<std::uint32_t>(ninerCount) || choice >= kChoiceCount) return nullptr;
     const std::size_t at = static_cast<std::size_t>(trackCount) * kTrackDefinitionSize +
                            std::size_t{list} * kNinerListSize + offsetof(NinerList, choices) +
                            std::size_t{choice} * kSlotTextSize;
-    return SlotText(reinterpret_cast<const char*>(block.data() + at));
+    return reinterpret_cast<const char*>(block.data() + at);
+}
+
+std::string_view CorvelDefinitions::ChoiceText(std::uint32_t list, std::uint32_t choice) const {
+    const char* slot = ChoiceSlot(list, choice);
+    return slot ? SlotText(slot) : std::string_view();
 }
 
 std::string_view SlotText(const char* slot) {

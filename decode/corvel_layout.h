@@ -65,6 +65,8 @@ struct CorvelDefinitions {
     // Choice `choice` of niner list `list`: empty when the list is not held or the choice
     // is above 8.
     std::string_view ChoiceText(std::uint32_t list, std::uint32_t choice) const;
+    // The 16-byte slot of that choice inside the block, or null.
+    const char* ChoiceSlot(std::uint32_t list, std::uint32_t choice) const;
 };
 
 // The summary and definitions in force: each read of record 0 or 1 replaces them, and
@@ -109,7 +111,8 @@ std::string FormatReal(float value);
 // The longest value text: a choice text of 16 characters.
 inline constexpr std::size_t kMaxFieldTextSize = kSlotTextSize;
 
-// The value text written from `at` on (at most kMaxFieldTextSize characters); returns its end.
+// The value text written from `at` on; returns its end. Up to kMaxFieldTextSize bytes
+// from `at` may be written, also for a shorter text.
 char* WriteFieldValue(char* at, const TrackDefinition& track, std::span<const std::uint8_t> field,
                       const CorvelDefinitions& definitions);
 

@@ -16,8 +16,19 @@ namespace {
 constexpr std::size_t kTextCapacity = kMaxFieldTextSize;
 static_assert(kTextCapacity >= 11);  // "-2147483648", "-1.4012e-45": the longest numbers
 
-char* WriteText(char* at, std::string_view text) {
-    return std::copy(text.begin(), text.end(), at);
+// The texts below are stored with copies of fixed size where they can be, and the end
+// moved by the text's length: a copy of varying size, or a branch on the length, costs
+// more than the few bytes of room it saves. Every write stays within kMaxFieldTextSize.
+
+// A slot text: all 16 bytes are copied, and the text is what comes before the first NUL.
+char* WriteSlot(char* at, const char* slot) {
+    std::memcpy(at, slot, kSlotTextSize);
+    return at + SlotText(slot).size();
+}
+
+char* WriteYesNo(char* at, bool yes) {
+    std::memcpy(at, yes ? "Yes" : "No ", 3);
+    return at + (yes ? 3 : 2);
 }
 
 // The two digits of 0 to 99.
@@ -33,11 +44,11 @@ char* WriteNumber(char* at, std::int32_t value) {
     if (value > -10000 && value < 10000) {
         if (value < 0) *at++ = '-';
         const int v = value < 0 ? -value : value;
-        char digits[4];
+        char digits[8] = {};
         std::memcpy(digits, kDigitPairs[v / 100].data(), 2);
         std::memcpy(digits + 2, kDigitPairs[v % 100].data(), 2);
         const int count = 1 + (v >= 10) + (v >= 100) + (v >= 1000);
-        std::memcpy(at, digits + 4 - count, static_cast<std::size_t>(count));
+        std::memcpy(at, digits + 4 - count, 4);  // the digits, then bytes past the end
         return at + count;
     }
     return std::to_chars(at, at + 11, value).ptr;
@@ -173,12 +184,13 @@ char* WriteFieldValue(char* at, const TrackDefinition& track, std::span<const st
             return WriteReal(at, real);
         }
         case 2:
-            return field[0] != 0 ? WriteText(at, "Yes") : WriteText(at, "No");
+            return WriteYesNo(at, field[0] != 0);
         case 3:
             return WriteTime(at, field[0], field[1]);
         case 4:
         case 5:
-            return WriteText(at, definitions.ChoiceText(track.ninerIndex, field[0]));
+            if (const char* slot = definitions.ChoiceSlot(track.ninerIndex, field[0])) return WriteSlot(at, slot);
+            return at;
         default:  // type codes above 5 take no bytes and have no text
             return at;
     }

@@ -1,5 +1,6 @@
 #include "report/csv_export.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -13,110 +14,98 @@ struct WriteFailure {};
 
 // Whether a reader would take `text` for more than one field or more than one line.
 bool NeedsQuotes(std::string_view text) {
-    for (const char c : text) {
-        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-    }
-    return false;
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
-// Quotes the text from `from` to the end of `line` where it needs quotes.
-void QuoteTextFrom(std::string& line, std::size_t from) {
-    if (!NeedsQuotes(std::string_view(line).substr(from))) return;
-    std::string quoted = "\"";
-    for (std::size_t at = from; at < line.size(); ++at) {
-        if (line[at] == '"') quoted.push_back('"');
-        quoted.push_back(line[at]);
-    }
-    quoted.push_back('"');
-    line.replace(from, std::string::npos, quoted);
-}
+// The longest field text as written: a 16-character text of double quotes, each doubled,
+// between double quotes.
+constexpr std::size_t kMaxCsvTextSize = 2 + 2 * kMaxFieldTextSize;
 
-void AppendText(std::string& line, std::string_view text) {
-    const std::size_t from = line.size();
-    line.append(text);
-    QuoteTextFrom(line, from);
+// Quotes the text from `start` to `end` when it needs quotes: between double quotes, each
+// double quote inside doubled. Returns the new end; `start` needs kMaxCsvTextSize of room.
+char* QuoteIfNeeded(char* start, char* end) {
+    const std::string_view text(start, static_cast<std::size_t>(end - start));
+    if (!NeedsQuotes(text)) return end;
+    char original[kMaxFieldTextSize];
+    const std::size_t size = text.copy(original, sizeof original);
+    char* at = start;
+    *at++ = '"';
+    for (std::size_t i = 0; i < size; ++i) {
+        if (original[i] == '"') *at++ = '"';
+        *at++ = original[i];
+    }
+    *at++ = '"';
+    return at;
 }
 
 bool IsChoice(const TrackDefinition& track) { return track.typeCode == 4 || track.typeCode == 5; }
 
-// The niner lists that hold a choice text needing quotes, found once per definitions
-// rather than looked for in every field.
-class ListsNeedingQuotes {
-public:
-    explicit ListsNeedingQuotes(const CorvelDefinitions& definitions) { Reset(definitions); }
-
-    void Reset(const CorvelDefinitions& definitions) {
-        m_lists.assign(static_cast<std::size_t>(definitions.ninerCount), false);
-        for (std::int32_t list = 0; list < definitions.ninerCount; ++list) {
-            for (std::int32_t choice = 0; choice < kChoiceCount; ++choice) {
-                if (NeedsQuotes(definitions.ChoiceText(list, choice))) m_lists[list] = true;
-            }
-        }
-    }
-
-    // A list that the definitions do not hold gives empty texts only.
-    bool Contains(std::uint8_t list) const { return list < m_lists.size() && m_lists[list]; }
-
-private:
-    std::vector<bool> m_lists;
-};
-
-// Builds the lines into one text and hands it to the stream in large pieces: one write
-// call per line costs more than making the line.
+// Builds each line in place, into room for its longest form, and hands the lines to the
+// stream in large pieces: one write call per line costs more than making the line.
 class CsvVisitor : public RecordVisitor {
 public:
-    // The definitions in force may come from an earlier walk, when this one has no live record 1.
-    explicit CsvVisitor(std::FILE* out) : m_out(out), m_quotedLists(CurrentDefinitions) {
-        m_text.reserve(kPieceSize + 4096);
-    }
+    explicit CsvVisitor(std::FILE* out) : m_out(out) { m_pending.reserve(kPieceSize + 4096); }
 
     void OnDeleted() override {}
     void OnSummary(const CorvelSummary&) override { m_fields.Invalidate(); }
 
     void OnDefinitions(const CorvelDefinitions& definitions) override {
         m_fields.Invalidate();
-        m_quotedLists.Reset(definitions);
         const std::int32_t tracks = TracksInForce(CurrentSummary, definitions);
+        char* at = LineRoom(static_cast<std::size_t>(tracks));
         for (std::int32_t index = 0; index < tracks; ++index) {
-            m_text.append(index == 0 ? "Date, " : ", ");
-            AppendText(m_text, SlotText(definitions.Track(index).name));
+            at = WriteText(at, index == 0 ? "Date, " : ", ");
+            const std::string_view name = SlotText(definitions.Track(index).name);
+            at = QuoteIfNeeded(at, WriteText(at, name));
         }
-        EndLine();
+        EndLine(at);
     }
 
     void OnDataRecord(std::span<const std::uint8_t> record) override {
-        m_text.append(m_dates.Text(DayNumber(record)));
-        m_text.push_back(' ');
-        for (const FieldPlace& field : m_fields.Places(CurrentSummary, CurrentDefinitions)) {
-            m_text.append(", ");
-            const std::size_t from = m_text.size();
-            AppendFieldValue(m_text, field.track, record.subspan(field.offset), CurrentDefinitions);
+        const std::vector<FieldPlace>& fields = m_fields.Places(CurrentSummary, CurrentDefinitions);
+        char* at = WriteText(LineRoom(fields.size()), m_dates.Text(DayNumber(record)));
+        *at++ = ' ';
+        for (const FieldPlace& field : fields) {
+            at = WriteText(at, ", ");
+            char* const value = at;
+            at = WriteFieldValue(at, field.track, record.subspan(field.offset), CurrentDefinitions);
             // Only a choice text comes from the database; the other texts are digits,
             // signs and fixed words.
-            if (IsChoice(field.track) && m_quotedLists.Contains(field.track.ninerIndex)) {
-                QuoteTextFrom(m_text, from);
-            }
+            if (IsChoice(field.track)) at = QuoteIfNeeded(value, at);
         }
-        EndLine();
+        EndLine(at);
     }
 
     // Hands the lines not yet written to the stream.
     void WriteOut() {
-        if (std::fwrite(m_text.data(), 1, m_text.size(), m_out) != m_text.size()) throw WriteFailure{};
-        m_text.clear();
+        if (std::fwrite(m_pending.data(), 1, m_pending.size(), m_out) != m_pending.size()) throw WriteFailure{};
+        m_pending.clear();
     }
 
 private:
     static constexpr std::size_t kPieceSize = 64 * 1024;
 
-    void EndLine() {
-        m_text.append("\r\n");
-        if (m_text.size() >= kPieceSize) WriteOut();
+    static char* WriteText(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
+
+    // Room for a line of `fields` fields: "Date, " or a date and a blank, then ", " and
+    // the longest text of each, then CR LF.
+    char* LineRoom(std::size_t fields) {
+        const std::size_t room = 16 + fields * (2 + kMaxCsvTextSize) + 2;
+        if (m_line.size() < room) m_line.resize(room);
+        return m_line.data();
+    }
+
+    void EndLine(char* at) {
+        *at++ = '\r';
+        *at++ = '\n';
+        m_pending.append(m_line.data(), at);
+        if (m_pending.size() >= kPieceSize) WriteOut();
     }
 
     std::FILE* m_out;
-    ListsNeedingQuotes m_quotedLists;
-    std::string m_text;  // whole lines not yet written
+    std::vector<char> m_line;  // the line being built
+    std::string m_pending;     // whole lines not yet written
     RecordDateText m_dates;
     FieldLayout m_fields;
 };
