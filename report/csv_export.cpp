@@ -56,8 +56,8 @@ public:
         char* at = LineRoom(static_cast<std::size_t>(tracks));
         for (std::int32_t index = 0; index < tracks; ++index) {
             at = WriteText(at, index == 0 ? "Date, " : ", ");
-            const std::string_view name = SlotText(definitions.Track(index).name);
-            at = QuoteIfNeeded(at, WriteText(at, name));
+            const TrackDefinition track = definitions.Track(index);
+            at = QuoteIfNeeded(at, WriteText(at, SlotText(track.name)));
         }
         EndLine(at);
     }
