@@ -5,7 +5,7 @@ set -euo pipefail
 
 want=${1:-all}
 native=(cmake ninja-build g++ make googletest libbenchmark-dev python3 time)
-windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth fonts-wine)
+windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth fonts-wine imagemagick)
 fuzz=(clang libclang-rt-14-dev)
 
 packages=()

@@ -1,0 +1,28 @@
+// Resource numbers of the program: dialogs, menu, accelerators, icon, controls, commands
+// and strings. Plain defines, shared by the code and resource.rc.
+#pragma once
+
+#include "platform/win32/framework_ids.h"
+
+// Dialog templates.
+#define IDD_ABOUTBOX 100
+#define IDD_MAVRIX_DIALOG 102
+#define IDD_LOCATE_DIALOG 140  // the open command's locate dialog
+
+#define IDR_MAINFRAME 128     // the program's icon
+#define IDR_MAINMENU 137      // the main dialog's menu
+#define IDR_ACCELERATOR 138   // the main dialog's keys
+
+// Controls of the main dialog.
+#define IDC_REPORT_LIST 1001
+
+// Controls of the locate dialog.
+#define IDC_PALM_LOCATION 1030
+#define IDC_PALM_USER_NAME 1031
+
+// Commands of the main dialog (the others are the framework's: framework_ids.h).
+#define ID_EXPORT_DATA_CSV 3005
+#define ID_FILE_OPEN_DATABASE 32775
+
+// Strings.
+#define IDS_ABOUTBOX 101

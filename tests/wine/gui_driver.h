@@ -1,0 +1,110 @@
+// Driving the real Mavrix.exe from a test: starting it, finding its windows and
+// controls, pressing keys, reading the list box, and its profile in the Windows folder.
+//
+// Everything waits by polling with a bound (kPatience), never by a fixed sleep. Under
+// Wine a list box of another process answers LB_GETTEXT in UTF-16, so texts are read
+// with the wide messages and converted to the ANSI code page.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gui {
+
+inline constexpr DWORD kPatience = 20000;  // milliseconds: a loaded machine can be slow
+
+// Polls `condition` until it holds (true) or `timeout` milliseconds have passed (false).
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeout = kPatience);
+
+// The folder of the running test program, where Mavrix.exe is built.
+std::string TestProgramFolder();
+std::string MavrixExe();
+// The Windows folder, where a profile given without a folder is kept.
+std::string WindowsFolder();
+
+// No window manager runs on a virtual display. Wine's windows are then best left
+// unmanaged: Wine frames, places, minimises and focuses them itself, at once, instead of
+// asking a window manager that never answers (a hide after a minimise waits seconds for
+// it, and the program's messages meanwhile come out of order). Each program that Wine
+// starts reads the setting, so it is made before the first Mavrix.exe starts.
+void UseUnmanagedWindows();
+
+std::optional<std::string> ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+
+// One run of a program: ended at destruction if it still runs, with any window it left.
+class Program {
+public:
+    // `environment`: NAME=value entries that replace or add to this program's environment.
+    explicit Program(const std::string& exePath, const std::vector<std::string>& environment = {});
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    DWORD Id() const { return m_process.dwProcessId; }
+    bool WaitForExit(DWORD timeout = kPatience);
+    bool Running() const;
+    DWORD ExitCode() const;
+
+    // The main dialog: the visible top-level #32770 window of the program with list box
+    // 1001. Waits for it; null when it did not appear.
+    HWND MainWindow(DWORD timeout = kPatience);
+    HWND FindMainWindow() const;
+
+    // A visible top-level #32770 window of the program owned by `owner` (any owner for
+    // null), other than `except`; waits for it.
+    HWND WaitForDialog(HWND owner, HWND except = nullptr, DWORD timeout = kPatience) const;
+    // The same without waiting; with `visibleOnly` false also one not shown yet (a modal
+    // dialog shows once its program has no input left to handle).
+    HWND FindDialog(HWND owner, HWND except = nullptr, bool visibleOnly = true) const;
+
+private:
+    PROCESS_INFORMATION m_process{};
+};
+
+std::vector<HWND> TopLevelWindows(DWORD processId);
+std::vector<HWND> ChildWindows(HWND parent);
+DWORD ProcessOf(HWND window);
+
+std::string Text(HWND window);
+std::string ClassName(HWND window);
+// The text of the message box's message, or of the first static text of a dialog.
+std::string MessageText(HWND messageBox);
+std::vector<std::string> ListBoxLines(HWND listBox);
+
+// The icon control of a message box (the static that holds an icon); null when none.
+HWND MessageIconControl(HWND messageBox);
+// Whether `control`, a window of any program, shows the system icon `id` (IDI_HAND,
+// IDI_EXCLAMATION, ...) on the screen: every pixel that the icon covers fully has the
+// icon's colour there. A window just opened may not be painted yet: wait for it.
+bool ShowsSystemIcon(HWND control, LPCSTR id);
+
+// The child's window rectangle in its parent's client coordinates.
+RECT RectInParent(HWND child);
+RECT ClientRect(HWND window);
+bool SameRect(const RECT& a, const RECT& b);
+std::string Describe(const RECT& rect);
+
+// Makes `window` the foreground window (unless null: the keys then go wherever the focus
+// is) and presses the virtual keys, with `modifiers` held down around each key.
+void PressKeys(HWND window, const std::vector<WORD>& keys, const std::vector<WORD>& modifiers = {});
+
+// Posts a command as the menu sends it.
+void PostCommand(HWND window, UINT id);
+// Clicks a dialog's button by its identifier, without waiting for what follows.
+void PostClick(HWND dialog, int buttonId);
+
+// Picks `path` in a file-open dialog and confirms it.
+void ChooseFile(HWND fileDialog, const std::string& path);
+
+// Opens `path` in the running program through the open command and the file-open
+// dialog (cancelling the locate dialog when it comes first), and waits until the list
+// box shows the load's first line and answers again, which it does once the load ended
+// (or a message box over it is waiting).
+void OpenDatabase(Program& program, const std::string& path);
+
+}  // namespace gui

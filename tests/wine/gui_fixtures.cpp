@@ -1,0 +1,123 @@
+#include "tests/wine/gui_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "report/database_load.h"
+#include "tests/wine/gui_driver.h"
+
+namespace gui {
+
+namespace {
+
+class UnmanagedWindowsEnvironment : public testing::Environment {
+public:
+    void SetUp() override { UseUnmanagedWindows(); }
+};
+
+testing::Environment* const unmanagedWindows = testing::AddGlobalTestEnvironment(new UnmanagedWindowsEnvironment);
+
+}  // namespace
+
+std::string ProfilePath(const std::string& title) { return WindowsFolder() + "\\" + title + ".INI"; }
+
+std::optional<std::string> StoredFolder(const std::string& profileText) {
+    std::istringstream lines(profileText);
+    std::string line;
+    bool inSection = false;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            inSection = line == "[Mavrix]";
+        } else if (inSection && line.rfind("PDBPATH=", 0) == 0) {
+            return line.substr(8);
+        }
+    }
+    return std::nullopt;
+}
+
+void RemoveFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
+
+std::string InQuotes(const std::string& text) {
+    std::string quoted(1, '\'');
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
+
+std::vector<std::string> CoreReport(const std::string& path) {
+    PdbHeader header;
+    std::vector<PdbRecordEntry> records;
+    StringReportList report;
+    try {
+        LoadDatabase(path, header, records, report);
+    } catch (const CException&) {
+        // the lines up to the failure are the report
+    }
+    DatabaseFile.Close();
+    return report.lines;
+}
+
+pdb_writer::Bytes DatabaseWithUnreachableRecord() {
+    using namespace pdb_writer;
+    std::vector<Record> records;
+    records.push_back({SummaryRecord(3, 1, 0)});
+    records.push_back({DefinitionsRecord({{kInteger, 0, "Steps"}}, {})});
+    records.push_back({DataRecord(DayNumber(2001, 4, 9)).Integer(8100)});
+    records.push_back({DataRecord(DayNumber(2001, 4, 10)).Integer(7400)});
+    Record unreachable{DataRecord(DayNumber(2001, 4, 11)).Integer(6900)};
+    unreachable.offset = 0x80000000u;
+    records.push_back(unreachable);
+    return BuildPdb(Header{}, records);
+}
+
+namespace {
+
+struct Complaint {
+    HWND found;
+};
+
+// The help engine's message box: a dialog of another program whose message names a
+// help file.
+BOOL CALLBACK FindComplaint(HWND window, LPARAM context) {
+    if (ProcessOf(window) == ::GetCurrentProcessId() || !::IsWindowVisible(window) ||
+        ClassName(window) != "#32770" || MessageText(window).find(".HLP") == std::string::npos) {
+        return TRUE;
+    }
+    reinterpret_cast<Complaint*>(context)->found = window;
+    return FALSE;
+}
+
+HWND FindHelpComplaint() {
+    Complaint search{nullptr};
+    ::EnumWindows(&FindComplaint, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}  // namespace
+
+std::string HelpEngine::TakeComplaint(DWORD timeout) {
+    HWND box = nullptr;
+    WaitUntil([&] { return (box = FindHelpComplaint()) != nullptr; }, timeout);
+    if (box == nullptr) return {};
+    const std::string text = MessageText(box);
+    PostClick(box, IDNO);  // "find this file yourself?": no
+    WaitUntil([&] { return !::IsWindow(box); });
+    return text;
+}
+
+HelpEngine::~HelpEngine() {
+    // The engine stays after its message; it is this test's to end.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const HWND engine = ::FindWindowA("MS_WINHELP", nullptr);
+        if (engine == nullptr) break;
+        const HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, ProcessOf(engine));
+        if (process == nullptr) break;
+        ::TerminateProcess(process, 0);
+        ::WaitForSingleObject(process, kPatience);
+        ::CloseHandle(process);
+    }
+}
+
+}  // namespace gui

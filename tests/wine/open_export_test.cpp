@@ -1,0 +1,468 @@
+// The open command with the locate dialog and the file-open dialog, and the export with
+// the save dialog, driven in the real Mavrix.exe the way a user does: each dialog found by
+// its title, its fields filled, its buttons pressed; then the list box, the files and the
+// profile looked at.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/wine/gui_driver.h"
+#include "tests/wine/gui_fixtures.h"
+#include "tools/pdb_writer/sample_database.h"
+
+namespace {
+
+using gui::Program;
+using test_support::TempDir;
+
+constexpr UINT kExportCommand = 3005;
+constexpr int kLocationEdit = 1030;
+constexpr int kUserNameEdit = 1031;
+constexpr int kFileNameCombo = 0x47c;
+constexpr int kFileNameEdit = 0x480;
+constexpr const char* kLocateTitle = "Locate Corvel Database";
+constexpr const char* kOpenTitle = "Read CorvelDB.pdb File";
+constexpr const char* kSaveTitle = "Save Patient";
+// Not UTC, so that a report made in another zone would show other dates.
+constexpr const char* kZone = "EST5EDT";
+
+std::string LongPath(const std::string& path) {
+    char full[MAX_PATH];
+    const DWORD length = ::GetLongPathNameA(path.c_str(), full, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::string(full, length) : path;
+}
+
+std::string Profile() { return gui::ProfilePath("Mavrix"); }
+
+// The text of a control of another program: GetWindowText does not ask such a window.
+std::string ControlText(HWND control) {
+    const LRESULT length = ::SendMessageW(control, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+    const LRESULT got = ::SendMessageW(control, WM_GETTEXT, wide.size(), reinterpret_cast<LPARAM>(wide.data()));
+    wide.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+    std::string text(wide.size() * 2 + 1, '\0');
+    const int size = ::WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, text.data(), static_cast<int>(text.size()),
+                                           nullptr, nullptr);
+    text.resize(size > 0 ? static_cast<std::size_t>(size - 1) : 0);
+    return text;
+}
+
+// The file dialogs remember the folder of the last pick for each program, and start
+// there in place of the current directory: each start begins without that memory.
+void ForgetFileDialogFolders() {
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32");
+}
+
+std::optional<std::string> StoredFolder() {
+    const auto text = gui::ReadFile(Profile());
+    return text ? gui::StoredFolder(*text) : std::nullopt;
+}
+
+// Mavrix.exe in kZone, with `folder` remembered, or none ("dunno").
+std::unique_ptr<Program> StartMavrix(const std::optional<std::string>& folder) {
+    ForgetFileDialogFolders();
+    gui::RemoveFile(Profile());
+    if (folder) gui::WriteFile(Profile(), "[Mavrix]\r\nPDBPATH=" + *folder + "\r\n");
+    return std::make_unique<Program>(gui::MavrixExe(), std::vector<std::string>{std::string("TZ=") + kZone});
+}
+
+void Close(Program& program) {
+    ::PostMessageA(program.FindMainWindow(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(program.WaitForExit());
+}
+
+HWND FileNameField(HWND fileDialog) {
+    const HWND combo = ::GetDlgItem(fileDialog, kFileNameCombo);
+    return combo != nullptr ? combo : ::GetDlgItem(fileDialog, kFileNameEdit);
+}
+
+// Waits until the main window answers again: a command that ran in its thread has ended,
+// or shows a message box.
+void WaitForIdle(HWND main) {
+    DWORD_PTR ignored;
+    ::SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, gui::kPatience, &ignored);
+}
+
+std::vector<std::string> Lines(HWND main) { return gui::ListBoxLines(::GetDlgItem(main, gui::kReportList)); }
+
+std::string FirstLineFor(const std::string& path) { return "Loading Patient Database file: <" + path + ">"; }
+
+// Confirms the file dialog with the name it holds, or with `name` typed in, and waits for
+// the load to end.
+void ConfirmOpen(HWND main, HWND fileDialog, const std::optional<std::string>& name = std::nullopt) {
+    if (name) {
+        gui::ChooseFile(fileDialog, *name);
+    } else {
+        gui::PostClick(fileDialog, IDOK);
+    }
+    gui::WaitUntil([&] { return !::IsWindow(fileDialog); });
+    WaitForIdle(main);
+}
+
+// The list box lines as mavrix-cli prints them: each line ended by a line end (date lines
+// carry their own), in text mode.
+std::string AsCliOutput(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        for (char c : line) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        if (line.empty() || line.back() != '\n') text += "\r\n";
+    }
+    return text;
+}
+
+// A message box of the program's own: captioned with the application's name, the text
+// only, no icon, one OK button. Pressed, and gone afterwards.
+void ExpectPlainMessageAndPressOk(HWND box, const std::string& text) {
+    ASSERT_NE(box, nullptr) << "no message box for \"" << text << "\"";
+    EXPECT_EQ(gui::Text(box), "Mavrix");
+    EXPECT_EQ(gui::MessageText(box), text);
+    const HWND icon = gui::MessageIconControl(box);
+    EXPECT_TRUE(icon == nullptr || ::SendMessageW(icon, STM_GETICON, 0, 0) == 0) << "the message shows an icon";
+    for (int other : {IDCANCEL, IDYES, IDNO, IDRETRY, IDABORT, IDIGNORE}) {
+        const HWND button = ::GetDlgItem(box, other);
+        EXPECT_FALSE(button != nullptr && ::IsWindowVisible(button)) << "button " << other << " shown";
+    }
+    gui::PostClick(box, IDOK);
+    EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(box); }));
+}
+
+HWND WaitForTitled(const Program& program, HWND owner, const std::string& title, HWND except = nullptr) {
+    HWND found = nullptr;
+    gui::WaitUntil([&] {
+        found = program.FindDialog(owner, except);
+        return found != nullptr && gui::Text(found) == title;
+    });
+    return found != nullptr && gui::Text(found) == title ? found : nullptr;
+}
+
+// Runs the export command and waits for its save dialog.
+HWND StartExport(const Program& program, HWND main) {
+    gui::PostCommand(main, kExportCommand);
+    const HWND save = WaitForTitled(program, main, kSaveTitle);
+    EXPECT_NE(save, nullptr) << "no save dialog";
+    return save;
+}
+
+// Types `name` into the save dialog and confirms it; with `replace`, answers the question
+// about the existing file with Yes. Waits for the export to end.
+void ConfirmSave(const Program& program, HWND main, HWND save, const std::string& name, bool replace = false) {
+    gui::ChooseFile(save, name);
+    if (replace) {
+        const HWND question = program.WaitForDialog(save);
+        ASSERT_NE(question, nullptr) << "no question before replacing " << name;
+        gui::PostClick(question, IDYES);
+    }
+    gui::WaitUntil([&] { return !::IsWindow(save); });
+    WaitForIdle(main);
+}
+
+class OpenAndExport : public testing::Test {
+protected:
+    TempDir folder;
+};
+
+TEST_F(OpenAndExport, FirstOpenGoesThroughTheLocateDialogAndIsRememberedForTheNextStart) {
+    const std::string backup = LongPath(folder.path()) + "\\Palm\\DoeJoh\\Backup";
+    for (const std::string& part : {LongPath(folder.path()) + "\\Palm", LongPath(folder.path()) + "\\Palm\\DoeJoh", backup}) {
+        ::CreateDirectoryA(part.c_str(), nullptr);
+    }
+    const std::string database = folder.Write("Palm\\DoeJoh\\Backup\\CorvelDB.pdb", pdb_writer::SampleDatabase());
+    const std::string expectedPath = backup + "\\CorvelDB.pdb";
+    const test_support::CliResult cli = test_support::RunCli({"report", database}, kZone);
+    ASSERT_EQ(cli.status, 0) << cli.err;
+
+    {
+        auto program = StartMavrix(std::nullopt);
+        const HWND main = program->MainWindow();
+        ASSERT_NE(main, nullptr);
+        gui::PostCommand(main, gui::kOpenCommand);
+        const HWND locate = WaitForTitled(*program, main, kLocateTitle);
+        ASSERT_NE(locate, nullptr) << "no locate dialog with nothing remembered";
+        ::SendMessageA(::GetDlgItem(locate, kLocationEdit), WM_SETTEXT, 0,
+                       reinterpret_cast<LPARAM>((LongPath(folder.path()) + "\\Palm").c_str()));
+        ::SendMessageA(::GetDlgItem(locate, kUserNameEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("DoeJohn"));
+        gui::PostClick(locate, IDOK);
+
+        // The dialog starts in the backup folder with "CorvelDB.pdb" in its name field:
+        // confirming it as it is picks the database there.
+        const HWND open = WaitForTitled(*program, main, kOpenTitle, locate);
+        ASSERT_NE(open, nullptr) << "no file-open dialog after the locate dialog";
+        EXPECT_EQ(ControlText(FileNameField(open)), "CorvelDB.pdb");
+        ConfirmOpen(main, open);
+        const std::vector<std::string> lines = Lines(main);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), FirstLineFor(expectedPath));
+        // mavrix-cli was given the path in its own spelling: its first line differs only there.
+        std::vector<std::string> cliLines = lines;
+        cliLines.front() = FirstLineFor(database);
+        EXPECT_EQ(AsCliOutput(cliLines), cli.out);
+        EXPECT_EQ(StoredFolder(), backup);
+
+        // Chosen again: the program gives up its own hold first, so the load runs again
+        // (the list is refilled, not left alone) without a sharing violation.
+        ::SendMessageW(::GetDlgItem(main, gui::kReportList), LB_RESETCONTENT, 0, 0);
+        gui::PostCommand(main, gui::kOpenCommand);
+        const HWND again = WaitForTitled(*program, main, kOpenTitle);
+        ASSERT_NE(again, nullptr) << "the second open showed no file-open dialog at once";
+        ConfirmOpen(main, again);
+        EXPECT_EQ(program->FindDialog(main), nullptr) << "a message came: " << gui::MessageText(program->FindDialog(main));
+        EXPECT_EQ(Lines(main), lines);
+        Close(*program);
+    }
+
+    // The next start goes straight to the file-open dialog, in the remembered folder.
+    auto program = StartMavrix(StoredFolder());
+    const HWND main = program->MainWindow();
+    ASSERT_NE(main, nullptr);
+    gui::PostCommand(main, gui::kOpenCommand);
+    const HWND open = program->WaitForDialog(main);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(gui::Text(open), kOpenTitle);
+    ConfirmOpen(main, open);
+    const std::vector<std::string> lines = Lines(main);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), FirstLineFor(expectedPath));
+    Close(*program);
+}
+
+TEST_F(OpenAndExport, ExportWritesWhatMavrixCliWritesAndAsksBeforeReplacing) {
+    const std::string database = folder.Write("CorvelDB.pdb", pdb_writer::SampleDatabase());
+    const std::string cliCsv = folder.File("cli.csv");
+    const test_support::CliResult cli = test_support::RunCli({"export", database, cliCsv}, kZone);
+    ASSERT_EQ(cli.status, 0) << cli.err;
+    const std::string expected = test_support::ReadWholeFile(cliCsv);
+    ASSERT_GT(expected.size(), 1000u);
+
+    auto program = StartMavrix(folder.path());
+    const HWND main = program->MainWindow();
+    ASSERT_NE(main, nullptr);
+    gui::OpenDatabase(*program, database);
+    ASSERT_EQ(Lines(main).front(), FirstLineFor(database));
+
+    SCOPED_TRACE("a name without an extension gets .CSV");
+    HWND save = StartExport(*program, main);
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(ControlText(FileNameField(save)), "");
+    ConfirmSave(*program, main, save, folder.File("first"));
+    EXPECT_FALSE(gui::ReadFile(folder.File("first")).has_value());
+    EXPECT_EQ(gui::ReadFile(folder.File("first.CSV")), expected);
+
+    SCOPED_TRACE("an existing file: No keeps it, Yes replaces it with an equal export");
+    const std::string target = folder.File("first.CSV");
+    gui::WriteFile(target, "stale");
+    save = StartExport(*program, main);
+    ASSERT_NE(save, nullptr);
+    gui::ChooseFile(save, target);
+    HWND question = program->WaitForDialog(save);
+    ASSERT_NE(question, nullptr) << "no question before replacing";
+    gui::PostClick(question, IDNO);
+    ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(question); }));
+    EXPECT_TRUE(::IsWindow(save)) << "No ended the save dialog";
+    EXPECT_EQ(gui::ReadFile(target), "stale");
+    gui::PostClick(save, IDOK);
+    question = program->WaitForDialog(save);
+    ASSERT_NE(question, nullptr) << "no question the second time";
+    gui::PostClick(question, IDYES);
+    gui::WaitUntil([&] { return !::IsWindow(save); });
+    WaitForIdle(main);
+    EXPECT_EQ(gui::ReadFile(target), expected);
+
+    SCOPED_TRACE("a target that cannot be created");
+    const std::string held = folder.File("held.csv");
+    const HANDLE hold = ::CreateFileA(held.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    save = StartExport(*program, main);
+    ASSERT_NE(save, nullptr);
+    ConfirmSave(*program, main, save, held, true);
+    ExpectPlainMessageAndPressOk(WaitForTitled(*program, main, "Mavrix"), "Could not open file, try again");
+    ::CloseHandle(hold);
+    EXPECT_EQ(gui::ReadFile(held), "");
+    EXPECT_TRUE(::IsWindowEnabled(main));
+    Close(*program);
+}
+
+TEST_F(OpenAndExport, CancellingBothDialogsChangesNothingAndAnExportBeforeAnyOpenIsEmpty) {
+    auto program = StartMavrix(std::nullopt);
+    const HWND main = program->MainWindow();
+    ASSERT_NE(main, nullptr);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt == 1 ? "first open command" : "second open command");
+        gui::PostCommand(main, gui::kOpenCommand);
+        const HWND locate = WaitForTitled(*program, main, kLocateTitle);
+        ASSERT_NE(locate, nullptr) << "no locate dialog";
+        gui::PostClick(locate, IDCANCEL);
+        const HWND open = WaitForTitled(*program, main, kOpenTitle, locate);
+        ASSERT_NE(open, nullptr) << "no file-open dialog after cancelling the locate dialog";
+        gui::PostClick(open, IDCANCEL);
+        ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(open); }));
+        WaitForIdle(main);
+        EXPECT_TRUE(Lines(main).empty());
+        EXPECT_EQ(StoredFolder(), "dunno");
+    }
+
+    const std::string csv = folder.File("nothing.csv");
+    gui::WriteFile(csv, "old content");
+    const HWND save = StartExport(*program, main);
+    ASSERT_NE(save, nullptr);
+    ConfirmSave(*program, main, save, csv, true);
+    EXPECT_EQ(gui::ReadFile(csv), "");
+    Close(*program);
+}
+
+TEST_F(OpenAndExport, FailedLoadsKeepTheProfileAndADriveRootIsRememberedAsTheDrive) {
+    const std::string held = folder.Write("Held.pdb", pdb_writer::SampleDatabase());
+    const std::string unreachable = folder.Write("Unreachable.pdb", gui::DatabaseWithUnreachableRecord());
+    std::vector<std::string> linesBeforeFailure;
+    {
+        const test_support::ScopedTimeZone zone(kZone);
+        linesBeforeFailure = gui::CoreReport(unreachable);
+    }
+    const std::string remembered = LongPath(folder.path());
+    auto program = StartMavrix(remembered);
+    const HWND main = program->MainWindow();
+    ASSERT_NE(main, nullptr);
+
+    {
+        SCOPED_TRACE("held by another program without sharing");
+        const HANDLE hold = ::CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+        gui::OpenDatabase(*program, held);
+        const HWND box = program->WaitForDialog(main);
+        ASSERT_NE(box, nullptr) << "no message for a held file";
+        EXPECT_EQ(gui::MessageText(box), "A sharing violation occurred while accessing " + held + ".");
+        gui::PostClick(box, IDOK);
+        ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(box); }));
+        ::CloseHandle(hold);
+        EXPECT_EQ(StoredFolder(), remembered);
+    }
+    {
+        SCOPED_TRACE("a record at 2^31");
+        gui::OpenDatabase(*program, unreachable);
+        const HWND box = program->WaitForDialog(main);
+        ASSERT_NE(box, nullptr) << "no message for an unreachable record";
+        EXPECT_EQ(gui::MessageText(box), "Seek failed on an unnamed file");
+        gui::PostClick(box, IDOK);
+        ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(box); }));
+        EXPECT_EQ(Lines(main), linesBeforeFailure);
+        EXPECT_EQ(StoredFolder(), remembered);
+    }
+    {
+        SCOPED_TRACE("a database in the root of drive C:");
+        const std::string root = "C:\\CorvelDB.pdb";
+        pdb_writer::WriteFile(root, pdb_writer::SampleDatabase());
+        gui::OpenDatabase(*program, root);
+        EXPECT_EQ(Lines(main).front(), FirstLineFor(root));
+        EXPECT_EQ(StoredFolder(), "C:");
+        Close(*program);
+        gui::RemoveFile(root);
+    }
+}
+
+// The locate dialog's rows: what is typed, the messages shown in order, and the folder
+// that the file-open dialog then starts in (each folder holds a CorvelDB.pdb).
+struct LocateCase {
+    const char* name;
+    std::optional<std::string> location;  // none: left as the dialog put it
+    std::optional<std::string> userName;
+    std::vector<std::string> messages;
+    std::string folder;
+    bool pressEnter = false;  // Enter at once instead of clicking OK
+};
+
+void PrintTo(const LocateCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kNoPath = "No Palm path, using C:\\Palm";
+const std::string kNoUser = "You forgot to set your user name";
+
+// Folders of the cases: created with a CorvelDB.pdb each, removed again at the end.
+class LocateDialog : public testing::TestWithParam<LocateCase> {
+protected:
+    static void SetUpTestSuite() {
+        base = std::make_unique<TempDir>();
+        for (const std::string& made : {std::string("C:\\Palm"), std::string("C:\\Palm\\XY"),
+                                        std::string("C:\\Palm\\XY\\Backup"), Base() + "\\Pilot",
+                                        Base() + "\\Pilot\\ABCDEF", Base() + "\\Pilot\\ABCDEF\\Backup"}) {
+            if (::CreateDirectoryA(made.c_str(), nullptr)) created.push_back(made);
+        }
+        for (const char* database : {"C:\\Palm\\CorvelDB.pdb", "C:\\Palm\\XY\\Backup\\CorvelDB.pdb"}) {
+            pdb_writer::WriteFile(database, pdb_writer::SampleDatabase());
+        }
+        pdb_writer::WriteFile(Base() + "\\Pilot\\ABCDEF\\Backup\\CorvelDB.pdb", pdb_writer::SampleDatabase());
+    }
+    static void TearDownTestSuite() {
+        gui::RemoveFile("C:\\Palm\\CorvelDB.pdb");
+        gui::RemoveFile("C:\\Palm\\XY\\Backup\\CorvelDB.pdb");
+        for (auto it = created.rbegin(); it != created.rend(); ++it) ::RemoveDirectoryA(it->c_str());
+        created.clear();
+        base.reset();
+    }
+
+    static std::string Base() { return LongPath(base->path()); }
+    static inline std::unique_ptr<TempDir> base;
+    static inline std::vector<std::string> created;
+};
+
+TEST_P(LocateDialog, BuildsTheBackupFolderThatTheFileDialogStartsIn) {
+    LocateCase c = GetParam();
+    const std::string marker = "<base>";
+    for (std::string* text : {&c.folder, c.location ? &*c.location : nullptr}) {
+        if (text != nullptr && text->rfind(marker, 0) == 0) text->replace(0, marker.size(), Base());
+    }
+
+    auto program = StartMavrix(std::nullopt);
+    const HWND main = program->MainWindow();
+    ASSERT_NE(main, nullptr);
+    gui::PostCommand(main, gui::kOpenCommand);
+    const HWND locate = WaitForTitled(*program, main, kLocateTitle);
+    ASSERT_NE(locate, nullptr);
+    const HWND location = ::GetDlgItem(locate, kLocationEdit);
+    EXPECT_EQ(ControlText(location), "C:\\Palm");
+    EXPECT_EQ(::SendMessageA(location, EM_CANUNDO, 0, 0), 0) << "the text put in can be undone";
+    EXPECT_EQ(ControlText(::GetDlgItem(locate, kUserNameEdit)), "");
+    GUITHREADINFO focus{};
+    focus.cbSize = sizeof focus;
+    ASSERT_TRUE(::GetGUIThreadInfo(::GetWindowThreadProcessId(locate, nullptr), &focus));
+    EXPECT_EQ(focus.hwndFocus, ::GetDlgItem(locate, IDOK)) << "the focus is not on OK";
+
+    if (c.location) ::SendMessageA(location, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.location->c_str()));
+    if (c.userName) {
+        ::SendMessageA(::GetDlgItem(locate, kUserNameEdit), WM_SETTEXT, 0,
+                       reinterpret_cast<LPARAM>(c.userName->c_str()));
+    }
+    if (c.pressEnter) {
+        gui::PressKeys(locate, {VK_RETURN});
+    } else {
+        gui::PostClick(locate, IDOK);
+    }
+    for (const std::string& message : c.messages) {
+        SCOPED_TRACE(message);
+        ExpectPlainMessageAndPressOk(program->WaitForDialog(locate), message);
+    }
+
+    const HWND open = WaitForTitled(*program, main, kOpenTitle, locate);
+    ASSERT_NE(open, nullptr) << "no file-open dialog after the locate dialog";
+    EXPECT_FALSE(::IsWindow(locate));
+    ConfirmOpen(main, open);
+    ASSERT_FALSE(::IsWindow(open)) << "the file-open dialog did not start in " << c.folder;
+    const std::vector<std::string> lines = Lines(main);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), FirstLineFor(c.folder + "\\CorvelDB.pdb"));
+    EXPECT_EQ(StoredFolder(), c.folder);
+    Close(*program);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LocateDialog,
+    testing::Values(LocateCase{"LocationAndUser", "C:\\Palm", "XY", {}, "C:\\Palm\\XY\\Backup"},
+                    LocateCase{"UserCutToSix", "<base>\\Pilot", "ABCDEFGH", {}, "<base>\\Pilot\\ABCDEF\\Backup"},
+                    LocateCase{"NoLocation", "", "XY", {kNoPath}, "C:\\Palm\\XY\\Backup"},
+                    LocateCase{"EnterAtOnce", std::nullopt, std::nullopt, {kNoUser}, "C:\\Palm", true},
+                    LocateCase{"NothingTyped", "", "", {kNoPath, kNoUser}, "C:\\Palm"},
+                    // The folder text holds two backslashes; the system reads it as one.
+                    LocateCase{"LocationWithTrailingBackslash", "C:\\Palm\\", "XY", {}, "C:\\Palm\\XY\\Backup"}),
+    [](const testing::TestParamInfo<LocateCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,80 @@
+// show-first-open: a newcomer's first open in the real Mavrix.exe (the one beside this
+// program), for tools/screenshot.sh. With no folder remembered, it runs the open command,
+// fills the locate dialog with the Palm software in C:\Palm and USER as the Palm user
+// name, and prints "locate=X Y WIDTH HEIGHT" (the dialog on the screen); after a line on
+// standard input it presses OK, confirms the file-open dialog as it comes up (in the
+// backup folder, with "CorvelDB.pdb" in its name field), and once the report is in the
+// list box prints "window=X Y WIDTH HEIGHT" (the main window); after another line it
+// closes the program.
+//
+//   show-first-open USER
+//
+// Exit status 1 when the program or one of its windows did not come.
+#include <windows.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "tests/wine/gui_driver.h"
+
+namespace {
+
+constexpr int kReportList = 1001;
+constexpr UINT kOpenCommand = 32775;
+constexpr int kUserNameEdit = 1031;
+
+int Fail(const char* what) {
+    std::fprintf(stderr, "show-first-open: %s\n", what);
+    return 1;
+}
+
+void PrintPlace(const char* name, HWND window) {
+    RECT rect;
+    ::GetWindowRect(window, &rect);
+    std::printf("%s=%ld %ld %ld %ld\n", name, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    std::fflush(stdout);
+}
+
+void WaitForLine() {
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return Fail("usage: show-first-open USER");
+    gui::UseUnmanagedWindows();
+    // No folder remembered, and no folder that the file dialogs remember either.
+    ::WritePrivateProfileStringA("Mavrix", "PDBPATH", nullptr, "Mavrix.INI");
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32");
+
+    gui::Program program(gui::MavrixExe());
+    const HWND main = program.MainWindow();
+    if (main == nullptr) return Fail("Mavrix.exe showed no main window");
+    gui::PostCommand(main, kOpenCommand);
+    const HWND locate = program.WaitForDialog(main);
+    if (locate == nullptr || gui::Text(locate) != "Locate Corvel Database") return Fail("no locate dialog");
+    ::SendMessageA(::GetDlgItem(locate, kUserNameEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[1]));
+    ::SetForegroundWindow(locate);
+    PrintPlace("locate", locate);
+    WaitForLine();
+
+    gui::PostClick(locate, IDOK);
+    const HWND open = program.WaitForDialog(main, locate);
+    if (open == nullptr || gui::Text(open) != "Read CorvelDB.pdb File") return Fail("no file-open dialog");
+    gui::PostClick(open, IDOK);
+    const HWND list = ::GetDlgItem(main, kReportList);
+    // The list box answers only between loads: a count that is not zero is the whole report.
+    if (!gui::WaitUntil([&] { return !::IsWindow(open) && ::SendMessageW(list, LB_GETCOUNT, 0, 0) > 0; }, 600000)) {
+        return Fail("the report did not come");
+    }
+    ::SetForegroundWindow(main);
+    PrintPlace("window", main);
+    WaitForLine();
+
+    ::PostMessageA(main, WM_CLOSE, 0, 0);
+    program.WaitForExit();
+    return 0;
+}
