@@ -11,7 +11,7 @@ run: deps-native
 	cmake --build --preset dev --target mavrix-cli
 	./build/dev/mavrix-cli report "$(DB)"
 
-check: deps build test fuzz-smoke
+check: deps build fuzz-smoke test
 
 deps:
 	tools/install-deps.sh all

@@ -142,6 +142,10 @@ bool Program::Running() const {
     return m_process.hProcess != nullptr && ::WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT;
 }
 
+bool Program::WaitForIdle(DWORD timeout) const {
+    return m_process.hProcess != nullptr && ::WaitForInputIdle(m_process.hProcess, timeout) == 0;
+}
+
 DWORD Program::ExitCode() const {
     DWORD code = STILL_ACTIVE;
     if (m_process.hProcess != nullptr) ::GetExitCodeProcess(m_process.hProcess, &code);

@@ -49,6 +49,8 @@ public:
     bool WaitForExit(DWORD timeout = kPatience);
     bool Running() const;
     DWORD ExitCode() const;
+    // Waits until the program has handled all the input it was given and waits for more.
+    bool WaitForIdle(DWORD timeout = kPatience) const;
 
     // The main dialog: the visible top-level #32770 window of the program with list box
     // 1001. Waits for it; null when it did not appear.

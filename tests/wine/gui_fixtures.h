@@ -15,7 +15,6 @@ namespace gui {
 // Command numbers and controls of Mavrix.exe, as a user reaches them.
 inline constexpr int kReportList = 1001;
 inline constexpr UINT kOpenCommand = 32775;
-inline constexpr UINT kExitCommand = 57665;
 
 // The profile of an executable named `title`.exe: title.INI in the Windows folder.
 std::string ProfilePath(const std::string& title);

@@ -18,8 +18,6 @@ namespace {
 using gui::Program;
 using test_support::TempDir;
 
-constexpr UINT kAboutCommand = 57664;
-
 class MainWindow : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -49,9 +47,11 @@ protected:
     static void Resize(int width, int height) {
         ::SetWindowPos(main, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    // Restores the window, and waits until the program has handled what that brought.
     static void BackToNormal() {
         if (::IsZoomed(main) || ::IsIconic(main)) SysCommand(SC_RESTORE);
         gui::WaitUntil([] { return !::IsZoomed(main) && !::IsIconic(main); });
+        program->WaitForIdle();
     }
 
     static inline std::unique_ptr<TempDir> folder;
@@ -129,8 +129,10 @@ TEST_F(MainWindow, FitsTheListBoxToAHiddenResizeOnlyWhenShown) {
     ASSERT_TRUE(gui::WaitUntil(ListFillsClientArea)) << Placement();
     const RECT before = gui::RectInParent(List());
 
+    program->WaitForIdle();
     ::ShowWindow(main, SW_HIDE);  // for another program's window, the system does it later
     ASSERT_TRUE(gui::WaitUntil([] { return !::IsWindowVisible(main); }));
+    program->WaitForIdle();
     Resize(640, 480);
     ASSERT_EQ(WindowWidth(main), 640);
     EXPECT_TRUE(gui::SameRect(gui::RectInParent(List()), before)) << Placement();
