@@ -48,10 +48,10 @@ public:
     explicit CsvVisitor(std::FILE* out) : m_out(out) { m_pending.reserve(kPieceSize + 4096); }
 
     void OnDeleted() override {}
-    void OnSummary(const CorvelSummary&) override { m_fields.Invalidate(); }
+    void OnSummary(const CorvelSummary&) override { Invalidate(); }
 
     void OnDefinitions(const CorvelDefinitions& definitions) override {
-        m_fields.Invalidate();
+        Invalidate();
         const std::int32_t tracks = TracksInForce(CurrentSummary, definitions);
         char* at = LineRoom(static_cast<std::size_t>(tracks));
         for (std::int32_t index = 0; index < tracks; ++index) {
@@ -64,15 +64,20 @@ public:
 
     void OnDataRecord(std::span<const std::uint8_t> record) override {
         const std::vector<FieldPlace>& fields = m_fields.Places(CurrentSummary, CurrentDefinitions);
+        if (!m_quotingKnown) {
+            m_quoteChoices = AnyChoiceNeedsQuotes(CurrentDefinitions);
+            m_quotingKnown = true;
+        }
         char* at = WriteText(LineRoom(fields.size()), m_dates.Text(DayNumber(record)));
         *at++ = ' ';
         for (const FieldPlace& field : fields) {
-            at = WriteText(at, ", ");
+            *at++ = ',';
+            *at++ = ' ';
             char* const value = at;
             at = WriteFieldValue(at, field.track, record.subspan(field.offset), CurrentDefinitions);
             // Only a choice text comes from the database; the other texts are digits,
             // signs and fixed words.
-            if (IsChoice(field.track)) at = QuoteIfNeeded(value, at);
+            if (m_quoteChoices && IsChoice(field.track)) at = QuoteIfNeeded(value, at);
         }
         EndLine(at);
     }
@@ -87,6 +92,23 @@ private:
     static constexpr std::size_t kPieceSize = 64 * 1024;
 
     static char* WriteText(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
+
+    // The summary or the definitions changed: the field places and the quoting follow.
+    void Invalidate() {
+        m_fields.Invalidate();
+        m_quotingKnown = false;
+    }
+
+    // Whether any choice text of the lists held needs quotes: most databases have none,
+    // and then no value is looked at for it.
+    static bool AnyChoiceNeedsQuotes(const CorvelDefinitions& definitions) {
+        for (std::int32_t list = 0; list < definitions.ninerCount; ++list) {
+            for (std::int32_t choice = 0; choice < kChoiceCount; ++choice) {
+                if (NeedsQuotes(definitions.ChoiceText(static_cast<std::uint32_t>(list), choice))) return true;
+            }
+        }
+        return false;
+    }
 
     // Room for a line of `fields` fields: "Date, " or a date and a blank, then ", " and
     // the longest text of each, then CR LF.
@@ -108,6 +130,8 @@ private:
     std::string m_pending;     // whole lines not yet written
     RecordDateText m_dates;
     FieldLayout m_fields;
+    bool m_quotingKnown = false;
+    bool m_quoteChoices = false;
 };
 
 struct FileCloser {
