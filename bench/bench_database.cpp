@@ -8,18 +8,6 @@ namespace {
 
 using namespace pdb_writer;
 
-// A small fixed generator, independent of the C library's rand().
-class Sequence {
-public:
-    std::uint32_t Next(std::uint32_t below) {
-        m_state = m_state * 1664525u + 1013904223u;
-        return (m_state >> 8) % below;
-    }
-
-private:
-    std::uint32_t m_state = 65535;
-};
-
 // A real from 1e-40 to 1e38 (subnormals included), either sign, now and then zero.
 float SpreadReal(Sequence& random) {
     if (random.Next(20) == 0) return 0.0f;
@@ -60,7 +48,7 @@ Bytes BenchDatabase() {
         {{"Hungry", "Normal", "Little", "None", "Craving", "", "", "", ""}},
     };
 
-    Sequence random;
+    Sequence random(65535);
     std::vector<Record> records;
     records.reserve(kEntries);
     constexpr int kDataRecords = kEntries - 2;

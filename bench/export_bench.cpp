@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/bench_database.h"
+#include "bench/scratch_folder.h"
 #include "report/csv_export.h"
 #include "report/database_load.h"
 
@@ -21,32 +22,19 @@ public:
     void Append(std::string_view) override {}
 };
 
-// A folder of its own, with the benchmark database in it, removed at the end.
-class ScratchFolder {
+// The benchmark database and the CSV file, in a folder of their own.
+class ExportFiles {
 public:
-    ScratchFolder() {
-        std::string folder = (std::filesystem::temp_directory_path() / "mavrix-bench-XXXXXX").string();
-        if (::mkdtemp(folder.data()) == nullptr) {
-            std::perror("mavrix bench: cannot make a temporary folder");
-            std::exit(1);
-        }
-        m_folder = folder;
-        pdb_writer::WriteFile(Database(), bench_database::BenchDatabase());
-    }
-    ~ScratchFolder() {
-        DatabaseFile.Close();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-    std::string Database() const { return m_folder + "/CorvelDB.pdb"; }
-    std::string Csv() const { return m_folder + "/export.csv"; }
+    ExportFiles() { pdb_writer::WriteFile(Database(), bench_database::BenchDatabase()); }
+    std::string Database() const { return m_folder.File("CorvelDB.pdb"); }
+    std::string Csv() const { return m_folder.File("export.csv"); }
 
 private:
-    std::string m_folder;
+    ScratchFolder m_folder;
 };
 
 void BM_ExportCsv(benchmark::State& state, const char* zone) {
-    const ScratchFolder scratch;
+    const ExportFiles scratch;
     ::setenv("TZ", zone, 1);
     ::tzset();
     PdbHeader header;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_database.h"
+#include "bench/scratch_folder.h"
 #include "decode/corvel_layout.h"
 #include "report/database_load.h"
 
@@ -31,28 +32,16 @@ public:
 // The benchmark database in a folder of its own, removed at exit.
 class BenchDatabaseFile {
 public:
-    BenchDatabaseFile() {
-        std::string folder = (std::filesystem::temp_directory_path() / "mavrix-bench-XXXXXX").string();
-        if (::mkdtemp(folder.data()) == nullptr) {
-            std::perror("mavrix bench: cannot make a temporary folder");
-            std::exit(1);
-        }
-        m_folder = folder;
-        m_path = folder + "/CorvelDB.pdb";
+    BenchDatabaseFile() : m_path(m_folder.File("CorvelDB.pdb")) {
         const pdb_writer::Bytes bytes = bench_database::BenchDatabase();
         pdb_writer::WriteFile(m_path, bytes);
         m_size = bytes.size();
-    }
-    ~BenchDatabaseFile() {
-        DatabaseFile.Close();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
     const std::string& path() const { return m_path; }
     std::uint64_t size() const { return m_size; }
 
 private:
-    std::string m_folder;
+    ScratchFolder m_folder;
     std::string m_path;
     std::uint64_t m_size = 0;
 };

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch_folder.h"
 #include "report/csv_export.h"
 #include "report/database_load.h"
 #include "tools/pdb_writer/pdb_writer.h"
@@ -106,27 +107,6 @@ Bytes Adjacent() {
     }
     return BuildPdb(Header{}, records);
 }
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string folder = (std::filesystem::temp_directory_path() / "mavrix-bench-XXXXXX").string();
-        if (::mkdtemp(folder.data()) == nullptr) {
-            std::perror("mavrix bench: cannot make a temporary folder");
-            std::exit(1);
-        }
-        m_folder = folder;
-    }
-    ~ScratchFolder() {
-        DatabaseFile.Close();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-    std::string File(const char* name) const { return m_folder + "/" + name; }
-
-private:
-    std::string m_folder;
-};
 
 const ScratchFolder& Scratch() {
     static const ScratchFolder folder;

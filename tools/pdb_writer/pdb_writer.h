@@ -80,6 +80,21 @@ std::uint32_t DayNumber(int year, int month, int day);
 // Seconds since 1904-01-01 00:00 UTC, as the header's dates count them.
 std::uint32_t PalmSeconds(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
+// A small fixed generator of numbers, so that generated databases do not depend on the C
+// library's rand(): the same on every run and every platform.
+class Sequence {
+public:
+    explicit Sequence(std::uint32_t seed) : m_state(seed) {}
+    // A number from 0 to below - 1.
+    std::uint32_t Next(std::uint32_t below) {
+        m_state = m_state * 1103515245u + 12345u;
+        return (m_state >> 16) % below;
+    }
+
+private:
+    std::uint32_t m_state;
+};
+
 void Append16(Bytes& out, std::uint16_t value);
 void Append32(Bytes& out, std::uint32_t value);
 

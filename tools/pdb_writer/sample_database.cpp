@@ -4,22 +4,6 @@
 
 namespace pdb_writer {
 
-namespace {
-
-// A small fixed generator, so the sample does not depend on the C library's rand().
-class Sequence {
-public:
-    std::uint32_t Next(std::uint32_t below) {
-        m_state = m_state * 1103515245u + 12345u;
-        return (m_state >> 16) % below;
-    }
-
-private:
-    std::uint32_t m_state = 20260601;
-};
-
-}  // namespace
-
 Bytes SampleDatabase() {
     const std::vector<Track> tracks = {
         {kReal, 0, "Weight"},   {kInteger, 0, "Steps"}, {kYesNo, 0, "Exercised"},
@@ -32,7 +16,7 @@ Bytes SampleDatabase() {
     constexpr int kDays = 122;  // June to September 2026
     const std::uint32_t firstDay = DayNumber(2026, 6, 1);
 
-    Sequence random;
+    Sequence random(20260601);
     std::vector<Record> records;
     records.push_back({SummaryRecord(kDays, static_cast<std::int16_t>(tracks.size()),
                                      static_cast<std::int16_t>(niners.size()))});
