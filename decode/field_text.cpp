@@ -38,18 +38,32 @@ constexpr auto kDigitPairs = [] {
     return pairs;
 }();
 
+// 0 to 9999 as four digits, leading zeros included.
+void FourDigits(char* digits, std::uint32_t value) {
+    std::memcpy(digits, kDigitPairs[value / 100].data(), 2);
+    std::memcpy(digits + 2, kDigitPairs[value % 100].data(), 2);
+}
+
+// 0 to 9999 without leading zeros: four bytes are stored, the end moves by the digits.
+char* WriteUpTo4Digits(char* at, std::uint32_t value) {
+    char digits[8] = {};
+    FourDigits(digits, value);
+    const int count = 1 + (value >= 10) + (value >= 100) + (value >= 1000);
+    std::memcpy(at, digits + 4 - count, 4);  // the digits, then bytes past them
+    return at + count;
+}
+
 char* WriteNumber(char* at, std::int32_t value) {
-    // Most numbers here (readings, hours, minutes, years) are below 10000: their digits
-    // come from a table of pairs, without a loop whose length a branch predictor cannot learn.
-    if (value > -10000 && value < 10000) {
+    // Most numbers here (readings, counts, hours, years) have up to eight digits: they are
+    // written four at a time from a table of pairs, without a loop per digit whose length
+    // a branch predictor cannot learn.
+    if (value > -100000000 && value < 100000000) {
         if (value < 0) *at++ = '-';
-        const int v = value < 0 ? -value : value;
-        char digits[8] = {};
-        std::memcpy(digits, kDigitPairs[v / 100].data(), 2);
-        std::memcpy(digits + 2, kDigitPairs[v % 100].data(), 2);
-        const int count = 1 + (v >= 10) + (v >= 100) + (v >= 1000);
-        std::memcpy(at, digits + 4 - count, 4);  // the digits, then bytes past the end
-        return at + count;
+        const auto v = static_cast<std::uint32_t>(value < 0 ? -value : value);
+        if (v < 10000) return WriteUpTo4Digits(at, v);
+        at = WriteUpTo4Digits(at, v / 10000);
+        FourDigits(at, v % 10000);
+        return at + 4;
     }
     return std::to_chars(at, at + 11, value).ptr;
 }
@@ -62,10 +76,7 @@ char* WriteTwoDigits(char* at, int value) {
 
 // "%04d" of 0 to 9999.
 char* WriteFourDigits(char* at, int value) {
-    at[0] = static_cast<char>('0' + value / 1000);
-    at[1] = static_cast<char>('0' + value / 100 % 10);
-    at[2] = static_cast<char>('0' + value / 10 % 10);
-    at[3] = static_cast<char>('0' + value % 10);
+    FourDigits(at, static_cast<std::uint32_t>(value));
     return at + 4;
 }
 
