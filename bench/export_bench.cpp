@@ -10,17 +10,11 @@
 #include <vector>
 
 #include "bench/bench_database.h"
-#include "bench/scratch_folder.h"
+#include "bench/bench_support.h"
 #include "report/csv_export.h"
 #include "report/database_load.h"
 
 namespace {
-
-class DiscardReportList : public ReportList {
-public:
-    void Clear() override {}
-    void Append(std::string_view) override {}
-};
 
 // The benchmark database and the CSV file, in a folder of their own.
 class ExportFiles {
@@ -39,7 +33,7 @@ void BM_ExportCsv(benchmark::State& state, const char* zone) {
     ::tzset();
     PdbHeader header;
     std::vector<PdbRecordEntry> records;
-    DiscardReportList report;
+    CountingReportList report;
     LoadDatabase(scratch.Database(), header, records, report);
 
     for (auto _ : state) {

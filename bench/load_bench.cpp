@@ -12,22 +12,11 @@
 #include <vector>
 
 #include "bench/bench_database.h"
-#include "bench/scratch_folder.h"
+#include "bench/bench_support.h"
 #include "decode/corvel_layout.h"
 #include "report/database_load.h"
 
 namespace {
-
-// Keeps nothing: the load's own cost, without a list that grows.
-class DiscardReportList : public ReportList {
-public:
-    void Clear() override {}
-    void Append(std::string_view line) override {
-        benchmark::DoNotOptimize(line.data());
-        bytes += line.size();
-    }
-    std::uint64_t bytes = 0;
-};
 
 // The benchmark database in a folder of its own, removed at exit.
 class BenchDatabaseFile {
@@ -67,7 +56,7 @@ void BM_LoadDatabase(benchmark::State& state, const char* zone) {
     SetTimeZone(zone);
     PdbHeader header;
     std::vector<PdbRecordEntry> records;
-    DiscardReportList report;
+    CountingReportList report;
     std::uint64_t readCalls = 0;
     for (auto _ : state) {
         const std::uint64_t before = DatabaseFile.SystemReadCount();

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/scratch_folder.h"
+#include "bench/bench_support.h"
 #include "report/csv_export.h"
 #include "report/database_load.h"
 #include "tools/pdb_writer/pdb_writer.h"
@@ -58,17 +58,6 @@ void operator delete(void* pointer, std::size_t) noexcept { operator delete(poin
 namespace {
 
 using namespace pdb_writer;
-
-// Counts the report's bytes, as the command-line tool streams them, and keeps none.
-class CountingReportList : public ReportList {
-public:
-    void Clear() override {}
-    void Append(std::string_view line) override {
-        benchmark::DoNotOptimize(line.data());
-        bytes += line.size();
-    }
-    std::uint64_t bytes = 0;
-};
 
 // A header that claims `entries` entries, with only a summary of `tracks` tracks and
 // `niners` niner lists and an empty definitions record behind it. Every entry past the
