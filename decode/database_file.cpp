@@ -34,11 +34,12 @@ std::string ReadText(CFile& file, std::int32_t count) {
 void ReadBlock(CFile& file, std::int32_t size, std::vector<std::uint8_t>& block) {
     if (size < 0) throw CMemoryException();
     try {
-        block.assign(static_cast<std::size_t>(size) + 3, 0);
+        block.resize(static_cast<std::size_t>(size) + 3);
     } catch (const std::bad_alloc&) {
         throw CMemoryException();
     }
-    file.Read(block.data(), static_cast<std::uint32_t>(size));
+    const std::uint32_t got = file.Read(block.data(), static_cast<std::uint32_t>(size));
+    std::fill(block.begin() + got, block.end(), 0);  // what the file did not deliver, and the 3 spare bytes
 }
 
 std::vector<std::uint8_t> ReadBlock(CFile& file, std::int32_t size) {
