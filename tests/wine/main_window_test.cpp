@@ -246,12 +246,16 @@ TEST_F(MainWindow, ShowsTheReportOfTheOpenedDatabaseAndHoldsIt) {
     gui::OpenDatabase(*program, path);
     EXPECT_EQ(gui::ListBoxLines(List()), expected);
 
-    const HANDLE other = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    const DWORD error = ::GetLastError();
-    if (other != INVALID_HANDLE_VALUE) ::CloseHandle(other);
-    EXPECT_EQ(other, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    // While the program holds the database, no other process may read it or write it.
+    for (const DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_WRITE}}) {
+        SCOPED_TRACE(access == GENERIC_READ ? "read" : "write");
+        const HANDLE other = ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD error = ::GetLastError();
+        if (other != INVALID_HANDLE_VALUE) ::CloseHandle(other);
+        EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    }
 }
 
 TEST_F(MainWindow, ShowsAFileErrorWithAStopIconAndGoesOn) {
