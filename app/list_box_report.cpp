@@ -1,6 +1,6 @@
 #include "app/list_box_report.h"
 
-#include "platform/file.h"
+#include "platform/exceptions.h"
 
 void ListBoxReportList::Clear() { ::SendMessageA(m_hListBox, LB_RESETCONTENT, 0, 0); }
 

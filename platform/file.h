@@ -1,4 +1,4 @@
-// The framework's file class and its exceptions.
+// The framework's file class.
 //
 // CFile opens an existing file for reading without sharing and serves reads through a
 // read-ahead buffer, so that readers taking one byte at a time cost no system call per
@@ -8,54 +8,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <string>
 
-class CException : public std::exception {
-public:
-    // The text that the program shows for this failure.
-    virtual std::string GetErrorMessage() const = 0;
-    const char* what() const noexcept override;
-
-protected:
-    mutable std::string m_what;
-};
-
-class CFileException : public CException {
-public:
-    enum Cause : int {
-        none = 0,
-        genericException = 1,
-        fileNotFound = 2,
-        badPath = 3,
-        tooManyOpenFiles = 4,
-        accessDenied = 5,
-        invalidFile = 6,
-        removeCurrentDir = 7,
-        directoryFull = 8,
-        badSeek = 9,
-        hardIO = 10,
-        sharingViolation = 11,
-        lockViolation = 12,
-        diskFull = 13,
-        endOfFile = 14,
-    };
-
-    explicit CFileException(int cause = none, std::string fileName = {})
-        : m_cause(cause), m_strFileName(std::move(fileName)) {}
-
-    // The cause's message with %1 replaced by the file name ("an unnamed file" when empty).
-    std::string GetErrorMessage() const override;
-
-    int m_cause;
-    std::string m_strFileName;
-};
-
-class CMemoryException : public CException {
-public:
-    std::string GetErrorMessage() const override { return "Out of memory."; }
-};
+#include "platform/exceptions.h"
 
 struct FileHandle;  // the platform's open file (file_backend.h)
 

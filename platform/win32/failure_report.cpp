@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "platform/file.h"
+#include "platform/exceptions.h"
 #include "platform/win32/win_app.h"
 
 LRESULT ReportHandlerFailure(std::exception_ptr failure, const MSG& message) {
