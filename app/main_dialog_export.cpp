@@ -20,8 +20,9 @@ void CMainDialog::OnExportDataCsv() {
     dialog.lpstrDefExt = "CSV";
     if (!::GetSaveFileNameA(&dialog)) return;
 
-    // A failure of the database file leaves by its exception, after the CSV file was
-    // closed with the lines so far; the command dispatch shows it.
-    const char* problem = ExportOutcomeMessage(ExportCsv(fileName, m_records));
+    // The file is replaced whole or left as it was. A failure of the database file leaves
+    // by its exception, after the lines before it were put in place; the command
+    // dispatch shows it.
+    const char* problem = ExportOutcomeMessage(ExportCsv(fileName, m_records).outcome);
     if (problem != nullptr) MessageBox(problem, nullptr, MB_OK);
 }

@@ -37,7 +37,7 @@ void BM_ExportCsv(benchmark::State& state, const char* zone) {
     LoadDatabase(scratch.Database(), header, records, report);
 
     for (auto _ : state) {
-        if (ExportCsv(scratch.Csv(), records) != ExportOutcome::written) {
+        if (ExportCsv(scratch.Csv(), records).outcome != ExportOutcome::written) {
             state.SkipWithError("the export failed");
             break;
         }

@@ -1,27 +1,23 @@
 // mavrix-cli: the report and the CSV export of a Corvel database, for scripts and batch use.
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
+#include "cli/interrupt_cleanup.h"
 #include "platform/file.h"
 #include "report/csv_export.h"
 #include "report/database_load.h"
 
 namespace {
 
-constexpr const char* kVersion = "mavrix-cli 1.0.0";
+constexpr const char* kVersion = "mavrix-cli 1.0.0\n";
 
 constexpr const char* kUsage =
     "Usage: mavrix-cli report FILE\n"
@@ -41,12 +37,67 @@ constexpr const char* kUsage =
     "lines so far first; export creates no OUT when FILE cannot be read, and keeps\n"
     "the lines so far when writing OUT fails); 2 for a usage error.\n";
 
+// Whether a cause's sentence already says what the system said.
+bool SaysItsReason(int cause) {
+    return cause == CFileException::fileNotFound || cause == CFileException::badPath ||
+           cause == CFileException::accessDenied || cause == CFileException::sharingViolation;
+}
+
+// The message of a failure of the database, the same sentence that the Windows program
+// shows: the file's name comes first where the sentence does not name it ("Seek failed
+// on an unnamed file"), and the system's reason last where the sentence does not say it.
+std::string DatabaseFailure(const std::string& path, const CException& failure) {
+    std::string text = failure.GetErrorMessage();
+    if (const auto* file = dynamic_cast<const CFileException*>(&failure)) {
+        if (file->m_strFileName.empty()) text = path + ": " + text;
+        if (file->m_lOsError != 0 && !SaysItsReason(file->m_cause)) {
+            text += " (" + SystemErrorText(file->m_lOsError) + ")";
+        }
+    }
+    return text;
+}
+
+// One line on standard error, in the tool's one form.
+void Complain(const std::string& text) { std::fprintf(stderr, "mavrix-cli: %s\n", text.c_str()); }
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+std::string ItIsTheDatabase(const std::string& output, const std::string& database) {
+    return "will not write to " + output + ": it is the database " + Quoted(database) + " itself";
+}
+
+// Whether standard output writes into the database that `file` holds (`>> FILE`, `1<>`,
+// a hard link, /proc/self/fd/N): the identities of the two open files are compared, so
+// nothing can come between the check and the open. Without a held file (its open
+// failed) the path's identity is what there is.
+bool StandardOutputIsTheDatabase(const CFile& file, const std::string& path) {
+    const auto output = StatusOfStandardOutput();
+    if (!output) return false;
+    if (file.IsOpen()) return file.OpenedStatus().known && output->identity == file.OpenedStatus().identity;
+    const auto database = StatusOfPath(path);
+    return database && database->identity == output->identity;
+}
+
+// Refuses standard output that is the database, before the first byte goes out.
+struct OutputIsTheDatabase {};
+
+// Whether standard output took every byte; `what` names it in the message.
+bool StandardOutputWritten(const char* what) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    const int error = errno;
+    Complain(std::string("standard output: could not write the ") + what +
+             (error != 0 ? " (" + SystemErrorText(error) + ")" : std::string()));
+    return false;
+}
+
 // Streams the lines to standard output as they come, in pieces of 64 KiB: nothing more
-// is held.
+// is held. Texts from the database arrive without control bytes.
 class StdoutReportList : public ReportList {
 public:
-    StdoutReportList() { m_pending.reserve(kPieceSize + 4096); }
-    ~StdoutReportList() override { Flush(); }
+    StdoutReportList(const CFile& database, const std::string& path) : m_database(database), m_path(path) {
+        m_pending.reserve(kPieceSize + 4096);
+    }
 
     void Clear() override {}
     void Append(std::string_view line) override {
@@ -54,15 +105,24 @@ public:
         if (line.empty() || line.back() != '\n') m_pending.push_back('\n');  // date lines end with their own
         if (m_pending.size() >= kPieceSize) Flush();
     }
+    bool KeepsControlBytes() const override { return false; }
 
+    // Throws OutputIsTheDatabase instead of writing the first byte into the database.
     void Flush() {
+        if (!m_checked) {
+            if (StandardOutputIsTheDatabase(m_database, m_path)) throw OutputIsTheDatabase{};
+            m_checked = true;
+        }
         std::fwrite(m_pending.data(), 1, m_pending.size(), stdout);
         m_pending.clear();
     }
 
 private:
     static constexpr std::size_t kPieceSize = 64 * 1024;
+    const CFile& m_database;
+    const std::string& m_path;
     std::string m_pending;
+    bool m_checked = false;
 };
 
 int UsageError(const char* problem) {
@@ -70,24 +130,35 @@ int UsageError(const char* problem) {
     return 2;
 }
 
+// A writer that ignored the hold changed the database while it was read: what was read
+// may be a mix of two versions.
+bool DatabaseChanged(const std::string& path) {
+    if (!DatabaseFile.ChangedSinceOpen()) return false;
+    Complain(path + " changed while it was read; run again once nothing writes it");
+    return true;
+}
+
 int Report(const std::string& path) {
     PdbHeader header;
     std::vector<PdbRecordEntry> records;
-    StdoutReportList report;
+    StdoutReportList report(DatabaseFile, path);
     int status = 0;
     try {
-        LoadDatabase(path, header, records, report);
-    } catch (const CException& failure) {
-        report.Flush();  // the lines so far, then the reason
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", failure.GetErrorMessage().c_str());
-        status = 1;
+        try {
+            LoadDatabase(path, header, records, report);
+        } catch (const CException& failure) {
+            report.Flush();  // the lines so far, then the reason
+            std::fflush(stdout);
+            Complain(DatabaseFailure(path, failure));
+            status = 1;
+        }
+        report.Flush();
+    } catch (const OutputIsTheDatabase&) {
+        Complain(ItIsTheDatabase("standard output", path));
+        return 1;
     }
-    report.Flush();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "mavrix-cli: could not write the report\n");
-        status = 1;
-    }
+    if (!StandardOutputWritten("report")) status = 1;
+    if (DatabaseChanged(path)) status = 1;
     return status;
 }
 
@@ -99,29 +170,11 @@ public:
     bool KeepsLines() const override { return false; }
 };
 
-// Whether standard output is the file at `path`, as with `>> FILE`.
-bool StandardOutputIs(const std::string& path) {
-#ifdef _WIN32
-    // The load holds the database without sharing, so it fails to open a file that
-    // standard output already holds open.
-    (void)path;
-    return false;
-#else
-    struct stat outputStatus;
-    struct stat fileStatus;
-    return fstat(STDOUT_FILENO, &outputStatus) == 0 && stat(path.c_str(), &fileStatus) == 0 &&
-           outputStatus.st_dev == fileStatus.st_dev && outputStatus.st_ino == fileStatus.st_ino;
-#endif
-}
-
-// Whether writing to `outPath` would write into the database, however either is named.
-bool IsTheDatabase(const std::string& databasePath, const std::string& outPath) {
-    if (outPath == "-") return StandardOutputIs(databasePath);
-    std::error_code unused;  // a missing file is no other file's double
-    return std::filesystem::equivalent(databasePath, outPath, unused);
-}
-
-int ExportToStandardOutput(const std::vector<PdbRecordEntry>& records) {
+int ExportToStandardOutput(const std::string& databasePath, const std::vector<PdbRecordEntry>& records) {
+    if (StandardOutputIsTheDatabase(DatabaseFile, databasePath)) {
+        Complain(ItIsTheDatabase("standard output", databasePath));
+        return 1;
+    }
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);  // the lines carry their own CR LF
 #endif
@@ -132,32 +185,55 @@ int ExportToStandardOutput(const std::vector<PdbRecordEntry>& records) {
         std::fflush(stdout);  // the lines before the failure, then its message
         throw;
     }
-    written = std::fflush(stdout) == 0 && !std::ferror(stdout) && written;
-    if (written) return 0;
-    std::fprintf(stderr, "%s\n", kExportWriteFailedMessage);
+    if (!written || !StandardOutputWritten("CSV")) {
+        if (written) return 1;
+        Complain(std::string("standard output: ") + kExportWriteFailedMessage);
+        return 1;
+    }
+    return DatabaseChanged(databasePath) ? 1 : 0;
+}
+
+int ExportToFile(const std::string& databasePath, const std::string& outPath,
+                 const std::vector<PdbRecordEntry>& records) {
+    InterruptCleanup cleanup;
+    const ExportResult result = ExportCsv(outPath, records, &cleanup);
+    switch (result.outcome) {
+        case ExportOutcome::written:
+            return 0;
+        case ExportOutcome::isTheDatabase:
+            Complain(ItIsTheDatabase(Quoted(outPath), databasePath));
+            return 1;
+        case ExportOutcome::databaseChanged:
+            Complain(databasePath + " changed while it was read; " + Quoted(outPath) + " was left as it was");
+            return 1;
+        case ExportOutcome::couldNotOpen:
+        case ExportOutcome::writeFailed:
+            break;
+    }
+    std::string text = outPath + ": " + ExportOutcomeMessage(result.outcome);
+    if (result.osError != 0) text += " (" + SystemErrorText(result.osError) + ")";
+    Complain(text);
     return 1;
 }
 
 int Export(const std::string& databasePath, const std::string& outPath) {
-    if (IsTheDatabase(databasePath, outPath)) {
-        std::fprintf(stderr, "mavrix-cli: will not export to '%s': it is the database '%s' itself\n",
-                     outPath.c_str(), databasePath.c_str());
-        return 1;
-    }
     PdbHeader header;
     std::vector<PdbRecordEntry> records;
     DiscardedReportList report;
     try {
         LoadDatabase(databasePath, header, records, report);  // a failure here leaves OUT untouched
-        if (outPath == "-") return ExportToStandardOutput(records);
-        const ExportOutcome outcome = ExportCsv(outPath, records);
-        if (outcome == ExportOutcome::written) return 0;
-        std::fprintf(stderr, "%s\n", ExportOutcomeMessage(outcome));
-        return 1;
+        if (outPath == "-") return ExportToStandardOutput(databasePath, records);
+        return ExportToFile(databasePath, outPath, records);
     } catch (const CException& failure) {
-        std::fprintf(stderr, "%s\n", failure.GetErrorMessage().c_str());
+        Complain(DatabaseFailure(databasePath, failure));
         return 1;
     }
+}
+
+// --help and --version: written whole, or status 1.
+int Print(const char* text) {
+    std::fputs(text, stdout);
+    return StandardOutputWritten("text") ? 0 : 1;
 }
 
 }  // namespace
@@ -165,12 +241,10 @@ int Export(const std::string& databasePath, const std::string& outPath) {
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(kUsage, stdout);
-        return 0;
+        return Print(kUsage);
     }
     if (args.size() == 1 && args[0] == "--version") {
-        std::puts(kVersion);
-        return 0;
+        return Print(kVersion);
     }
     if (args.empty()) return UsageError("no command given");
     if (args[0] == "report") {

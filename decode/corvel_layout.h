@@ -80,6 +80,8 @@ CorvelSummary ReadSummary(CFile& file);
 // size throws CMemoryException.
 CorvelDefinitions ReadDefinitions(CFile& file, const CorvelSummary& summary);
 
+inline bool IsChoice(const TrackDefinition& track) { return track.typeCode == 4 || track.typeCode == 5; }
+
 inline std::int32_t FieldSize(std::uint8_t typeCode) {
     constexpr std::int32_t kSizes[] = {4, 4, 1, 2, 1, 1};
     return typeCode < 6 ? kSizes[typeCode] : 0;

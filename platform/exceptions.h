@@ -36,14 +36,15 @@ public:
         endOfFile = 14,
     };
 
-    explicit CFileException(int cause = none, std::string fileName = {})
-        : m_cause(cause), m_strFileName(std::move(fileName)) {}
+    explicit CFileException(int cause = none, std::string fileName = {}, long osError = 0)
+        : m_cause(cause), m_strFileName(std::move(fileName)), m_lOsError(osError) {}
 
     // The cause's message with %1 replaced by the file name ("an unnamed file" when empty).
     std::string GetErrorMessage() const override;
 
     int m_cause;
     std::string m_strFileName;
+    long m_lOsError;  // the system's own error code, 0 when there is none
 };
 
 class CMemoryException : public CException {

@@ -11,31 +11,39 @@ CFile::~CFile() { Close(); }
 bool CFile::Open(const std::string& path, unsigned /*flags*/, CFileException* error) {
     Close();
     int cause = CFileException::none;
-    FileHandle* handle = file_backend::OpenForReading(path, cause);
-    if (handle == nullptr) {
-        if (error != nullptr) {
-            error->m_cause = cause;
-            error->m_strFileName = path;
-        }
+    long osError = 0;
+    std::unique_ptr<OpenFile> file = file_backend::OpenForReading(path, cause, osError);
+    if (file == nullptr) {
+        if (error != nullptr) *error = CFileException(cause, path, osError);
         return false;
     }
-    m_handle = handle;
-    m_knownEnd = UINT64_MAX;
-    DropBuffer(0);
+    Attach(std::move(file));
     return true;
 }
 
-void CFile::Close() {
-    if (m_handle != nullptr) {
-        file_backend::Close(m_handle);
-        m_handle = nullptr;
-    }
+void CFile::Attach(std::unique_ptr<OpenFile> file) {
+    Close();
+    m_file = std::move(file);
+    m_openedStatus = m_file->Status();
+    m_knownEnd = UINT64_MAX;
     DropBuffer(0);
+}
+
+void CFile::Close() {
+    m_file.reset();  // closing also lets go of the hold
+    m_openedStatus = FileStatus{};
+    DropBuffer(0);
+}
+
+bool CFile::ChangedSinceOpen() const {
+    if (m_file == nullptr || !m_openedStatus.known) return false;
+    const FileStatus now = m_file->Status();
+    return now.known && (now.size != m_openedStatus.size || now.modified != m_openedStatus.modified);
 }
 
 void CFile::ThrowIfClosed() const {
     // Reading a file that is not held counts as a file that was not found.
-    if (m_handle == nullptr) throw CFileException(CFileException::fileNotFound);
+    if (m_file == nullptr) throw CFileException(CFileException::fileNotFound);
 }
 
 void CFile::DropBuffer(std::uint64_t position) {
@@ -61,7 +69,7 @@ std::uint32_t CFile::SystemRead(std::uint64_t position, unsigned char* buffer, s
     std::uint32_t total = 0;
     while (total < count) {
         ++m_systemReads;
-        const std::uint32_t got = file_backend::ReadAt(m_handle, position + total, buffer + total, count - total);
+        const std::uint32_t got = m_file->ReadAt(position + total, buffer + total, count - total);
         if (got == 0) {
             m_knownEnd = position + total;
             break;
@@ -78,7 +86,8 @@ std::uint32_t CFile::ReadSlow(unsigned char* buffer, std::uint32_t count) {
     m_bufferPos += buffered;
     const std::uint32_t wanted = count - buffered;
     const std::uint64_t position = Position();
-    // The file is held without sharing, so its end stays where a read last met it.
+    // The file is held against writers, so its end stays where a read last met it (a
+    // writer that ignores the hold is found afterwards by ChangedSinceOpen).
     if (position >= m_knownEnd) return buffered;
 
     if (wanted >= kBufferSize) {  // a large block goes straight into the caller's buffer
@@ -87,7 +96,15 @@ std::uint32_t CFile::ReadSlow(unsigned char* buffer, std::uint32_t count) {
         return buffered + got;
     }
     DropBuffer(position);
-    m_bufferEnd = SystemRead(position, m_buffer.get(), kBufferSize);
+    try {
+        m_bufferEnd = SystemRead(position, m_buffer.get(), kBufferSize);
+    } catch (const CFileException&) {
+        // The read-ahead went further than the reader asked: a bad sector past the bytes
+        // wanted must not end the walk earlier than reads of the asked size would.
+        const std::uint32_t got = SystemRead(position, buffer + buffered, wanted);
+        DropBuffer(position + got);
+        return buffered + got;
+    }
     const std::uint32_t take = std::min(m_bufferEnd, wanted);
     std::memcpy(buffer + buffered, m_buffer.get(), take);
     m_bufferPos = take;

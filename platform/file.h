@@ -1,7 +1,7 @@
 // The framework's file class.
 //
-// CFile opens an existing file for reading without sharing and serves reads through a
-// read-ahead buffer, so that readers taking one byte at a time cost no system call per
+// CFile opens an existing file for reading, held against writers, and serves reads
+// through a read-ahead buffer, so that readers taking one byte at a time cost no system call per
 // byte. Reads give exactly what unbuffered reads would: fewer bytes than asked at the
 // end of the file, none past it, and no error for either.
 #pragma once
@@ -12,8 +12,9 @@
 #include <string>
 
 #include "platform/exceptions.h"
+#include "platform/file_status.h"
 
-struct FileHandle;  // the platform's open file (file_backend.h)
+class OpenFile;  // the platform's open file (file_backend.h)
 
 class CFile {
 public:
@@ -25,9 +26,13 @@ public:
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
-    // Opens an existing file for reading, held without sharing. On failure the file
-    // holds nothing, and `error` (when given) receives the cause and the path.
+    // Opens an existing file for reading, held against writers (Windows: without
+    // sharing; POSIX: a shared lock, so readers work side by side while a holder of an
+    // exclusive lock is a sharing violation). On failure the file holds nothing, and
+    // `error` (when given) receives the cause, the path and the system's code.
     bool Open(const std::string& path, unsigned flags = modeRead, CFileException* error = nullptr);
+    // Holds `file` as if it had been opened (for files that are not on disk, and tests).
+    void Attach(std::unique_ptr<OpenFile> file);
 
     // Sets the position from the start of the file. A negative offset throws badSeek;
     // positions past the end are accepted.
@@ -45,7 +50,13 @@ public:
     }
 
     void Close();
-    bool IsOpen() const { return m_handle != nullptr; }
+    bool IsOpen() const { return m_file != nullptr; }
+
+    // The held file's identity and state as it was opened; not `known` without a file.
+    const FileStatus& OpenedStatus() const { return m_openedStatus; }
+    // Whether the held file's size or modification time is no longer what it was when
+    // opened: a writer changed it while it was read.
+    bool ChangedSinceOpen() const;
 
     // How many reads were asked of the operating system since construction.
     std::uint64_t SystemReadCount() const { return m_systemReads; }
@@ -58,7 +69,8 @@ private:
     void DropBuffer(std::uint64_t position);
     void ThrowIfClosed() const;
 
-    FileHandle* m_handle = nullptr;
+    std::unique_ptr<OpenFile> m_file;
+    FileStatus m_openedStatus;
     std::unique_ptr<unsigned char[]> m_buffer;
     std::uint64_t m_bufferStart = 0;  // file position of m_buffer[0]
     std::uint32_t m_bufferPos = 0;    // the read position, relative to m_bufferStart

@@ -1,23 +1,28 @@
-// What each platform supplies to CFile: open for reading without sharing, read at a
-// position, close. file_posix.cpp and file_win32.cpp implement it; nothing else includes it.
+// What each platform supplies to CFile: an open file that reads at a position and tells
+// its identity and state. file_posix.cpp and file_win32.cpp implement it; tests attach
+// files of their own to a CFile through it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-struct FileHandle;
+#include "platform/file_status.h"
+
+class OpenFile {
+public:
+    virtual ~OpenFile() = default;
+    // Reads up to `count` bytes at `position`; fewer only at the end of the file. Throws
+    // CFileException (without a file name) when the system refuses the read.
+    virtual std::uint32_t ReadAt(std::uint64_t position, unsigned char* buffer, std::uint32_t count) = 0;
+    // The file's identity and state now; `known` is false when the system cannot tell.
+    virtual FileStatus Status() const = 0;
+};
 
 namespace file_backend {
 
-// Opens an existing file for reading only, held without sharing. Returns null and sets
-// `cause` (a CFileException cause) on failure.
-FileHandle* OpenForReading(const std::string& path, int& cause);
-
-// Reads up to `count` bytes at `position`; fewer only at the end of the file. Throws
-// CFileException (without a file name) when the system refuses the read.
-std::uint32_t ReadAt(FileHandle* handle, std::uint64_t position, unsigned char* buffer,
-                     std::uint32_t count);
-
-void Close(FileHandle* handle);
+// Opens an existing regular file for reading only, held against writers. Returns null
+// and sets `cause` (a CFileException cause) and `osError` (the system's code) on failure.
+std::unique_ptr<OpenFile> OpenForReading(const std::string& path, int& cause, long& osError);
 
 }  // namespace file_backend

@@ -1,19 +1,17 @@
-// POSIX backend of CFile. The hold without sharing is an exclusive advisory lock
-// (flock): a second holder, such as another Mavrix process, is refused with a sharing
-// violation; programs that take no lock are not kept out.
+// POSIX backend of CFile. The hold is a shared advisory lock (flock): readers such as
+// other Mavrix processes work side by side, while a program that holds an exclusive lock
+// (one that is writing the file) makes the open a sharing violation. Programs that take
+// no lock are not kept out; a change they make is found by CFile::ChangedSinceOpen.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/file.h"
 #include "platform/file_backend.h"
-
-struct FileHandle {
-    int fd;
-};
 
 namespace {
 
@@ -37,47 +35,81 @@ int CauseOf(int error) {
     }
 }
 
+FileStatus StatusOf(const struct stat& info) {
+    FileStatus status;
+    status.known = true;
+    status.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    status.regular = S_ISREG(info.st_mode);
+    status.size = static_cast<std::uint64_t>(info.st_size);
+    status.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    status.permissions = static_cast<unsigned>(info.st_mode & 07777);
+    return status;
+}
+
+class PosixFile : public OpenFile {
+public:
+    explicit PosixFile(int fd) : m_fd(fd) {}
+    ~PosixFile() override { ::close(m_fd); }  // closing also releases the lock
+
+    std::uint32_t ReadAt(std::uint64_t position, unsigned char* buffer, std::uint32_t count) override {
+        for (;;) {
+            const ssize_t got = ::pread(m_fd, buffer, count, static_cast<off_t>(position));
+            if (got >= 0) return static_cast<std::uint32_t>(got);
+            if (errno != EINTR) throw CFileException(CauseOf(errno), {}, errno);
+        }
+    }
+
+    FileStatus Status() const override {
+        struct stat info {};
+        return ::fstat(m_fd, &info) == 0 ? StatusOf(info) : FileStatus{};
+    }
+
+private:
+    int m_fd;
+};
+
 }  // namespace
 
 namespace file_backend {
 
-FileHandle* OpenForReading(const std::string& path, int& cause) {
+std::unique_ptr<OpenFile> OpenForReading(const std::string& path, int& cause, long& osError) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer, possibly for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
+        osError = errno;
         cause = CauseOf(errno);
         return nullptr;
     }
+    auto file = std::make_unique<PosixFile>(fd);
     // Only a regular file is a database: a folder, FIFO, socket or device is refused.
-    struct stat info {};
-    const bool statFailed = ::fstat(fd, &info) != 0;
-    if (statFailed || !S_ISREG(info.st_mode)) {
-        cause = statFailed ? CauseOf(errno) : CFileException::accessDenied;
-        ::close(fd);
+    const FileStatus status = file->Status();
+    if (!status.known || !status.regular) {
+        osError = status.known ? 0 : errno;
+        cause = status.known ? CFileException::accessDenied : CauseOf(errno);
         return nullptr;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    // A file system without locks (ENOLCK, EINVAL) still opens; only a holder refuses.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    // A file system without locks (ENOLCK, EINVAL) still opens; only a writer's lock refuses.
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        osError = errno;
         cause = CFileException::sharingViolation;
-        ::close(fd);
         return nullptr;
     }
-    return new FileHandle{fd};
-}
-
-std::uint32_t ReadAt(FileHandle* handle, std::uint64_t position, unsigned char* buffer,
-                     std::uint32_t count) {
-    for (;;) {
-        const ssize_t got = ::pread(handle->fd, buffer, count, static_cast<off_t>(position));
-        if (got >= 0) return static_cast<std::uint32_t>(got);
-        if (errno != EINTR) throw CFileException(CauseOf(errno));
-    }
-}
-
-void Close(FileHandle* handle) {
-    ::close(handle->fd);  // closing also releases the lock
-    delete handle;
+    return file;
 }
 
 }  // namespace file_backend
+
+std::optional<FileStatus> StatusOfPath(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return StatusOf(info);
+}
+
+std::optional<FileStatus> StatusOfStandardOutput() {
+    struct stat info {};
+    if (::fstat(STDOUT_FILENO, &info) != 0) return std::nullopt;
+    return StatusOf(info);
+}
+
+std::string SystemErrorText(long osError) { return std::strerror(static_cast<int>(osError)); }

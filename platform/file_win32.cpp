@@ -5,9 +5,7 @@
 #include "platform/file.h"
 #include "platform/file_backend.h"
 
-struct FileHandle {
-    HANDLE handle;
-};
+#include <string>
 
 namespace {
 
@@ -40,45 +38,101 @@ int CauseOf(DWORD error) {
     }
 }
 
+FileStatus StatusOfHandle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) return {};
+    FileStatus status;
+    status.known = true;
+    status.identity = {info.dwVolumeSerialNumber,
+                       std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+    status.regular = ::GetFileType(handle) == FILE_TYPE_DISK &&
+                     (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    status.size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+    status.modified = static_cast<std::int64_t>(std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
+                                                info.ftLastWriteTime.dwLowDateTime);
+    return status;
+}
+
+class Win32File : public OpenFile {
+public:
+    explicit Win32File(HANDLE handle) : m_handle(handle) {}
+    ~Win32File() override { ::CloseHandle(m_handle); }
+
+    std::uint32_t ReadAt(std::uint64_t position, unsigned char* buffer, std::uint32_t count) override {
+        LARGE_INTEGER target;
+        target.QuadPart = static_cast<LONGLONG>(position);
+        if (!::SetFilePointerEx(m_handle, target, nullptr, FILE_BEGIN)) {
+            const DWORD error = ::GetLastError();
+            throw CFileException(CauseOf(error), {}, static_cast<long>(error));
+        }
+        DWORD got = 0;
+        if (!::ReadFile(m_handle, buffer, count, &got, nullptr)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_HANDLE_EOF) return 0;  // the end of the file is no error
+            throw CFileException(CauseOf(error), {}, static_cast<long>(error));
+        }
+        return got;
+    }
+
+    FileStatus Status() const override { return StatusOfHandle(m_handle); }
+
+private:
+    HANDLE m_handle;
+};
+
 }  // namespace
 
 namespace file_backend {
 
-FileHandle* OpenForReading(const std::string& path, int& cause) {
+std::unique_ptr<OpenFile> OpenForReading(const std::string& path, int& cause, long& osError) {
     const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        cause = CauseOf(::GetLastError());
+        osError = static_cast<long>(::GetLastError());
+        cause = CauseOf(static_cast<DWORD>(osError));
         return nullptr;
     }
+    auto file = std::make_unique<Win32File>(handle);
     // Devices (CON, COM1) and pipes open too, but a read from them can wait for ever.
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
-        ::CloseHandle(handle);
         cause = CFileException::accessDenied;
         return nullptr;
     }
-    return new FileHandle{handle};
-}
-
-std::uint32_t ReadAt(FileHandle* file, std::uint64_t position, unsigned char* buffer,
-                     std::uint32_t count) {
-    LARGE_INTEGER target;
-    target.QuadPart = static_cast<LONGLONG>(position);
-    if (!::SetFilePointerEx(file->handle, target, nullptr, FILE_BEGIN)) {
-        throw CFileException(CauseOf(::GetLastError()));
-    }
-    DWORD got = 0;
-    if (!::ReadFile(file->handle, buffer, count, &got, nullptr)) {
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_HANDLE_EOF) return 0;  // the end of the file is no error
-        throw CFileException(CauseOf(error));
-    }
-    return got;
-}
-
-void Close(FileHandle* file) {
-    ::CloseHandle(file->handle);
-    delete file;
+    return file;
 }
 
 }  // namespace file_backend
+
+std::optional<FileStatus> StatusOfPath(const std::string& path) {
+    // No access asked, and every sharing allowed: this also tells a file that another
+    // program (or this one) holds without sharing. Folders need the backup flag.
+    const HANDLE handle = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    const FileStatus status = StatusOfHandle(handle);
+    ::CloseHandle(handle);
+    if (!status.known) return std::nullopt;
+    return status;
+}
+
+std::optional<FileStatus> StatusOfStandardOutput() {
+    const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    const FileStatus status = StatusOfHandle(handle);
+    if (!status.known) return std::nullopt;
+    return status;
+}
+
+std::string SystemErrorText(long osError) {
+    char text[512] = {};
+    const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                          static_cast<DWORD>(osError), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                                          text, sizeof text, nullptr);
+    std::string message(text, length);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
+                                message.back() == '.')) {
+        message.pop_back();
+    }
+    if (message.empty()) message = "system error " + std::to_string(osError);
+    return message;
+}

@@ -1,7 +1,7 @@
 #include "report/csv_export.h"
 
 #include <algorithm>
-#include <memory>
+#include <exception>
 #include <new>
 #include <string_view>
 
@@ -18,16 +18,17 @@ bool NeedsQuotes(std::string_view text) {
                        [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
-// The longest field text as written: a 16-character text of double quotes, each doubled,
-// between double quotes.
-constexpr std::size_t kMaxCsvTextSize = 2 + 2 * kMaxFieldTextSize;
+// The longest field as written: its blank and a 16-character text of double quotes, each
+// doubled, between double quotes.
+constexpr std::size_t kMaxCsvFieldSize = 2 + 1 + 2 * kMaxFieldTextSize;
 
-// Quotes the text from `start` to `end` when it needs quotes: between double quotes, each
-// double quote inside doubled. Returns the new end; `start` needs kMaxCsvTextSize of room.
+// Quotes the field from `start` to `end` (its leading blank and its text) when it needs
+// quotes: between double quotes, each double quote inside doubled. Returns the new end;
+// `start` needs kMaxCsvFieldSize of room.
 char* QuoteIfNeeded(char* start, char* end) {
     const std::string_view text(start, static_cast<std::size_t>(end - start));
     if (!NeedsQuotes(text)) return end;
-    char original[kMaxFieldTextSize];
+    char original[1 + kMaxFieldTextSize];
     const std::size_t size = text.copy(original, sizeof original);
     char* at = start;
     *at++ = '"';
@@ -39,13 +40,11 @@ char* QuoteIfNeeded(char* start, char* end) {
     return at;
 }
 
-bool IsChoice(const TrackDefinition& track) { return track.typeCode == 4 || track.typeCode == 5; }
-
 // Builds each line in place, into room for its longest form, and hands the lines to the
 // stream in large pieces: one write call per line costs more than making the line.
 class CsvVisitor : public RecordVisitor {
 public:
-    explicit CsvVisitor(std::FILE* out) : m_out(out) { m_pending.reserve(kPieceSize + 4096); }
+    explicit CsvVisitor(ByteSink& out) : m_out(out) { m_pending.reserve(kPieceSize + 4096); }
 
     void OnDeleted() override {}
     void OnSummary(const CorvelSummary&) override { Invalidate(); }
@@ -55,9 +54,11 @@ public:
         const std::int32_t tracks = TracksInForce(CurrentSummary, definitions);
         char* at = LineRoom(static_cast<std::size_t>(tracks));
         for (std::int32_t index = 0; index < tracks; ++index) {
-            at = WriteText(at, index == 0 ? "Date, " : ", ");
+            at = WriteText(at, index == 0 ? "Date," : ",");
+            char* const field = at;
+            *at++ = ' ';
             const TrackDefinition track = definitions.Track(index);
-            at = QuoteIfNeeded(at, WriteText(at, SlotText(track.name)));
+            at = QuoteIfNeeded(field, WriteText(at, SlotText(track.name)));
         }
         EndLine(at);
     }
@@ -72,8 +73,8 @@ public:
         *at++ = ' ';
         for (const FieldPlace& field : fields) {
             *at++ = ',';
-            *at++ = ' ';
             char* const value = at;
+            *at++ = ' ';
             at = WriteFieldValue(at, field.track, record.subspan(field.offset), CurrentDefinitions);
             // Only a choice text comes from the database; the other texts are digits,
             // signs and fixed words.
@@ -84,7 +85,7 @@ public:
 
     // Hands the lines not yet written to the stream.
     void WriteOut() {
-        if (std::fwrite(m_pending.data(), 1, m_pending.size(), m_out) != m_pending.size()) throw WriteFailure{};
+        if (!m_out.Write(m_pending.data(), m_pending.size())) throw WriteFailure{};
         m_pending.clear();
     }
 
@@ -110,10 +111,10 @@ private:
         return false;
     }
 
-    // Room for a line of `fields` fields: "Date, " or a date and a blank, then ", " and
-    // the longest text of each, then CR LF.
+    // Room for a line of `fields` fields: "Date" or a date and a blank, then a comma and
+    // the longest field of each, then CR LF.
     char* LineRoom(std::size_t fields) {
-        const std::size_t room = 16 + fields * (2 + kMaxCsvTextSize) + 2;
+        const std::size_t room = 16 + fields * (1 + kMaxCsvFieldSize) + 2;
         if (m_line.size() < room) m_line.resize(room);
         return m_line.data();
     }
@@ -125,7 +126,7 @@ private:
         if (m_pending.size() >= kPieceSize) WriteOut();
     }
 
-    std::FILE* m_out;
+    ByteSink& m_out;
     std::vector<char> m_line;  // the line being built
     std::string m_pending;     // whole lines not yet written
     RecordDateText m_dates;
@@ -134,17 +135,15 @@ private:
     bool m_quoteChoices = false;
 };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 const char* ExportOutcomeMessage(ExportOutcome outcome) {
     switch (outcome) {
         case ExportOutcome::couldNotOpen:
+        case ExportOutcome::isTheDatabase:
             return kExportOpenFailedMessage;
         case ExportOutcome::writeFailed:
+        case ExportOutcome::databaseChanged:
             return kExportWriteFailedMessage;
         case ExportOutcome::written:
             break;
@@ -152,7 +151,7 @@ const char* ExportOutcomeMessage(ExportOutcome outcome) {
     return nullptr;
 }
 
-bool WriteCsv(std::FILE* out, const std::vector<PdbRecordEntry>& records) {
+bool WriteCsv(ByteSink& out, const std::vector<PdbRecordEntry>& records) {
     try {
         CsvVisitor visitor(out);
         try {
@@ -175,13 +174,38 @@ bool WriteCsv(std::FILE* out, const std::vector<PdbRecordEntry>& records) {
     return true;
 }
 
-ExportOutcome ExportCsv(const std::string& path, const std::vector<PdbRecordEntry>& records) {
-    // Binary: the lines carry their own CR LF, whatever the C library's text mode does.
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(path.c_str(), "wb"));
-    if (!out) return ExportOutcome::couldNotOpen;
-    std::setvbuf(out.get(), nullptr, _IONBF, 0);  // the walk writes large pieces itself
+bool WriteCsv(std::FILE* out, const std::vector<PdbRecordEntry>& records) {
+    StreamSink sink(out);
+    return WriteCsv(sink, records);
+}
 
-    const bool written = WriteCsv(out.get(), records);  // a walk failure closes the file on its way out
-    const bool closed = std::fclose(out.release()) == 0;
-    return written && closed ? ExportOutcome::written : ExportOutcome::writeFailed;
+ExportResult ExportCsv(const std::string& path, const std::vector<PdbRecordEntry>& records, ExportGuard* guard) {
+    ExportGuard unguarded;
+    ExportGuard& front = guard != nullptr ? *guard : unguarded;
+    ReplacingFile file;
+    auto opened = ReplacingFile::OpenResult::couldNotOpen;
+    front.Guard([&] { opened = file.Open(path, DatabaseFile.OpenedStatus()); }, file);
+    if (opened == ReplacingFile::OpenResult::isTheDatabase) return {ExportOutcome::isTheDatabase, 0};
+    if (opened != ReplacingFile::OpenResult::opened) return {ExportOutcome::couldNotOpen, file.Error()};
+
+    ReplacingFileSink sink(file);
+    std::exception_ptr walkFailure;
+    bool written = false;
+    try {
+        written = WriteCsv(sink, records);
+    } catch (const CException&) {  // the lines before it are written
+        walkFailure = std::current_exception();
+        written = true;
+    }
+    const auto abandon = [&](ExportResult result) {
+        front.Guard([&] { file.Abandon(); }, file);
+        return result;
+    };
+    if (!written) return abandon({ExportOutcome::writeFailed, file.Error()});
+    if (DatabaseFile.ChangedSinceOpen()) return abandon({ExportOutcome::databaseChanged, 0});
+    bool committed = false;
+    front.Guard([&] { committed = file.Commit(); }, file);
+    if (!committed) return {ExportOutcome::writeFailed, file.Error()};
+    if (walkFailure) std::rethrow_exception(walkFailure);
+    return {ExportOutcome::written, 0};
 }

@@ -6,16 +6,21 @@
 //
 // Every line ends with CR LF on every platform; texts are single-byte, as stored, with no
 // byte order mark. A text holding a comma, a double quote, a CR or an LF is written
-// between double quotes with each double quote doubled; every other text as it is.
+// between double quotes with each double quote doubled, and the blank before it goes
+// inside the quotes (`," a,b"`): the field is then the text with one leading blank, as
+// every other field is, and strict and lenient readers alike keep every column in place.
+// Every other text is written as it is.
 //
 // Asking for the file name and showing a message belong to the caller.
 #pragma once
 
-#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "decode/database_file.h"
+#include "platform/replacing_file.h"
+#include "report/byte_sink.h"
 
 // What the caller shows when the export did not run to its end.
 inline constexpr const char* kExportOpenFailedMessage = "Could not open file, try again";
@@ -23,22 +28,48 @@ inline constexpr const char* kExportWriteFailedMessage = "Could not write file, 
 
 enum class ExportOutcome {
     written,
-    couldNotOpen,  // nothing was written
-    writeFailed,   // the file holds what was written before the failure
+    couldNotOpen,   // nothing was written; the target is as it was
+    writeFailed,    // the target is as it was
+    isTheDatabase,  // the target is the database being read: refused before anything was created
+    databaseChanged,  // the database changed while it was read: the target is as it was
 };
 
-// The message for an outcome other than `written`; nullptr for `written`.
+struct ExportResult {
+    ExportOutcome outcome = ExportOutcome::written;
+    long osError = 0;  // the system's code where the output failed, else 0
+};
+
+// The message for an outcome other than `written`; nullptr for `written`. Refusing the
+// database counts as a target that could not be opened.
 const char* ExportOutcomeMessage(ExportOutcome outcome);
 
-// Writes the CSV of `records` (the record list of the last load) to `out`, which must be
-// a binary stream, re-reading records 0 and 1 into CurrentSummary and
-// CurrentDefinitions. Returns false when a write failed; the walk stops there. A
-// CFileException or CMemoryException of the walk propagates, with the lines before it
-// written.
-bool WriteCsv(std::FILE* out, const std::vector<PdbRecordEntry>& records);
+// What a front end adds around the replacement of the target.
+class ExportGuard {
+public:
+    virtual ~ExportGuard() = default;
+    // Runs `step`, which creates, renames or removes `file`'s temporary file; the front
+    // end may keep an interruption from coming between the step and its note of
+    // file.TemporaryPath().
+    virtual void Guard(const std::function<void()>& step, const ReplacingFile& file) {
+        (void)file;
+        step();
+    }
+};
 
-// Creates the file at `path`, or cuts it to zero length, writes the CSV of `records` into
-// it and closes it. An empty record list (no load yet, or a load that failed before its
-// record list) gives an empty file. A CFileException or CMemoryException of the walk
-// propagates after the file was closed with the lines written so far.
-ExportOutcome ExportCsv(const std::string& path, const std::vector<PdbRecordEntry>& records);
+// Writes the CSV of `records` (the record list of the last load) to `out`, re-reading
+// records 0 and 1 into CurrentSummary and CurrentDefinitions. Returns false when a write
+// failed; the walk stops there. A CFileException or CMemoryException of the walk
+// propagates, with the lines before it written.
+bool WriteCsv(ByteSink& out, const std::vector<PdbRecordEntry>& records);
+bool WriteCsv(std::FILE* out, const std::vector<PdbRecordEntry>& records);  // a binary stream
+
+// Writes the CSV of `records` as the new version of the file at `path` (ReplacingFile):
+// the target is replaced whole, or on any failure of the output left as it was. A target
+// that is the open DatabaseFile is refused before anything is created, and the new file
+// does not replace the target when the database changed since it was opened (a writer
+// that ignored the hold cut it short or rewrote it). An empty record
+// list (no load yet, or a load that failed before its record list) gives an empty file.
+// A CFileException or CMemoryException of the walk propagates after the lines written
+// before it were put in place: they are what can still be had from a damaged database.
+ExportResult ExportCsv(const std::string& path, const std::vector<PdbRecordEntry>& records,
+                       ExportGuard* guard = nullptr);

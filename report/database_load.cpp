@@ -8,6 +8,11 @@
 
 namespace {
 
+bool IsControlByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 0x01 && byte <= 0x1F && byte != '\t') || byte == 0x7F;
+}
+
 class ReportVisitor : public RecordVisitor {
 public:
     explicit ReportVisitor(ReportList& report) : m_report(report) {}
@@ -33,9 +38,14 @@ public:
         const std::size_t room = date.size() + fields.size() * (1 + kMaxFieldTextSize);
         if (m_line.size() < room) m_line.resize(room);
         char* at = std::copy(date.begin(), date.end(), m_line.data());
+        const bool plain = !m_report.KeepsControlBytes();
         for (const FieldPlace& field : fields) {
             *at++ = ' ';
+            char* const value = at;
             at = WriteFieldValue(at, field.track, record.subspan(field.offset), CurrentDefinitions);
+            // Only a choice text comes from the database; the other texts are digits,
+            // signs and fixed words.
+            if (plain && IsChoice(field.track)) std::replace_if(value, at, IsControlByte, '?');
         }
         m_report.Append(std::string_view(m_line.data(), static_cast<std::size_t>(at - m_line.data())));
     }

@@ -13,6 +13,11 @@ public:
     // False for a list that drops every line: the load then reads and checks each data
     // record as usual but builds no text for it.
     virtual bool KeepsLines() const { return true; }
+    // False for a list whose lines go to a terminal or a line-reading script: every
+    // control byte (0x01 to 0x08, 0x0A to 0x1F, 0x7F) in a text taken from the database
+    // then arrives as '?', so that one line stays one line and no file can move the
+    // cursor or retitle the window.
+    virtual bool KeepsControlBytes() const { return true; }
 };
 
 // The lines kept in memory, in order.

@@ -84,8 +84,8 @@ TEST(CliExport, LoadFailureEndsBeforeTheOutputIsCreated) {
         std::string database;
         std::string message;
     } cases[] = {
-        {dir.File("missing.pdb"), dir.File("missing.pdb") + " was not found."},
-        {badOffset, "Seek failed on an unnamed file"},
+        {dir.File("missing.pdb"), "mavrix-cli: " + dir.File("missing.pdb") + " was not found."},
+        {badOffset, "mavrix-cli: " + badOffset + ": Seek failed on an unnamed file"},
     };
     for (const auto& failure : cases) {
         SCOPED_TRACE(failure.database);
@@ -97,19 +97,33 @@ TEST(CliExport, LoadFailureEndsBeforeTheOutputIsCreated) {
     }
 }
 
+// Each message names the target, keeps the sentence that the Windows program shows, and
+// gives the system's reason.
 TEST(CliExport, OutputThatCannotBeWritten) {
     test_support::TempDir dir;
+    const std::string aFile = dir.Write("file", {});
     struct Case {
         std::string out;
-        const char* message;
+        const char* sentence;
+        const char* reason;  // as POSIX systems word it
     };
-    std::vector<Case> cases = {{dir.File("missing/out.csv"), "Could not open file, try again"}};
-    if (fs::exists("/dev/full")) cases.push_back({"/dev/full", "Could not write file, the export is incomplete"});
+    std::vector<Case> cases = {
+        {dir.File("missing/out.csv"), "Could not open file, try again", "No such file or directory"},
+        {dir.path(), "Could not open file, try again", "Is a directory"},
+        {aFile + "/out.csv", "Could not open file, try again", "Not a directory"},
+    };
+    if (fs::exists("/dev/full")) {
+        cases.push_back({"/dev/full", "Could not write file, the export is incomplete", "No space left on device"});
+    }
     for (const Case& target : cases) {
         SCOPED_TRACE(target.out);
         const auto result = RunCli({"export", SampleIn(dir), target.out});
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(Message(result.err), target.message);
+        const std::string start = "mavrix-cli: " + target.out + ": " + target.sentence + " (";
+        EXPECT_EQ(Message(result.err).rfind(start, 0), 0u) << result.err;
+#ifndef _WIN32
+        EXPECT_EQ(Message(result.err), start + target.reason + ")");
+#endif
     }
 }
 

@@ -105,8 +105,8 @@ TEST(CliReport, AFailurePrintsTheLinesSoFarThenItsMessage) {
     const std::string missing = dir.File("missing.pdb");
     const std::string far = dir.Write("far.pdb", SmallDatabase(farRecords));
     const Case cases[] = {
-        {missing, 1, missing + " was not found."},
-        {far, 10, "Seek failed on an unnamed file"},
+        {missing, 1, "mavrix-cli: " + missing + " was not found."},
+        {far, 10, "mavrix-cli: " + far + ": Seek failed on an unnamed file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -65,7 +65,7 @@ protected:
     // Exports to a fresh file and gives its bytes.
     std::string Export() {
         const std::string path = m_dir.File(NextName() + ".csv");
-        EXPECT_EQ(ExportCsv(path, m_records), ExportOutcome::written);
+        EXPECT_EQ(ExportCsv(path, m_records).outcome, ExportOutcome::written);
         return ReadWholeFile(path);
     }
 
@@ -103,13 +103,13 @@ TEST_F(CsvExport, DeletedRecordOneGivesNoHeaderAndDecodesWithTheDefinitionsInFor
 TEST_F(CsvExport, WithoutRecordsTheFileIsCutToZeroBytes) {
     const std::string path = m_dir.File("old.csv");
     WriteFile(path, Bytes(100, 'x'));
-    ASSERT_EQ(ExportCsv(path, m_records), ExportOutcome::written);  // before any load
+    ASSERT_EQ(ExportCsv(path, m_records).outcome, ExportOutcome::written);  // before any load
     EXPECT_EQ(ReadWholeFile(path), "");
 
     Load(ExampleDatabase());
     EXPECT_THROW(LoadPath(m_dir.File("missing.pdb")), CFileException);
     WriteFile(path, Bytes(100, 'x'));
-    ASSERT_EQ(ExportCsv(path, m_records), ExportOutcome::written);  // after a failed load
+    ASSERT_EQ(ExportCsv(path, m_records).outcome, ExportOutcome::written);  // after a failed load
     EXPECT_EQ(ReadWholeFile(path), "");
 }
 
@@ -143,7 +143,7 @@ TEST_F(CsvExport, TargetThatCannotBeCreated) {
     Load(ExampleDatabase());
     for (const std::string& path : {m_dir.File("missing/out.csv"), m_dir.path()}) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(ExportCsv(path, m_records), ExportOutcome::couldNotOpen);
+        EXPECT_EQ(ExportCsv(path, m_records).outcome, ExportOutcome::couldNotOpen);
     }
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("missing")));
     EXPECT_STREQ(ExportOutcomeMessage(ExportOutcome::couldNotOpen), "Could not open file, try again");
@@ -152,7 +152,7 @@ TEST_F(CsvExport, TargetThatCannotBeCreated) {
 TEST_F(CsvExport, FullDiskIsAWriteFailure) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     Load(ExampleDatabase());
-    EXPECT_EQ(ExportCsv("/dev/full", m_records), ExportOutcome::writeFailed);  // one short piece, at the end
+    EXPECT_EQ(ExportCsv("/dev/full", m_records).outcome, ExportOutcome::writeFailed);  // one short piece, at the end
     EXPECT_STREQ(ExportOutcomeMessage(ExportOutcome::writeFailed),
                  "Could not write file, the export is incomplete");
 
@@ -169,19 +169,23 @@ TEST_F(CsvExport, FullDiskIsAWriteFailure) {
     std::fclose(full);
 }
 
-TEST_F(CsvExport, TextsWithCommaQuoteOrLineBreakAreQuoted) {
+// The blank before a quoted text goes inside its quotes: strict readers take a quote only
+// as a field's first character.
+TEST_F(CsvExport, TextsWithCommaQuoteOrLineBreakAreQuotedWithTheirBlank) {
     const pdb_writer::NinerList plainChoices{{"plain"}};
-    const pdb_writer::NinerList choices{{"a,b", "say \"q\"", "two\r\nlines", "plain"}};
+    const pdb_writer::NinerList choices{{"a,b", "say \"q\"", "two\r\nlines", "plain", "lone\rcr", "lone\nlf"}};
     std::vector<Record> records =
         Database({{kInteger, 0, "Wt, kg"}, {kChoice, 1, "The \"mood\""}, {kChoice5, 1, "Plain"}, {kChoice, 0, "P"}},
                  {plainChoices, choices},
                  {{DataRecord(kApril9).Integer(5).Choice(0).Choice(3).Choice(0)},
-                  {DataRecord(kApril10).Integer(6).Choice(1).Choice(2).Choice(0)}});
+                  {DataRecord(kApril10).Integer(6).Choice(1).Choice(2).Choice(0)},
+                  {DataRecord(kApril10).Integer(7).Choice(4).Choice(5).Choice(0)}});
     const std::string dataLines =
-        "04/09/2001 , 5, \"a,b\", plain, plain\r\n"
-        "04/10/2001 , 6, \"say \"\"q\"\"\", \"two\r\nlines\", plain\r\n";
+        "04/09/2001 , 5,\" a,b\", plain, plain\r\n"
+        "04/10/2001 , 6,\" say \"\"q\"\"\",\" two\r\nlines\", plain\r\n"
+        "04/10/2001 , 7,\" lone\rcr\",\" lone\nlf\", plain\r\n";
     Load(records);
-    EXPECT_EQ(Export(), "Date, \"Wt, kg\", \"The \"\"mood\"\"\", Plain, P\r\n" + dataLines);
+    EXPECT_EQ(Export(), "Date,\" Wt, kg\",\" The \"\"mood\"\"\", Plain, P\r\n" + dataLines);
 
     records[1].attributes = 0x80;  // the same texts from the definitions in force
     Load(records);

@@ -211,12 +211,8 @@ TEST_F(DatabaseLoad, ASecondFileLeavesOnlyItOpen) {
     EXPECT_EQ(Lines().size(), 9u);
     EXPECT_EQ(m_records.size(), 1u);
 
-    CFile other;
-    EXPECT_TRUE(other.Open(first)) << "the first file was let go";
-    other.Close();
-    CFileException error;
-    EXPECT_FALSE(other.Open(second, CFile::modeRead, &error)) << "the second is held";
-    EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
+    EXPECT_FALSE(test_support::IsHeldByAReader(first)) << "the first file was let go";
+    EXPECT_TRUE(test_support::IsHeldByAReader(second)) << "the second is held";
 }
 
 TEST_F(DatabaseLoad, AnOffsetOf2To31StopsTheWalkDeletedOrNot) {
@@ -253,8 +249,8 @@ TEST_F(DatabaseLoad, AFailedOpenReportsItsOwnCauseAndLeavesNothing) {
     const std::string good = m_dir.Write("good.pdb", BuildPdb(ExampleHeader(), ExampleRecords()));
     const std::string held = m_dir.Write("held.pdb", BuildPdb(ExampleHeader(), ExampleRecords()));
     const std::string missing = m_dir.File("missing.pdb");
-    CFile holder;
-    ASSERT_TRUE(holder.Open(held));
+    const test_support::WriterHold writer(held);
+    ASSERT_TRUE(writer.holds());
 
     const std::pair<std::string, std::string> cases[] = {
         {missing, missing + " was not found."},
@@ -268,8 +264,7 @@ TEST_F(DatabaseLoad, AFailedOpenReportsItsOwnCauseAndLeavesNothing) {
         EXPECT_EQ(Lines(), std::vector<std::string>{"Loading Patient Database file: <" + path + ">"});
         EXPECT_TRUE(m_records.empty());
         EXPECT_FALSE(DatabaseFile.IsOpen());
-        CFile other;
-        EXPECT_TRUE(other.Open(good)) << "the file of the earlier load was let go";
+        EXPECT_FALSE(test_support::IsHeldByAReader(good)) << "the file of the earlier load was let go";
     }
 }
 

@@ -246,22 +246,40 @@ TEST(FileOpen, AFifoIsRefusedWithoutWaitingForAWriter) {
 }
 #endif
 
-TEST(FileOpen, AHeldFileIsASharingViolationUntilClosed) {
+TEST(FileOpen, AFileThatAWriterHoldsIsASharingViolation) {
     TempDir dir;
     const std::string path = dir.Write("held.pdb", PatternBytes(10));
-    CFile holder;
-    ASSERT_TRUE(holder.Open(path));
+    CFile file;
+    {
+        test_support::WriterHold writer(path);
+        ASSERT_TRUE(writer.holds());
+        const OpenFailure failure = TryOpen(file, path);
+        EXPECT_EQ(failure.cause, CFileException::sharingViolation);
+        EXPECT_EQ(failure.message, "A sharing violation occurred while accessing " + path + ".");
+        EXPECT_FALSE(failure.holds);
+    }
+    EXPECT_TRUE(file.Open(path)) << "once the writer let go";
+}
 
-    CFile other;
-    const OpenFailure failure = TryOpen(other, path);
-    EXPECT_EQ(failure.cause, CFileException::sharingViolation);
-    EXPECT_EQ(failure.message, "A sharing violation occurred while accessing " + path + ".");
-    EXPECT_FALSE(failure.holds);
+TEST(FileOpen, AnOpenFileIsHeldAgainstWritersUntilClosed) {
+    TempDir dir;
+    const std::string path = dir.Write("held.pdb", PatternBytes(10));
+    CFile reader;
+    ASSERT_TRUE(reader.Open(path));
+    EXPECT_TRUE(test_support::IsHeldByAReader(path));
+    EXPECT_FALSE(test_support::WriterHold(path).holds());
 
-    holder.Close();
-    EXPECT_TRUE(other.Open(path));
-    other.Close();
-    EXPECT_TRUE(holder.Open(path)) << "the same object opens the file again after Close";
+    // POSIX readers work side by side; Windows holds the file without sharing.
+    CFile second;
+#ifdef _WIN32
+    EXPECT_EQ(TryOpen(second, path).cause, CFileException::sharingViolation);
+#else
+    EXPECT_TRUE(second.Open(path));
+    second.Close();
+#endif
+    reader.Close();
+    EXPECT_FALSE(test_support::IsHeldByAReader(path));
+    EXPECT_TRUE(reader.Open(path)) << "the same object opens the file again after Close";
 }
 
 TEST(FileOpen, AFailedOpenLetsGoOfTheFileHeldBefore) {
@@ -271,8 +289,7 @@ TEST(FileOpen, AFailedOpenLetsGoOfTheFileHeldBefore) {
     ASSERT_TRUE(file.Open(first));
     EXPECT_EQ(TryOpen(file, dir.File("missing.pdb")).cause, CFileException::fileNotFound);
     EXPECT_FALSE(file.IsOpen());
-    CFile other;
-    EXPECT_TRUE(other.Open(first));
+    EXPECT_FALSE(test_support::IsHeldByAReader(first));
 }
 
 TEST(FileOpen, ReopeningStartsAtPositionZeroWithFreshBytes) {

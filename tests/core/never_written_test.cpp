@@ -53,7 +53,7 @@ TEST_P(NeverWritten, LoadAndExportLeaveBytesAndModificationTime) {
         EXPECT_EQ(loaded, GetParam().walksToTheEnd);
         bool exported = true;
         try {
-            EXPECT_EQ(ExportCsv(dir.File("export.csv"), records), ExportOutcome::written);
+            EXPECT_EQ(ExportCsv(dir.File("export.csv"), records).outcome, ExportOutcome::written);
         } catch (const CFileException&) {
             exported = false;
         }

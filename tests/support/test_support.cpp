@@ -1,5 +1,6 @@
 #include "tests/support/test_support.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -11,7 +12,10 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -142,6 +146,7 @@ ScopedTimeZone::ScopedTimeZone(const std::string& zone) {
 ScopedTimeZone::~ScopedTimeZone() { SetZone(m_hadPrevious ? m_previous.c_str() : nullptr); }
 
 CliResult RunCli(const std::vector<std::string>& args, const std::string& zone) {
+#ifdef _WIN32
     TempDir scratch;
     const std::string out = scratch.File("stdout");
     const std::string err = scratch.File("stderr");
@@ -150,18 +155,78 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& zone) 
 
     ScopedTimeZone timeZone(zone);
     CliResult result;
-#ifdef _WIN32
     // Standard output and error stay in text mode: each "\n" that the program writes
     // there arrives as "\r\n".
     result.status = RunProcess(command, out, err);
+    result.out = ReadWholeFile(out);
+    result.err = ReadWholeFile(err);
+    return result;
 #else
-    command += " >" + Quote(out) + " 2>" + Quote(err);
-    const int raw = std::system(command.c_str());
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    ScopedTimeZone timeZone(zone);
+    return RunCliInShell("", args);
 #endif
+}
+
+#ifndef _WIN32
+std::string ShellQuote(const std::string& text) { return Quote(text); }
+
+CliResult RunCliInShell(const std::string& before, const std::vector<std::string>& args, const std::string& output) {
+    TempDir scratch;
+    const std::string out = scratch.File("stdout");
+    const std::string err = scratch.File("stderr");
+    std::string command = before + " exec " + Quote(MAVRIX_CLI);
+    for (const std::string& arg : args) command += " " + Quote(arg);
+    command += (output.empty() ? " >" + Quote(out) : " " + output) + " 2>" + Quote(err);
+    const int raw = std::system(command.c_str());
+    CliResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     result.out = ReadWholeFile(out);
     result.err = ReadWholeFile(err);
     return result;
 }
+#endif
+
+#ifdef _WIN32
+WriterHold::WriterHold(const std::string& path) {
+    const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) m_handle = reinterpret_cast<std::intptr_t>(handle);
+}
+
+WriterHold::~WriterHold() {
+    if (m_handle != -1) ::CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+}
+
+bool IsHeldByAReader(const std::string& path) {
+    const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+#else
+WriterHold::WriterHold(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    m_handle = fd;
+}
+
+WriterHold::~WriterHold() {
+    if (m_handle != -1) ::close(static_cast<int>(m_handle));
+}
+
+bool IsHeldByAReader(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+#endif
 
 }  // namespace test_support

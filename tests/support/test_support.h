@@ -1,6 +1,7 @@
 // What the tests share: scratch files, the time zone, and running mavrix-cli.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,23 @@ private:
     bool m_hadPrevious;
 };
 
+// Holds a file as a program that writes it does (POSIX: an exclusive lock; Windows: open
+// without sharing), for as long as it lives.
+class WriterHold {
+public:
+    explicit WriterHold(const std::string& path);
+    ~WriterHold();
+    WriterHold(const WriterHold&) = delete;
+    WriterHold& operator=(const WriterHold&) = delete;
+    bool holds() const { return m_handle != -1; }
+
+private:
+    std::intptr_t m_handle = -1;
+};
+
+// Whether a reader holds `path` now, so that a writer could not hold it.
+bool IsHeldByAReader(const std::string& path);
+
 struct CliResult {
     int status = -1;
     std::string out;
@@ -49,5 +67,15 @@ struct CliResult {
 // Runs the mavrix-cli under test with `args`, in the time zone `zone`, and collects its
 // exit status and both output streams.
 CliResult RunCli(const std::vector<std::string>& args, const std::string& zone = "UTC0");
+
+#ifndef _WIN32
+// Runs mavrix-cli through the shell: `before` is shell text run first in the same shell
+// (such as "ulimit -f 8;"), `output` the redirection of standard output in place of the
+// capture (such as ">> 'db.pdb'"; empty: captured into `out`).
+CliResult RunCliInShell(const std::string& before, const std::vector<std::string>& args,
+                        const std::string& output = "");
+// Quotes `text` for the shell.
+std::string ShellQuote(const std::string& text);
+#endif
 
 }  // namespace test_support

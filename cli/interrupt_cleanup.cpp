@@ -1,0 +1,67 @@
+#include "cli/interrupt_cleanup.h"
+
+#ifdef _WIN32
+
+// Windows ends a console program on Ctrl+C from another thread, where the open temporary
+// file cannot be removed; nothing is done there.
+InterruptCleanup::InterruptCleanup() = default;
+InterruptCleanup::~InterruptCleanup() = default;
+void InterruptCleanup::Guard(const std::function<void()>& step, const ReplacingFile&) { step(); }
+
+#else
+
+#include <signal.h>
+#include <iterator>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The temporary file to remove, or null; written only while the signals are held back.
+const char* volatile g_temporary = nullptr;
+struct sigaction g_previous[std::size(kSignals)];
+
+void RemoveAndEnd(int signal) {
+    if (const char* path = g_temporary) ::unlink(path);
+    ::signal(signal, SIG_DFL);  // then end as the signal would have ended us
+    ::raise(signal);
+}
+
+sigset_t Signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kSignals) sigaddset(&set, signal);
+    return set;
+}
+
+}  // namespace
+
+InterruptCleanup::InterruptCleanup() {
+    struct sigaction action {};
+    action.sa_handler = RemoveAndEnd;
+    action.sa_mask = Signals();
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &action, &g_previous[i]);
+}
+
+InterruptCleanup::~InterruptCleanup() {
+    g_temporary = nullptr;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
+}
+
+void InterruptCleanup::Guard(const std::function<void()>& step, const ReplacingFile& file) {
+    const sigset_t signals = Signals();
+    sigset_t before;
+    ::sigprocmask(SIG_BLOCK, &signals, &before);
+    try {
+        step();
+    } catch (...) {
+        g_temporary = file.TemporaryPath().empty() ? nullptr : file.TemporaryPath().c_str();
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        throw;
+    }
+    g_temporary = file.TemporaryPath().empty() ? nullptr : file.TemporaryPath().c_str();
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+#endif

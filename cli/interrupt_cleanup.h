@@ -1,0 +1,16 @@
+// Keeps an interruption (SIGINT, SIGTERM, SIGHUP) from leaving an export's temporary file
+// behind: while one exists, the signal removes it before the program ends by the signal.
+// A signal handler can only reach state of the process, so this holds the one temporary
+// path of the run; the export's steps that create, rename or remove the file run with the
+// signals held back, so the noted path is always the file that exists.
+#pragma once
+
+#include "report/csv_export.h"
+
+class InterruptCleanup : public ExportGuard {
+public:
+    InterruptCleanup();   // installs the handlers
+    ~InterruptCleanup() override;  // restores the handlers of before
+
+    void Guard(const std::function<void()>& step, const ReplacingFile& file) override;
+};

@@ -1,0 +1,33 @@
+// What a front end needs to know of a file beyond its bytes: which file it is (so that
+// no output is ever written into the database, however either is named), whether it
+// changed while it was read, and whom it may be shown to.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct FileIdentity {
+    std::uint64_t device = 0;  // POSIX: st_dev; Windows: the volume's serial number
+    std::uint64_t file = 0;    // POSIX: st_ino; Windows: the file index
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileStatus {
+    bool known = false;
+    FileIdentity identity;
+    bool regular = false;            // a file on disk, not a device, pipe or folder
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;       // in the system's own unit (POSIX: ns; Windows: 100 ns)
+    unsigned permissions = 0;        // POSIX mode bits (0777); 0 on Windows
+};
+
+// The status of the file at `path` (links followed), or nothing when there is none.
+std::optional<FileStatus> StatusOfPath(const std::string& path);
+
+// The status of what standard output writes to, or nothing when it cannot be told.
+std::optional<FileStatus> StatusOfStandardOutput();
+
+// The system's text for one of its error codes, as a CFileException or a failed output
+// carries it ("No such file or directory").
+std::string SystemErrorText(long osError);

@@ -1,0 +1,137 @@
+// POSIX side of ReplacingFile: open(O_EXCL) beside the target, rename over it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <random>
+
+#include "platform/replacing_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file that `target` names once its symbolic links are followed; a dangling link
+// gives the path it points to, which is then created.
+bool ResolveLinks(const std::string& target, std::string& resolved, long& error) {
+    fs::path path = target;
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code code;
+        if (!fs::is_symlink(fs::symlink_status(path, code))) {
+            resolved = path.string();
+            return true;
+        }
+        const fs::path next = fs::read_symlink(path, code);
+        if (code) {
+            error = code.value();
+            return false;
+        }
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    error = ELOOP;
+    return false;
+}
+
+std::string FolderOf(const std::string& path) {
+    const fs::path folder = fs::path(path).parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
+}
+
+}  // namespace
+
+ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, const FileStatus& database) {
+    Abandon();
+    m_error = 0;
+    if (!ResolveLinks(target, m_target, m_error)) return OpenResult::couldNotOpen;
+
+    // Never wider than the database's read and write bits; the umask applies on top.
+    unsigned mode = database.known ? (database.permissions & 0666) : 0666;
+    struct stat existing {};
+    if (::stat(m_target.c_str(), &existing) == 0) {
+        if (database.known && existing.st_dev == database.identity.device &&
+            existing.st_ino == database.identity.file) {
+            return OpenResult::isTheDatabase;
+        }
+        if (!S_ISREG(existing.st_mode)) {  // a FIFO or a device: written as it is
+            const int fd = ::open(m_target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) {
+                m_error = errno;
+                return OpenResult::couldNotOpen;
+            }
+            m_handle = fd;
+            return OpenResult::opened;
+        }
+        // A file that could not be opened for writing is not replaced either.
+        const int probe = ::open(m_target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (probe < 0) {
+            m_error = errno;
+            return OpenResult::couldNotOpen;
+        }
+        ::close(probe);
+        mode &= static_cast<unsigned>(existing.st_mode) & 0666;
+    } else if (errno != ENOENT) {
+        m_error = errno;
+        return OpenResult::couldNotOpen;
+    }
+
+    const std::string stem = FolderOf(m_target) + "/." + fs::path(m_target).filename().string() + ".";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = stem + std::to_string(random()) + ".tmp";
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            m_handle = fd;
+            m_temporary = candidate;
+            return OpenResult::opened;
+        }
+        if (errno != EEXIST) break;
+    }
+    m_error = errno;
+    return OpenResult::couldNotOpen;
+}
+
+bool ReplacingFile::Write(const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(static_cast<int>(m_handle), data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            m_error = errno;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool ReplacingFile::Commit() {
+    if (m_handle < 0) return false;
+    const int fd = static_cast<int>(m_handle);
+    m_handle = -1;
+    if (::close(fd) != 0) {
+        m_error = errno;
+        Abandon();
+        return false;
+    }
+    if (m_temporary.empty()) return true;  // written directly
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        m_error = errno;
+        Abandon();
+        return false;
+    }
+    m_temporary.clear();
+    return true;
+}
+
+void ReplacingFile::Abandon() {
+    if (m_handle >= 0) {
+        ::close(static_cast<int>(m_handle));
+        m_handle = -1;
+    }
+    if (!m_temporary.empty()) {
+        ::unlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+}
