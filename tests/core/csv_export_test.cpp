@@ -200,4 +200,49 @@ TEST_F(CsvExport, ValuesWithoutTextKeepTheirSeparator) {
     EXPECT_EQ(Export(), "Date, Odd, Mood, Up, Down\r\n??/??/???? , , , inf, -inf\r\n");
 }
 
+// The target is replaced whole or not at all, and never by the database itself.
+TEST_F(CsvExport, TheDatabaseItselfIsNeverATarget) {
+    const std::string database = m_dir.Write("CorvelDB.pdb", BuildPdb({}, ExampleDatabase()));
+    const std::string before = ReadWholeFile(database);
+    std::vector<std::string> names = {database};
+    std::error_code unsupported;
+    std::filesystem::create_hard_link(database, m_dir.File("hard.csv"), unsupported);
+    if (!unsupported) names.push_back(m_dir.File("hard.csv"));
+    std::filesystem::create_symlink(database, m_dir.File("link.csv"), unsupported);
+    if (!unsupported) names.push_back(m_dir.File("link.csv"));
+    LoadPath(database);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ExportCsv(name, m_records).outcome, ExportOutcome::isTheDatabase);
+        EXPECT_TRUE(ReadWholeFile(database) == before);
+    }
+    EXPECT_STREQ(ExportOutcomeMessage(ExportOutcome::isTheDatabase), "Could not open file, try again");
+}
+
+#ifndef _WIN32
+TEST_F(CsvExport, ASymbolicLinkHasTheFileItPointsToReplaced) {
+    Load(ExampleDatabase());
+    const std::string real = m_dir.Write("real.csv", {'o', 'l', 'd'});
+    const std::string link = m_dir.File("link.csv");
+    std::filesystem::create_symlink("real.csv", link);  // relative to the link's folder
+    EXPECT_EQ(ExportCsv(link, m_records).outcome, ExportOutcome::written);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadWholeFile(real), kExampleCsv);
+}
+#endif
+
+TEST_F(CsvExport, ADatabaseChangedSinceItWasOpenedLeavesTheTargetAsItWas) {
+    const std::string database = m_dir.Write("CorvelDB.pdb", BuildPdb({}, ExampleDatabase()));
+    LoadPath(database);
+    const std::string earlier = m_dir.Write("earlier.csv", {'o', 'l', 'd'});
+    std::filesystem::resize_file(database, 100);  // a writer that takes no lock cut it short
+    for (const std::string& target : {earlier, m_dir.File("new.csv")}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(ExportCsv(target, m_records).outcome, ExportOutcome::databaseChanged);
+    }
+    EXPECT_EQ(ReadWholeFile(earlier), "old");
+    EXPECT_FALSE(std::filesystem::exists(m_dir.File("new.csv")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 2) << "no temporary file left";
+}
+
 }  // namespace

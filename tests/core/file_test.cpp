@@ -16,6 +16,7 @@
 #endif
 
 #include "platform/file.h"
+#include "platform/file_backend.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -307,6 +308,56 @@ TEST(FileOpen, ReopeningStartsAtPositionZeroWithFreshBytes) {
     ASSERT_TRUE(file.Open(second));  // nothing of the first file's buffer may remain
     ASSERT_EQ(file.Read(bytes, 8), 8u);
     EXPECT_TRUE(std::equal(bytes, bytes + 8, secondBytes.begin()));
+}
+
+}  // namespace
+
+namespace {
+
+// A file on a medium whose bytes from `badFrom` on cannot be read: every read that
+// reaches them is refused, as a bad sector's are.
+class BadSectorFile : public OpenFile {
+public:
+    BadSectorFile(pdb_writer::Bytes bytes, std::uint64_t badFrom) : m_bytes(std::move(bytes)), m_badFrom(badFrom) {}
+    std::uint32_t ReadAt(std::uint64_t position, unsigned char* buffer, std::uint32_t count) override {
+        if (position + count > m_badFrom) throw CFileException(CFileException::hardIO);
+        const std::uint64_t available = position < m_bytes.size() ? m_bytes.size() - position : 0;
+        const auto got = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, available));
+        std::copy_n(m_bytes.begin() + static_cast<std::ptrdiff_t>(position), got, buffer);
+        return got;
+    }
+    FileStatus Status() const override { return {}; }
+
+private:
+    pdb_writer::Bytes m_bytes;
+    std::uint64_t m_badFrom;
+};
+
+TEST(FileReads, ABadSectorPastTheAskedBytesDoesNotRefuseTheRead) {
+    const auto content = PatternBytes(kFileSize);
+    const std::uint64_t badFrom = kBuffer + 100;
+    CFile file;
+    file.Attach(std::make_unique<BadSectorFile>(content, badFrom));
+    // The read-ahead from here would reach the bad bytes; the asked ones do not.
+    ExpectSameAsUnbuffered(file, content, {Seek(kBuffer - 10), Read(8), Read(100), Seek(20), Read(4)});
+    file.Seek(static_cast<std::int32_t>(badFrom - 4));
+    std::uint8_t bytes[8];
+    ExpectFileError([&] { file.Read(bytes, 8); }, CFileException::hardIO,
+                    "A hardware I/O error was reported while accessing an unnamed file.");
+}
+
+TEST(FileOpen, AChangeByAWriterThatIgnoresTheHoldIsSeen) {
+    TempDir dir;
+    const std::string path = dir.Write("data.bin", PatternBytes(100));
+    CFile file;
+    ASSERT_TRUE(file.Open(path));
+    EXPECT_TRUE(file.OpenedStatus().known);
+    EXPECT_EQ(file.OpenedStatus().size, 100u);
+    EXPECT_FALSE(file.ChangedSinceOpen());
+    std::filesystem::resize_file(path, 40);
+    EXPECT_TRUE(file.ChangedSinceOpen());
+    file.Close();
+    EXPECT_FALSE(file.ChangedSinceOpen()) << "a file not held has nothing to compare";
 }
 
 }  // namespace

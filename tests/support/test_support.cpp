@@ -145,6 +145,8 @@ ScopedTimeZone::ScopedTimeZone(const std::string& zone) {
 
 ScopedTimeZone::~ScopedTimeZone() { SetZone(m_hadPrevious ? m_previous.c_str() : nullptr); }
 
+const char* CliPath() { return MAVRIX_CLI; }
+
 CliResult RunCli(const std::vector<std::string>& args, const std::string& zone) {
 #ifdef _WIN32
     TempDir scratch;

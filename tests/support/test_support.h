@@ -64,6 +64,9 @@ struct CliResult {
     std::string err;
 };
 
+// The mavrix-cli under test.
+const char* CliPath();
+
 // Runs the mavrix-cli under test with `args`, in the time zone `zone`, and collects its
 // exit status and both output streams.
 CliResult RunCli(const std::vector<std::string>& args, const std::string& zone = "UTC0");
