@@ -12,7 +12,7 @@ bool CFile::Open(const std::string& path, unsigned /*flags*/, CFileException* er
     Close();
     int cause = CFileException::none;
     long osError = 0;
-    std::unique_ptr<OpenFile> file = file_backend::OpenForReading(path, cause, osError);
+    std::unique_ptr<SystemFile> file = file_backend::OpenForReading(path, cause, osError);
     if (file == nullptr) {
         if (error != nullptr) *error = CFileException(cause, path, osError);
         return false;
@@ -21,7 +21,7 @@ bool CFile::Open(const std::string& path, unsigned /*flags*/, CFileException* er
     return true;
 }
 
-void CFile::Attach(std::unique_ptr<OpenFile> file) {
+void CFile::Attach(std::unique_ptr<SystemFile> file) {
     Close();
     m_file = std::move(file);
     m_openedStatus = m_file->Status();

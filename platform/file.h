@@ -14,7 +14,7 @@
 #include "platform/exceptions.h"
 #include "platform/file_status.h"
 
-class OpenFile;  // the platform's open file (file_backend.h)
+class SystemFile;  // the platform's open file (file_backend.h)
 
 class CFile {
 public:
@@ -32,7 +32,7 @@ public:
     // `error` (when given) receives the cause, the path and the system's code.
     bool Open(const std::string& path, unsigned flags = modeRead, CFileException* error = nullptr);
     // Holds `file` as if it had been opened (for files that are not on disk, and tests).
-    void Attach(std::unique_ptr<OpenFile> file);
+    void Attach(std::unique_ptr<SystemFile> file);
 
     // Sets the position from the start of the file. A negative offset throws badSeek;
     // positions past the end are accepted.
@@ -69,7 +69,7 @@ private:
     void DropBuffer(std::uint64_t position);
     void ThrowIfClosed() const;
 
-    std::unique_ptr<OpenFile> m_file;
+    std::unique_ptr<SystemFile> m_file;
     FileStatus m_openedStatus;
     std::unique_ptr<unsigned char[]> m_buffer;
     std::uint64_t m_bufferStart = 0;  // file position of m_buffer[0]

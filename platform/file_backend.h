@@ -9,9 +9,9 @@
 
 #include "platform/file_status.h"
 
-class OpenFile {
+class SystemFile {
 public:
-    virtual ~OpenFile() = default;
+    virtual ~SystemFile() = default;
     // Reads up to `count` bytes at `position`; fewer only at the end of the file. Throws
     // CFileException (without a file name) when the system refuses the read.
     virtual std::uint32_t ReadAt(std::uint64_t position, unsigned char* buffer, std::uint32_t count) = 0;
@@ -23,6 +23,6 @@ namespace file_backend {
 
 // Opens an existing regular file for reading only, held against writers. Returns null
 // and sets `cause` (a CFileException cause) and `osError` (the system's code) on failure.
-std::unique_ptr<OpenFile> OpenForReading(const std::string& path, int& cause, long& osError);
+std::unique_ptr<SystemFile> OpenForReading(const std::string& path, int& cause, long& osError);
 
 }  // namespace file_backend

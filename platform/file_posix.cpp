@@ -46,7 +46,7 @@ FileStatus StatusOf(const struct stat& info) {
     return status;
 }
 
-class PosixFile : public OpenFile {
+class PosixFile : public SystemFile {
 public:
     explicit PosixFile(int fd) : m_fd(fd) {}
     ~PosixFile() override { ::close(m_fd); }  // closing also releases the lock
@@ -72,7 +72,7 @@ private:
 
 namespace file_backend {
 
-std::unique_ptr<OpenFile> OpenForReading(const std::string& path, int& cause, long& osError) {
+std::unique_ptr<SystemFile> OpenForReading(const std::string& path, int& cause, long& osError) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer, possibly for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {

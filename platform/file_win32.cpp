@@ -53,7 +53,7 @@ FileStatus StatusOfHandle(HANDLE handle) {
     return status;
 }
 
-class Win32File : public OpenFile {
+class Win32File : public SystemFile {
 public:
     explicit Win32File(HANDLE handle) : m_handle(handle) {}
     ~Win32File() override { ::CloseHandle(m_handle); }
@@ -84,7 +84,7 @@ private:
 
 namespace file_backend {
 
-std::unique_ptr<OpenFile> OpenForReading(const std::string& path, int& cause, long& osError) {
+std::unique_ptr<SystemFile> OpenForReading(const std::string& path, int& cause, long& osError) {
     const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {

@@ -316,7 +316,7 @@ namespace {
 
 // A file on a medium whose bytes from `badFrom` on cannot be read: every read that
 // reaches them is refused, as a bad sector's are.
-class BadSectorFile : public OpenFile {
+class BadSectorFile : public SystemFile {
 public:
     BadSectorFile(pdb_writer::Bytes bytes, std::uint64_t badFrom) : m_bytes(std::move(bytes)), m_badFrom(badFrom) {}
     std::uint32_t ReadAt(std::uint64_t position, unsigned char* buffer, std::uint32_t count) override {
@@ -346,6 +346,7 @@ TEST(FileReads, ABadSectorPastTheAskedBytesDoesNotRefuseTheRead) {
                     "A hardware I/O error was reported while accessing an unnamed file.");
 }
 
+#ifndef _WIN32  // Windows holds the file without sharing: no writer can change it
 TEST(FileOpen, AChangeByAWriterThatIgnoresTheHoldIsSeen) {
     TempDir dir;
     const std::string path = dir.Write("data.bin", PatternBytes(100));
@@ -359,5 +360,6 @@ TEST(FileOpen, AChangeByAWriterThatIgnoresTheHoldIsSeen) {
     file.Close();
     EXPECT_FALSE(file.ChangedSinceOpen()) << "a file not held has nothing to compare";
 }
+#endif
 
 }  // namespace
