@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "decode/byte_cursor.h"
 #include "decode/database_file.h"
 
 CorvelSummary CurrentSummary;
@@ -28,11 +29,13 @@ std::string_view SlotText(const char* slot) {
 }
 
 CorvelSummary ReadSummary(CFile& file) {
-    for (int unused = 0; unused < 5; ++unused) ReadBigEndian16(file);
+    std::uint8_t bytes[16] = {};  // eight words; past the end of the file they are zero
+    file.Read(bytes, sizeof bytes);
+    ByteCursor cursor(bytes, 10);  // the first five words are not used
     CorvelSummary summary;
-    summary.recordCount = ReadBigEndian16(file);
-    summary.trackCount = ReadBigEndian16(file);
-    summary.ninerCount = ReadBigEndian16(file);
+    summary.recordCount = cursor.S16();
+    summary.trackCount = cursor.S16();
+    summary.ninerCount = cursor.S16();
     return summary;
 }
 
@@ -61,7 +64,4 @@ std::int32_t TracksInForce(const CorvelSummary& summary, const CorvelDefinitions
     return std::clamp(summary.trackCount, 0, definitions.trackCount);
 }
 
-std::uint32_t DayNumber(std::span<const std::uint8_t> record) {
-    return std::uint32_t{record[0]} << 24 | std::uint32_t{record[1]} << 16 |
-           std::uint32_t{record[2]} << 8 | record[3];
-}
+std::uint32_t DayNumber(std::span<const std::uint8_t> record) { return ByteCursor(record).U32(); }

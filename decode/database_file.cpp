@@ -1,22 +1,28 @@
 #include "decode/database_file.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
+
+#include "decode/byte_cursor.h"
 
 CFile DatabaseFile;
 
-std::int32_t ReadBigEndian16(CFile& file) {
-    unsigned char bytes[2] = {0, 0};
-    file.Read(bytes, 2);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]));
+namespace {
+
+// `Size` bytes from the current position; those past the end of the file are zero.
+template <std::size_t Size>
+std::array<std::uint8_t, Size> ReadFixed(CFile& file) {
+    std::array<std::uint8_t, Size> bytes{};
+    file.Read(bytes.data(), Size);
+    return bytes;
 }
 
-std::uint32_t ReadBigEndian32(CFile& file) {
-    unsigned char bytes[4] = {0, 0, 0, 0};
-    file.Read(bytes, 4);
-    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
-           std::uint32_t{bytes[2]} << 8 | bytes[3];
-}
+}  // namespace
+
+std::int32_t ReadBigEndian16(CFile& file) { return ByteCursor(ReadFixed<2>(file)).S16(); }
+
+std::uint32_t ReadBigEndian32(CFile& file) { return ByteCursor(ReadFixed<4>(file)).U32(); }
 
 std::string ReadText(CFile& file, std::int32_t count) {
     std::string text;
@@ -50,26 +56,28 @@ std::vector<std::uint8_t> ReadBlock(CFile& file, std::int32_t size) {
 
 void ReadPdbHeader(CFile& file, PdbHeader& header) {
     file.Seek(0);
-    header.name = ReadText(file, 32);
-    header.attributes = ReadBigEndian16(file);
-    header.version = ReadBigEndian16(file);
-    header.creationDate = ReadBigEndian32(file);
-    header.modificationDate = ReadBigEndian32(file);
-    header.lastBackupDate = ReadBigEndian32(file);
-    header.modificationNumber = ReadBigEndian32(file);
-    header.appInfoID = ReadBigEndian32(file);
-    header.sortInfoID = ReadBigEndian32(file);
-    header.type = ReadText(file, 4);
-    header.creator = ReadText(file, 4);
-    header.uniqueIDSeed = ReadBigEndian32(file);
-    header.nextRecordListID = ReadBigEndian32(file);
-    header.numRecords = static_cast<std::uint16_t>(ReadBigEndian16(file));
+    const auto bytes = ReadFixed<kPdbHeaderSize>(file);
+    ByteCursor cursor(bytes);
+    header.name = cursor.Text(32);
+    header.attributes = cursor.S16();
+    header.version = cursor.S16();
+    header.creationDate = cursor.U32();
+    header.modificationDate = cursor.U32();
+    header.lastBackupDate = cursor.U32();
+    header.modificationNumber = cursor.U32();
+    header.appInfoID = cursor.U32();
+    header.sortInfoID = cursor.U32();
+    header.type = cursor.Text(4);
+    header.creator = cursor.Text(4);
+    header.uniqueIDSeed = cursor.U32();
+    header.nextRecordListID = cursor.U32();
+    header.numRecords = cursor.U16();
 }
 
 void ReadRecordEntry(CFile& file, PdbRecordEntry& entry) {
-    entry.offset = ReadBigEndian32(file);
-    unsigned char bytes[4] = {0, 0, 0, 0};
-    file.Read(bytes, 4);
-    entry.attributes = bytes[0];
-    entry.uniqueID = std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+    const auto bytes = ReadFixed<kPdbRecordEntrySize>(file);
+    ByteCursor cursor(bytes);
+    entry.offset = cursor.U32();
+    entry.attributes = cursor.U8();
+    entry.uniqueID = cursor.U24();
 }
