@@ -4,17 +4,26 @@
 #   make gui     build Mavrix.exe and start it under Wine
 DB ?= examples/CorvelDB.pdb
 
-.PHONY: run check deps deps-native deps-windows build test gui sample bench clean
+.PHONY: run check deps deps-cli deps-native deps-windows build test gui sample bench clean
 
-run: deps-native
-	cmake --preset dev >/dev/null
-	cmake --build --preset dev --target mavrix-cli
-	./build/dev/mavrix-cli report "$(DB)"
+# Only what mavrix-cli needs: no GoogleTest, no Google Benchmark.
+run: deps-cli
+	cmake --preset cli >/dev/null
+	cmake --build --preset cli
+	./build/cli/mavrix-cli report "$(DB)"
 
-check: deps build fuzz-smoke test
+# The steps one after another, also under make -j.
+check:
+	$(MAKE) deps
+	$(MAKE) build
+	$(MAKE) fuzz-smoke
+	$(MAKE) test
 
 deps:
 	tools/install-deps.sh all
+
+deps-cli:
+	tools/install-deps.sh cli
 
 deps-native:
 	tools/install-deps.sh native

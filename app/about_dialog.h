@@ -1,7 +1,7 @@
 // CAboutDialog: the About box (template 100), owned by the main window.
 #pragma once
 
-#include "platform/win32/dialog.h"
+#include "framework/dialog.h"
 
 class CAboutDialog : public CDialog {
 public:

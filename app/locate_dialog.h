@@ -3,7 +3,7 @@
 // The open command shows it while no folder is remembered (template 140).
 #pragma once
 
-#include "platform/win32/dialog.h"
+#include "framework/dialog.h"
 
 class CLocateDialog : public CDialog {
 public:

@@ -2,7 +2,7 @@
 // object (mavrix_app.cpp). The command line is not read.
 #include <windows.h>
 
-#include "platform/win32/win_app.h"
+#include "framework/win_app.h"
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
     return AfxWinMain(hInstance, hPrevInstance, lpCmdLine, nCmdShow);

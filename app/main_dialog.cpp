@@ -37,7 +37,7 @@ void CMainDialog::LoadDatabase() {
     const HWND list = GetDlgItem(IDC_REPORT_LIST);
     ListBoxReportList report(list);
     const ListBoxRedrawOff redrawOff(list);
-    ::LoadDatabase(m_strDatabasePath, m_header, m_records, report);
+    ::LoadDatabase(m_session, m_strDatabasePath, report);
 }
 
 void CMainDialog::FitReportList() {

@@ -5,10 +5,9 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "decode/database_file.h"
-#include "platform/win32/dialog.h"
+#include "report/database_session.h"
+#include "framework/dialog.h"
 
 class CMavrixApp;
 
@@ -25,8 +24,9 @@ public:
     HICON m_hIcon;
     CMavrixApp* m_pApp;
     std::string m_strDatabasePath;
-    PdbHeader m_header;
-    std::vector<PdbRecordEntry> m_records;
+    // The database of the last load, with the summary and definitions in force: held for
+    // the whole run, so that each load and export carries them on as designed.
+    DatabaseSession m_session;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

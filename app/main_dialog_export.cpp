@@ -23,6 +23,6 @@ void CMainDialog::OnExportDataCsv() {
     // The file is replaced whole or left as it was. A failure of the database file leaves
     // by its exception, after the lines before it were put in place; the command
     // dispatch shows it.
-    const char* problem = ExportOutcomeMessage(ExportCsv(fileName, m_records).outcome);
+    const char* problem = ExportOutcomeMessage(ExportCsv(m_session, fileName).outcome);
     if (problem != nullptr) MessageBox(problem, nullptr, MB_OK);
 }

@@ -4,7 +4,7 @@
 // and Help.
 #pragma once
 
-#include "platform/win32/win_app.h"
+#include "framework/win_app.h"
 
 class CMainDialog;
 

@@ -2,7 +2,7 @@
 // and strings. Plain defines, shared by the code and resource.rc.
 #pragma once
 
-#include "platform/win32/framework_ids.h"
+#include "framework/framework_ids.h"
 
 // Dialog templates.
 #define IDD_ABOUTBOX 100

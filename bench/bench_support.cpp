@@ -19,7 +19,6 @@ ScratchFolder::ScratchFolder() {
 }
 
 ScratchFolder::~ScratchFolder() {
-    DatabaseFile.Close();
     std::error_code ignored;
     std::filesystem::remove_all(m_folder, ignored);
 }

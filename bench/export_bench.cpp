@@ -31,13 +31,12 @@ void BM_ExportCsv(benchmark::State& state, const char* zone) {
     const ExportFiles scratch;
     ::setenv("TZ", zone, 1);
     ::tzset();
-    PdbHeader header;
-    std::vector<PdbRecordEntry> records;
+    DatabaseSession session;
     CountingReportList report;
-    LoadDatabase(scratch.Database(), header, records, report);
+    LoadDatabase(session, scratch.Database(), report);
 
     for (auto _ : state) {
-        if (ExportCsv(scratch.Csv(), records).outcome != ExportOutcome::written) {
+        if (ExportCsv(session, scratch.Csv()).outcome != ExportOutcome::written) {
             state.SkipWithError("the export failed");
             break;
         }
@@ -46,7 +45,7 @@ void BM_ExportCsv(benchmark::State& state, const char* zone) {
     const auto csvBytes = static_cast<std::int64_t>(std::filesystem::file_size(scratch.Csv(), noFile));
     state.counters["csv_bytes"] = static_cast<double>(csvBytes);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * csvBytes);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * session.Records().size()));
 }
 BENCHMARK_CAPTURE(BM_ExportCsv, utc, "UTC0")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportCsv, daylight_saving, "EST5EDT,M3.2.0,M11.1.0")->Unit(benchmark::kMillisecond);

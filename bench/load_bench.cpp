@@ -54,21 +54,20 @@ void SetTimeZone(const char* zone) {
 void BM_LoadDatabase(benchmark::State& state, const char* zone) {
     const BenchDatabaseFile& database = Database();
     SetTimeZone(zone);
-    PdbHeader header;
-    std::vector<PdbRecordEntry> records;
+    DatabaseSession session;  // one for the run, as a front end holds it
     CountingReportList report;
     std::uint64_t readCalls = 0;
     for (auto _ : state) {
-        const std::uint64_t before = DatabaseFile.SystemReadCount();
-        LoadDatabase(database.path(), header, records, report);
-        readCalls = DatabaseFile.SystemReadCount() - before;
+        const std::uint64_t before = session.File().SystemReadCount();
+        LoadDatabase(session, database.path(), report);
+        readCalls = session.File().SystemReadCount() - before;
     }
     state.counters["read_calls"] = static_cast<double>(readCalls);
     state.counters["read_call_limit"] = static_cast<double>(database.size() / CFile::kBufferSize + 16);
     state.counters["buffer_bytes"] = CFile::kBufferSize;
     state.counters["report_bytes"] = static_cast<double>(report.bytes / state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * database.size()));
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * session.Records().size()));
 }
 BENCHMARK_CAPTURE(BM_LoadDatabase, machine_zone, nullptr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadDatabase, utc, "UTC0")->Unit(benchmark::kMillisecond);

@@ -110,16 +110,13 @@ void BM_Load(benchmark::State& state, Bytes (*build)()) {
     const Bytes bytes = build();
     WriteFile(path, bytes);
     ::setenv("TZ", "UTC0", 1);
-    PdbHeader header;
-    std::vector<PdbRecordEntry> records;
     CountingReportList report;
     double peak = 0;
     for (auto _ : state) {
-        records.clear();
-        records.shrink_to_fit();
+        DatabaseSession session;  // holds no record list yet
         const std::size_t baseline = liveHeap.load();
         ResetPeak();
-        LoadDatabase(path, header, records, report);
+        LoadDatabase(session, path, report);
         peak = PeakSinceReset(baseline);
     }
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
@@ -132,13 +129,12 @@ void BM_Export(benchmark::State& state, Bytes (*build)()) {
     const std::string path = Scratch().File("worst.pdb");
     WriteFile(path, build());
     ::setenv("TZ", "UTC0", 1);
-    PdbHeader header;
-    std::vector<PdbRecordEntry> records;
+    DatabaseSession session;
     CountingReportList report;
-    LoadDatabase(path, header, records, report);
+    LoadDatabase(session, path, report);
 
     std::FILE* sized = std::tmpfile();
-    WriteCsv(sized, records);
+    WriteCsv(session, sized);
     const long outputBytes = std::ftell(sized);
     std::fclose(sized);
 
@@ -151,7 +147,7 @@ void BM_Export(benchmark::State& state, Bytes (*build)()) {
     for (auto _ : state) {
         const std::size_t baseline = liveHeap.load();
         ResetPeak();
-        WriteCsv(discard, records);
+        WriteCsv(session, discard);
         peak = PeakSinceReset(baseline);
     }
     std::fclose(discard);

@@ -132,20 +132,18 @@ int UsageError(const char* problem) {
 
 // A writer that ignored the hold changed the database while it was read: what was read
 // may be a mix of two versions.
-bool DatabaseChanged(const std::string& path) {
-    if (!DatabaseFile.ChangedSinceOpen()) return false;
+bool DatabaseChanged(const DatabaseSession& session, const std::string& path) {
+    if (!session.File().ChangedSinceOpen()) return false;
     Complain(path + " changed while it was read; run again once nothing writes it");
     return true;
 }
 
-int Report(const std::string& path) {
-    PdbHeader header;
-    std::vector<PdbRecordEntry> records;
-    StdoutReportList report(DatabaseFile, path);
+int Report(DatabaseSession& session, const std::string& path) {
+    StdoutReportList report(session.File(), path);
     int status = 0;
     try {
         try {
-            LoadDatabase(path, header, records, report);
+            LoadDatabase(session, path, report);
         } catch (const CException& failure) {
             report.Flush();  // the lines so far, then the reason
             std::fflush(stdout);
@@ -158,7 +156,7 @@ int Report(const std::string& path) {
         return 1;
     }
     if (!StandardOutputWritten("report")) status = 1;
-    if (DatabaseChanged(path)) status = 1;
+    if (DatabaseChanged(session, path)) status = 1;
     return status;
 }
 
@@ -170,8 +168,8 @@ public:
     bool KeepsLines() const override { return false; }
 };
 
-int ExportToStandardOutput(const std::string& databasePath, const std::vector<PdbRecordEntry>& records) {
-    if (StandardOutputIsTheDatabase(DatabaseFile, databasePath)) {
+int ExportToStandardOutput(DatabaseSession& session, const std::string& databasePath) {
+    if (StandardOutputIsTheDatabase(session.File(), databasePath)) {
         Complain(ItIsTheDatabase("standard output", databasePath));
         return 1;
     }
@@ -180,7 +178,7 @@ int ExportToStandardOutput(const std::string& databasePath, const std::vector<Pd
 #endif
     bool written = false;
     try {
-        written = WriteCsv(stdout, records);
+        written = WriteCsv(session, stdout);
     } catch (const CException&) {
         std::fflush(stdout);  // the lines before the failure, then its message
         throw;
@@ -190,13 +188,12 @@ int ExportToStandardOutput(const std::string& databasePath, const std::vector<Pd
         Complain(std::string("standard output: ") + kExportWriteFailedMessage);
         return 1;
     }
-    return DatabaseChanged(databasePath) ? 1 : 0;
+    return DatabaseChanged(session, databasePath) ? 1 : 0;
 }
 
-int ExportToFile(const std::string& databasePath, const std::string& outPath,
-                 const std::vector<PdbRecordEntry>& records) {
+int ExportToFile(DatabaseSession& session, const std::string& databasePath, const std::string& outPath) {
     InterruptCleanup cleanup;
-    const ExportResult result = ExportCsv(outPath, records, &cleanup);
+    const ExportResult result = ExportCsv(session, outPath, &cleanup);
     switch (result.outcome) {
         case ExportOutcome::written:
             return 0;
@@ -216,14 +213,12 @@ int ExportToFile(const std::string& databasePath, const std::string& outPath,
     return 1;
 }
 
-int Export(const std::string& databasePath, const std::string& outPath) {
-    PdbHeader header;
-    std::vector<PdbRecordEntry> records;
+int Export(DatabaseSession& session, const std::string& databasePath, const std::string& outPath) {
     DiscardedReportList report;
     try {
-        LoadDatabase(databasePath, header, records, report);  // a failure here leaves OUT untouched
-        if (outPath == "-") return ExportToStandardOutput(databasePath, records);
-        return ExportToFile(databasePath, outPath, records);
+        LoadDatabase(session, databasePath, report);  // a failure here leaves OUT untouched
+        if (outPath == "-") return ExportToStandardOutput(session, databasePath);
+        return ExportToFile(session, databasePath, outPath);
     } catch (const CException& failure) {
         Complain(DatabaseFailure(databasePath, failure));
         return 1;
@@ -247,13 +242,14 @@ int main(int argc, char** argv) {
         return Print(kVersion);
     }
     if (args.empty()) return UsageError("no command given");
+    DatabaseSession session;  // the one database of this run
     if (args[0] == "report") {
         if (args.size() != 2) return UsageError("report takes one FILE");
-        return Report(std::string(args[1]));
+        return Report(session, std::string(args[1]));
     }
     if (args[0] == "export") {
         if (args.size() != 3) return UsageError("export takes FILE and OUT");
-        return Export(std::string(args[1]), std::string(args[2]));
+        return Export(session, std::string(args[1]), std::string(args[2]));
     }
     return UsageError(("unknown command '" + std::string(args[0]) + "'").c_str());
 }

@@ -7,9 +7,6 @@
 #include "decode/byte_cursor.h"
 #include "decode/database_file.h"
 
-CorvelSummary CurrentSummary;
-CorvelDefinitions CurrentDefinitions;
-
 const char* CorvelDefinitions::ChoiceSlot(std::uint32_t list, std::uint32_t choice) const {
     if (list >= static_cast<std::uint32_t>(ninerCount) || choice >= kChoiceCount) return nullptr;
     const std::size_t at = static_cast<std::size_t>(trackCount) * kTrackDefinitionSize +

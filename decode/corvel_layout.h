@@ -69,11 +69,6 @@ struct CorvelDefinitions {
     const char* ChoiceSlot(std::uint32_t list, std::uint32_t choice) const;
 };
 
-// The summary and definitions in force: each read of record 0 or 1 replaces them, and
-// nothing else does, not even the next load.
-extern CorvelSummary CurrentSummary;
-extern CorvelDefinitions CurrentDefinitions;
-
 CorvelSummary ReadSummary(CFile& file);
 
 // Reads trackCount × 18 + ninerCount × 192 bytes of the summary in one block; a negative

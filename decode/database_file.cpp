@@ -6,8 +6,6 @@
 
 #include "decode/byte_cursor.h"
 
-CFile DatabaseFile;
-
 namespace {
 
 // `Size` bytes from the current position; those past the end of the file are zero.

@@ -28,10 +28,6 @@
 
 #include "platform/file.h"
 
-// The one database file of the process: opened by a load, read again by an export,
-// closed by the next load and at exit.
-extern CFile DatabaseFile;
-
 struct PdbHeader {
     std::string name;
     std::int32_t attributes = 0;

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "decode/byte_cursor.h"
 #include "decode/corvel_layout.h"
+#include "platform/local_time.h"
 
 namespace {
 
@@ -80,11 +82,6 @@ char* WriteFourDigits(char* at, int value) {
     return at + 4;
 }
 
-std::uint32_t BigEndian32(std::span<const std::uint8_t> field) {
-    return std::uint32_t{field[0]} << 24 | std::uint32_t{field[1]} << 16 |
-           std::uint32_t{field[2]} << 8 | field[3];
-}
-
 char* WriteTime(char* at, unsigned hour, unsigned minute) {
     if (hour == 0 || hour == 255 || minute == 0) {  // not set, and every whole hour
         *at++ = ' ';
@@ -142,20 +139,6 @@ char* WriteReal(char* at, float value) {
     return at;
 }
 
-// std::localtime re-reads the zone at every call (glibc, with TZ unset, asks the file
-// system about /etc/localtime each time: microseconds per record). The reentrant form
-// keeps the zone of the last tzset(), which each walk calls at its start (WalkRecords).
-bool LocalTime(std::time_t seconds, std::tm& local) {
-#ifdef _WIN32
-    const std::tm* converted = std::localtime(&seconds);  // the Windows runtime reads TZ once
-    if (converted == nullptr) return false;
-    local = *converted;
-    return true;
-#else
-    return ::localtime_r(&seconds, &local) != nullptr;
-#endif
-}
-
 constexpr std::uint32_t kFirstDay = 24106;  // 1970-01-01
 constexpr std::uint32_t kLastDay = 48961;   // 2038-01-19, the last whole day of a signed 32-bit count
 
@@ -166,10 +149,12 @@ void AppendReal(std::string& out, float value) {
     out.append(text, WriteReal(text, value));
 }
 
+// In the zone of the last PrepareLocalTime(), which each walk calls at its start
+// (WalkRecords): std::localtime would read the zone again for every record.
 void AppendRecordDate(std::string& out, std::uint32_t dayNumber) {
     std::tm local;
     if (dayNumber < kFirstDay || dayNumber > kLastDay ||
-        !LocalTime(static_cast<std::time_t>(dayNumber - kFirstDay) * 86400, local)) {
+        !ToLocalTime(static_cast<std::time_t>(dayNumber - kFirstDay) * 86400, local)) {
         out.append("??/??/????");
         return;
     }
@@ -186,14 +171,9 @@ char* WriteFieldValue(char* at, const TrackDefinition& track, std::span<const st
                       const CorvelDefinitions& definitions) {
     switch (track.typeCode) {
         case 0:
-            return WriteNumber(at, static_cast<std::int32_t>(BigEndian32(field)));
-        case 1: {
-            const std::uint32_t bits = BigEndian32(field);
-            float real;
-            static_assert(sizeof real == sizeof bits);
-            std::memcpy(&real, &bits, sizeof real);
-            return WriteReal(at, real);
-        }
+            return WriteNumber(at, ByteCursor(field).S32());
+        case 1:
+            return WriteReal(at, ByteCursor(field).Real());
         case 2:
             return WriteYesNo(at, field[0] != 0);
         case 3:

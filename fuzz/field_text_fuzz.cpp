@@ -7,8 +7,10 @@
 //   20 and on: the definitions record, read as the load reads record 1
 //
 // The field is handed over in a buffer of exactly FieldSize bytes, so that a text which
-// reads past its field is caught. Besides not crashing, every text must fit the 64-byte
-// buffer that a value text has, and dates must have their fixed forms.
+// reads past its field is caught. Besides not crashing, every value text must fit in
+// kMaxFieldTextSize (16) bytes, the room that a value text is written into (a stack
+// buffer of that size, or that much room per track in a report line), and dates must
+// have their fixed forms.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "decode/byte_cursor.h"
 #include "decode/corvel_layout.h"
 #include "report/header_date.h"
 
@@ -26,7 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kDefinitionsAt = 20;
-constexpr std::size_t kMaxValueText = 63;
 
 std::string definitionsPath;
 
@@ -40,8 +42,7 @@ std::uint8_t ByteAt(const std::uint8_t* data, std::size_t size, std::size_t at) 
 }
 
 std::uint32_t Word32At(const std::uint8_t* data, std::size_t size, std::size_t at) {
-    return std::uint32_t{ByteAt(data, size, at)} << 24 | std::uint32_t{ByteAt(data, size, at + 1)} << 16 |
-           std::uint32_t{ByteAt(data, size, at + 2)} << 8 | ByteAt(data, size, at + 3);
+    return ByteCursor(std::span<const std::uint8_t>(data, size), at).U32();
 }
 
 void Require(bool holds, const char* what, const std::string& text) {
@@ -74,7 +75,7 @@ void CheckFieldText(const TrackDefinition& track, const std::uint8_t* fieldBytes
                     const CorvelDefinitions& definitions) {
     const std::vector<std::uint8_t> field(fieldBytes, fieldBytes + FieldSize(track.typeCode));
     const std::string text = FormatFieldValue(track, field, definitions);
-    Require(text.size() <= kMaxValueText, "value text too long", text);
+    Require(text.size() <= kMaxFieldTextSize, "value text too long", text);
 }
 
 }  // namespace
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static_assert(sizeof real == sizeof bits);
     std::memcpy(&real, &bits, sizeof real);
     const std::string realText = FormatReal(real);
-    Require(!realText.empty() && realText.size() <= kMaxValueText, "real text empty or too long", realText);
+    Require(!realText.empty() && realText.size() <= kMaxFieldTextSize, "real text empty or too long", realText);
 
     const std::string headerDate = FormatHeaderDate(Word32At(data, size, 12));
     Require(headerDate == "(null)" || (headerDate.size() == 25 && headerDate.back() == '\n'),

@@ -1,8 +1,8 @@
 // Fuzz target: any bytes as a database file, loaded and then exported.
 //
-// As in the program, one open follows another: the DatabaseFile, CurrentSummary,
-// CurrentDefinitions and the record list of the last load are carried from one input to
-// the next, so a deleted record 0 or 1 meets whatever an earlier input left in force.
+// As in the program, one open follows another in one session: its file, summary,
+// definitions and the record list of the last load are carried from one input to the
+// next, so a deleted record 0 or 1 meets whatever an earlier input left in force.
 //
 // Bounded runs: a tiny file can describe 65535 entries of 32767 fields each, gigabytes
 // of report and CSV that take time in proportion to their size, which is correct but
@@ -14,9 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "decode/byte_cursor.h"
 #include "decode/corvel_layout.h"
 #include "decode/database_file.h"
 #include "report/csv_export.h"
@@ -40,24 +42,15 @@ struct Scratch {
     std::string databasePath;
     std::string stagingPath;
     std::FILE* discard = nullptr;
+    DatabaseSession session;  // the one session of the run, as in the program
 };
 
 Scratch* scratch = nullptr;
 
-// What the record list and the state of the previous open leave for the next one.
-PdbHeader header;
-std::vector<PdbRecordEntry> records;
-
 void RemoveScratch() {
-    DatabaseFile.Close();
+    scratch->session.File().Close();
     std::error_code ignored;
     fs::remove_all(scratch->folder, ignored);
-}
-
-std::uint32_t BytesAt(const std::uint8_t* data, std::size_t size, std::uint64_t at, int count) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i) value = value << 8 | (at + i < size ? data[at + i] : 0);
-    return value;
 }
 
 // An upper bound of the field texts one walk over this input produces (the load's and
@@ -66,12 +59,13 @@ std::uint32_t BytesAt(const std::uint8_t* data, std::size_t size, std::uint64_t 
 // record 0, so that summary is this input's record 0, or, when it is deleted, the one
 // an earlier input left.
 std::uint64_t DescribedFieldTexts(const std::uint8_t* data, std::size_t size) {
-    const std::uint64_t entries = BytesAt(data, size, 76, 2);
-    std::int32_t tracks = CurrentSummary.trackCount;
-    const bool summaryDeleted = (BytesAt(data, size, 82, 1) & 0x80) != 0;
+    const std::span<const std::uint8_t> bytes(data, size);
+    const std::uint64_t entries = ByteCursor(bytes, 76).U16();
+    std::int32_t tracks = scratch->session.Summary().trackCount;
+    const bool summaryDeleted = (ByteCursor(bytes, 82).U8() & 0x80) != 0;
     if (entries > 0 && !summaryDeleted) {
-        const std::uint64_t summaryOffset = BytesAt(data, size, 78, 4);
-        tracks = static_cast<std::int16_t>(BytesAt(data, size, summaryOffset + 12, 2));
+        const std::uint32_t summaryOffset = ByteCursor(bytes, 78).U32();
+        tracks = ByteCursor(bytes, std::size_t{summaryOffset} + 12).S16();
     }
     return entries * (1 + static_cast<std::uint64_t>(std::max(tracks, 0)));
 }
@@ -114,12 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     DiscardingReportList report;
     try {
-        LoadDatabase(scratch->databasePath, header, records, report);
+        LoadDatabase(scratch->session, scratch->databasePath, report);
     } catch (const CException&) {
         // The program shows the message and goes on; so does the export after it.
     }
     try {
-        WriteCsv(scratch->discard, records);
+        WriteCsv(scratch->session, scratch->discard);
     } catch (const CException&) {
     }
     return 0;

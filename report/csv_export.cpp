@@ -49,9 +49,9 @@ public:
     void OnDeleted() override {}
     void OnSummary(const CorvelSummary&) override { Invalidate(); }
 
-    void OnDefinitions(const CorvelDefinitions& definitions) override {
+    void OnDefinitions(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
         Invalidate();
-        const std::int32_t tracks = TracksInForce(CurrentSummary, definitions);
+        const std::int32_t tracks = TracksInForce(summary, definitions);
         char* at = LineRoom(static_cast<std::size_t>(tracks));
         for (std::int32_t index = 0; index < tracks; ++index) {
             at = WriteText(at, index == 0 ? "Date," : ",");
@@ -63,10 +63,11 @@ public:
         EndLine(at);
     }
 
-    void OnDataRecord(std::span<const std::uint8_t> record) override {
-        const std::vector<FieldPlace>& fields = m_fields.Places(CurrentSummary, CurrentDefinitions);
+    void OnDataRecord(std::span<const std::uint8_t> record, const CorvelSummary& summary,
+                      const CorvelDefinitions& definitions) override {
+        const std::vector<FieldPlace>& fields = m_fields.Places(summary, definitions);
         if (!m_quotingKnown) {
-            m_quoteChoices = AnyChoiceNeedsQuotes(CurrentDefinitions);
+            m_quoteChoices = AnyChoiceNeedsQuotes(definitions);
             m_quotingKnown = true;
         }
         char* at = WriteText(LineRoom(fields.size()), m_dates.Text(DayNumber(record)));
@@ -75,7 +76,7 @@ public:
             *at++ = ',';
             char* const value = at;
             *at++ = ' ';
-            at = WriteFieldValue(at, field.track, record.subspan(field.offset), CurrentDefinitions);
+            at = WriteFieldValue(at, field.track, record.subspan(field.offset), definitions);
             // Only a choice text comes from the database; the other texts are digits,
             // signs and fixed words.
             if (m_quoteChoices && IsChoice(field.track)) at = QuoteIfNeeded(value, at);
@@ -151,11 +152,11 @@ const char* ExportOutcomeMessage(ExportOutcome outcome) {
     return nullptr;
 }
 
-bool WriteCsv(ByteSink& out, const std::vector<PdbRecordEntry>& records) {
+bool WriteCsv(DatabaseSession& session, ByteSink& out) {
     try {
         CsvVisitor visitor(out);
         try {
-            WalkRecords(DatabaseFile, records, visitor);
+            session.Walk(visitor);
         } catch (const WriteFailure&) {
             throw;
         } catch (...) {  // a failure of the file or of memory: the lines before it stay
@@ -174,17 +175,17 @@ bool WriteCsv(ByteSink& out, const std::vector<PdbRecordEntry>& records) {
     return true;
 }
 
-bool WriteCsv(std::FILE* out, const std::vector<PdbRecordEntry>& records) {
+bool WriteCsv(DatabaseSession& session, std::FILE* out) {
     StreamSink sink(out);
-    return WriteCsv(sink, records);
+    return WriteCsv(session, sink);
 }
 
-ExportResult ExportCsv(const std::string& path, const std::vector<PdbRecordEntry>& records, ExportGuard* guard) {
+ExportResult ExportCsv(DatabaseSession& session, const std::string& path, ExportGuard* guard) {
     ExportGuard unguarded;
     ExportGuard& front = guard != nullptr ? *guard : unguarded;
     ReplacingFile file;
     auto opened = ReplacingFile::OpenResult::couldNotOpen;
-    front.Guard([&] { opened = file.Open(path, DatabaseFile.OpenedStatus()); }, file);
+    front.Guard([&] { opened = file.Open(path, session.File().OpenedStatus()); }, file);
     if (opened == ReplacingFile::OpenResult::isTheDatabase) return {ExportOutcome::isTheDatabase, 0};
     if (opened != ReplacingFile::OpenResult::opened) return {ExportOutcome::couldNotOpen, file.Error()};
 
@@ -192,7 +193,7 @@ ExportResult ExportCsv(const std::string& path, const std::vector<PdbRecordEntry
     std::exception_ptr walkFailure;
     bool written = false;
     try {
-        written = WriteCsv(sink, records);
+        written = WriteCsv(session, sink);
     } catch (const CException&) {  // the lines before it are written
         walkFailure = std::current_exception();
         written = true;
@@ -202,7 +203,7 @@ ExportResult ExportCsv(const std::string& path, const std::vector<PdbRecordEntry
         return result;
     };
     if (!written) return abandon({ExportOutcome::writeFailed, file.Error()});
-    if (DatabaseFile.ChangedSinceOpen()) return abandon({ExportOutcome::databaseChanged, 0});
+    if (session.File().ChangedSinceOpen()) return abandon({ExportOutcome::databaseChanged, 0});
     bool committed = false;
     front.Guard([&] { committed = file.Commit(); }, file);
     if (!committed) return {ExportOutcome::writeFailed, file.Error()};

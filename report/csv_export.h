@@ -1,5 +1,5 @@
-// The CSV export: walks the record list of the last load again over the still-open
-// DatabaseFile and writes the header line and one line per live data record.
+// The CSV export: walks the record list of a session's last load again over its still-held
+// file and writes the header line and one line per live data record.
 //
 //   Date, <track 1>, <track 2>, ...          at record 1 (an empty line with no tracks)
 //   MM/DD/YYYY , <value 1>, <value 2>, ...   one per live data record
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/database_file.h"
+#include "report/database_session.h"
 #include "platform/replacing_file.h"
 #include "report/byte_sink.h"
 
@@ -56,20 +56,19 @@ public:
     }
 };
 
-// Writes the CSV of `records` (the record list of the last load) to `out`, re-reading
-// records 0 and 1 into CurrentSummary and CurrentDefinitions. Returns false when a write
-// failed; the walk stops there. A CFileException or CMemoryException of the walk
-// propagates, with the lines before it written.
-bool WriteCsv(ByteSink& out, const std::vector<PdbRecordEntry>& records);
-bool WriteCsv(std::FILE* out, const std::vector<PdbRecordEntry>& records);  // a binary stream
+// Writes the CSV of the session's last load to `out`, re-reading records 0 and 1 into the
+// summary and definitions in force. Returns false when a write failed; the walk stops
+// there. A CFileException or CMemoryException of the walk propagates, with the lines
+// before it written.
+bool WriteCsv(DatabaseSession& session, ByteSink& out);
+bool WriteCsv(DatabaseSession& session, std::FILE* out);  // a binary stream
 
-// Writes the CSV of `records` as the new version of the file at `path` (ReplacingFile):
-// the target is replaced whole, or on any failure of the output left as it was. A target
-// that is the open DatabaseFile is refused before anything is created, and the new file
+// Writes the CSV of the session's last load as the new version of the file at `path`
+// (ReplacingFile): the target is replaced whole, or on any failure of the output left as
+// it was. A target that is the session's database is refused before anything is created, and the new file
 // does not replace the target when the database changed since it was opened (a writer
 // that ignored the hold cut it short or rewrote it). An empty record
 // list (no load yet, or a load that failed before its record list) gives an empty file.
 // A CFileException or CMemoryException of the walk propagates after the lines written
 // before it were put in place: they are what can still be had from a damaged database.
-ExportResult ExportCsv(const std::string& path, const std::vector<PdbRecordEntry>& records,
-                       ExportGuard* guard = nullptr);
+ExportResult ExportCsv(DatabaseSession& session, const std::string& path, ExportGuard* guard = nullptr);

@@ -24,28 +24,32 @@ public:
         m_report.Append("Number of Records = " + std::to_string(summary.recordCount));
         m_report.Append("Number of Tracks = " + std::to_string(summary.trackCount));
         m_report.Append("Number of Niners = " + std::to_string(summary.ninerCount));
-        m_fields.Invalidate();
+        Invalidate();
     }
 
-    void OnDefinitions(const CorvelDefinitions&) override { m_fields.Invalidate(); }
+    void OnDefinitions(const CorvelSummary&, const CorvelDefinitions&) override { Invalidate(); }
 
-    void OnDataRecord(std::span<const std::uint8_t> record) override {
+    void OnDataRecord(std::span<const std::uint8_t> record, const CorvelSummary& summary,
+                      const CorvelDefinitions& definitions) override {
         if (!m_report.KeepsLines()) return;
         // The line is written into room for its longest form: the date, then a blank and
         // at most kMaxFieldTextSize characters per track.
         const std::string_view date = m_dates.Text(DayNumber(record));
-        const std::vector<FieldPlace>& fields = m_fields.Places(CurrentSummary, CurrentDefinitions);
+        const std::vector<FieldPlace>& fields = m_fields.Places(summary, definitions);
         const std::size_t room = date.size() + fields.size() * (1 + kMaxFieldTextSize);
         if (m_line.size() < room) m_line.resize(room);
         char* at = std::copy(date.begin(), date.end(), m_line.data());
-        const bool plain = !m_report.KeepsControlBytes();
+        if (!m_scrubKnown) {
+            m_scrubChoices = !m_report.KeepsControlBytes() && AnyChoiceHasControlBytes(definitions);
+            m_scrubKnown = true;
+        }
         for (const FieldPlace& field : fields) {
             *at++ = ' ';
             char* const value = at;
-            at = WriteFieldValue(at, field.track, record.subspan(field.offset), CurrentDefinitions);
+            at = WriteFieldValue(at, field.track, record.subspan(field.offset), definitions);
             // Only a choice text comes from the database; the other texts are digits,
             // signs and fixed words.
-            if (plain && IsChoice(field.track)) std::replace_if(value, at, IsControlByte, '?');
+            if (m_scrubChoices && IsChoice(field.track)) std::replace_if(value, at, IsControlByte, '?');
         }
         m_report.Append(std::string_view(m_line.data(), static_cast<std::size_t>(at - m_line.data())));
     }
@@ -55,33 +59,53 @@ private:
     std::vector<char> m_line;  // reused, so a long walk allocates once
     RecordDateText m_dates;
     FieldLayout m_fields;
+    bool m_scrubKnown = false;
+    bool m_scrubChoices = false;  // some choice text holds a control byte that must not reach the list
+
+    // The summary or the definitions changed: the field places and the scrubbing follow.
+    void Invalidate() {
+        m_fields.Invalidate();
+        m_scrubKnown = false;
+    }
+
+    // Most databases have no control byte in any choice text: then no value is looked at.
+    static bool AnyChoiceHasControlBytes(const CorvelDefinitions& definitions) {
+        for (std::int32_t list = 0; list < definitions.ninerCount; ++list) {
+            for (std::int32_t choice = 0; choice < kChoiceCount; ++choice) {
+                const std::string_view text = definitions.ChoiceText(static_cast<std::uint32_t>(list), choice);
+                if (std::any_of(text.begin(), text.end(), IsControlByte)) return true;
+            }
+        }
+        return false;
+    }
 };
 
 }  // namespace
 
-void LoadDatabase(const std::string& path, PdbHeader& header, std::vector<PdbRecordEntry>& records,
-                  ReportList& report) {
-    records.clear();
+void LoadDatabase(DatabaseSession& session, const std::string& path, ReportList& report) {
+    session.m_records.clear();
     report.Clear();
     report.Append("Loading Patient Database file: <" + path + ">");
 
-    if (DatabaseFile.IsOpen()) DatabaseFile.Close();
+    CFile& file = session.m_file;
+    if (file.IsOpen()) file.Close();
     CFileException openError;
-    if (!DatabaseFile.Open(path, CFile::modeRead, &openError)) throw openError;
+    if (!file.Open(path, CFile::modeRead, &openError)) throw openError;
 
-    ReadPdbHeader(DatabaseFile, header);
+    PdbHeader& header = session.m_header;
+    ReadPdbHeader(file, header);
     report.Append("\tVersion: " + std::to_string(header.version));
     report.Append("\tCreation Date: " + FormatHeaderDate(header.creationDate));
     report.Append("\tModification Date: " + FormatHeaderDate(header.modificationDate));
     report.Append("\tLast Backup Date: " + FormatHeaderDate(header.lastBackupDate));
 
     try {
-        records.assign(header.numRecords, PdbRecordEntry{});
+        session.m_records.assign(header.numRecords, PdbRecordEntry{});
     } catch (const std::bad_alloc&) {
         throw CMemoryException();
     }
-    for (PdbRecordEntry& entry : records) ReadRecordEntry(DatabaseFile, entry);
+    for (PdbRecordEntry& entry : session.m_records) ReadRecordEntry(file, entry);
 
     ReportVisitor visitor(report);
-    WalkRecords(DatabaseFile, records, visitor);
+    session.Walk(visitor);
 }

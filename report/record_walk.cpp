@@ -1,27 +1,25 @@
 #include "report/record_walk.h"
 
-#include <ctime>
+#include "platform/local_time.h"
 
-void WalkRecords(CFile& file, const std::vector<PdbRecordEntry>& records, RecordVisitor& visitor) {
-#ifndef _WIN32
-    ::tzset();  // the record dates read the zone once per walk, not once per record
-#endif
+void DatabaseSession::Walk(RecordVisitor& visitor) {
+    PrepareLocalTime();  // the record dates read the zone once per walk, not once per record
     std::vector<std::uint8_t> record;  // one data record at a time
-    for (std::size_t index = 0; index < records.size(); ++index) {
-        const PdbRecordEntry& entry = records[index];
-        file.Seek(static_cast<std::int32_t>(entry.offset));  // 2^31 and more are negative: refused
+    for (std::size_t index = 0; index < m_records.size(); ++index) {
+        const PdbRecordEntry& entry = m_records[index];
+        m_file.Seek(static_cast<std::int32_t>(entry.offset));  // 2^31 and more are negative: refused
         if (IsDeleted(entry)) {
             visitor.OnDeleted();
         } else if (index == 0) {
-            CurrentSummary = ReadSummary(file);
-            visitor.OnSummary(CurrentSummary);
+            m_summary = ReadSummary(m_file);
+            visitor.OnSummary(m_summary);
         } else if (index == 1) {
-            CurrentDefinitions = ReadDefinitions(file, CurrentSummary);
-            CurrentDefinitions.recordSize = ComputeRecordSize(CurrentDefinitions);
-            visitor.OnDefinitions(CurrentDefinitions);
+            m_definitions = ReadDefinitions(m_file, m_summary);
+            m_definitions.recordSize = ComputeRecordSize(m_definitions);
+            visitor.OnDefinitions(m_summary, m_definitions);
         } else {
-            ReadBlock(file, DataRecordReadSize(CurrentDefinitions), record);
-            visitor.OnDataRecord(record);
+            ReadBlock(m_file, DataRecordReadSize(m_definitions), record);
+            visitor.OnDataRecord(record, m_summary, m_definitions);
         }
     }
 }

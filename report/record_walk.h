@@ -9,22 +9,21 @@
 
 #include "decode/corvel_layout.h"
 #include "decode/database_file.h"
+#include "report/database_session.h"
 
+// What a walk of DatabaseSession meets, with the summary and definitions in force.
 class RecordVisitor {
 public:
     virtual ~RecordVisitor() = default;
     virtual void OnDeleted() = 0;
-    // Called after record 0 replaced CurrentSummary.
+    // Called after record 0 replaced the summary in force.
     virtual void OnSummary(const CorvelSummary& summary) = 0;
-    // Called after record 1 replaced CurrentDefinitions.
-    virtual void OnDefinitions(const CorvelDefinitions& definitions) = 0;
-    // A live data record's bytes: DataRecordReadSize(CurrentDefinitions) of them, and 3 spare.
-    virtual void OnDataRecord(std::span<const std::uint8_t> record) = 0;
+    // Called after record 1 replaced the definitions in force.
+    virtual void OnDefinitions(const CorvelSummary& summary, const CorvelDefinitions& definitions) = 0;
+    // A live data record's bytes: DataRecordReadSize(definitions) of them, and 3 spare.
+    virtual void OnDataRecord(std::span<const std::uint8_t> record, const CorvelSummary& summary,
+                              const CorvelDefinitions& definitions) = 0;
 };
-
-// Visits the entries in order. Each entry is positioned first, deleted or not, so an
-// offset of 2^31 or more ends the walk with a file error there.
-void WalkRecords(CFile& file, const std::vector<PdbRecordEntry>& records, RecordVisitor& visitor);
 
 // The date text of a data record's day number. Entries of one day come together, so the
 // last day's text is kept; one lives for one walk, which sees the zone of its start.

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, with apt-get, when something is missing.
-# Usage: tools/install-deps.sh [native|windows|fuzz|all]   (default: all)
+# Usage: tools/install-deps.sh [cli|native|windows|fuzz|all]   (default: all)
+#   cli: only what building mavrix-cli needs (make run); native adds the tests and benchmarks.
 set -euo pipefail
 
 want=${1:-all}
-native=(cmake ninja-build g++ make googletest libbenchmark-dev python3 time)
+cli=(cmake ninja-build g++ make)
+native=("${cli[@]}" googletest libbenchmark-dev python3 time)
 windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth fonts-wine imagemagick)
-fuzz=(clang libclang-rt-14-dev)
+# libclang-rt-dev: the sanitizer and libFuzzer runtimes of Debian's default clang, whatever its LLVM version.
+fuzz=(clang libclang-rt-dev)
 
 packages=()
 case "$want" in
+  cli) packages=("${cli[@]}") ;;
   native) packages=("${native[@]}") ;;
   windows) packages=("${native[@]}" "${windows[@]}") ;;
   fuzz) packages=("${native[@]}" "${fuzz[@]}") ;;
   all) packages=("${native[@]}" "${windows[@]}" "${fuzz[@]}") ;;
-  *) echo "usage: $0 [native|windows|fuzz|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [cli|native|windows|fuzz|all]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -2,6 +2,8 @@
 // and never crashes, hangs or reads outside a buffer (the sanitizer build runs these).
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <fstream>
 #include <optional>
 #include <random>
@@ -10,6 +12,7 @@
 
 #include "decode/corvel_layout.h"
 #include "report/database_load.h"
+#include "report/database_session.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -32,21 +35,15 @@ std::vector<Record> SmallRecords() {
 
 class BrokenFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        CurrentSummary = CorvelSummary{};
-        CurrentDefinitions = CorvelDefinitions{};
-        DatabaseFile.Close();
-    }
-    void TearDown() override { DatabaseFile.Close(); }
 
     // Loads the bytes; the failure's message, if the load ended with one.
     std::optional<std::string> Load(const Bytes& bytes) {
-        DatabaseFile.Close();  // the scratch file is written again for each case
+        Session().File().Close();  // the scratch file is written again for each case
         const std::string path = m_dir.File("broken.pdb");
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         try {
-            LoadDatabase(path, m_header, m_records, m_report);
+            LoadDatabase(Session(), path, m_report);
         } catch (const CException& failure) {
             return failure.GetErrorMessage();
         }
@@ -56,8 +53,11 @@ protected:
 
     test_support::TempDir m_dir;
     test_support::ScopedTimeZone m_zone{"UTC0"};
-    PdbHeader m_header;
-    std::vector<PdbRecordEntry> m_records;
+    // A session for the test, as a front end holds one: the summary and definitions
+    // carry from one load to the next.
+    DatabaseSession& Session() { return *m_session; }
+    void NewSession() { m_session = std::make_unique<DatabaseSession>(); }
+    std::unique_ptr<DatabaseSession> m_session = std::make_unique<DatabaseSession>();
     StringReportList m_report;
 };
 
@@ -71,13 +71,12 @@ TEST_F(BrokenFiles, TruncatedAtEveryLength) {
 
     for (std::size_t length = 0; length <= full.size(); ++length) {
         SCOPED_TRACE("length " + std::to_string(length));
-        CurrentSummary = CorvelSummary{};
-        CurrentDefinitions = CorvelDefinitions{};
+        NewSession();  // the summary and definitions of the round before do not carry over
         ASSERT_EQ(Load(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length))), std::nullopt);
         ASSERT_EQ(Lines().size(), length < kPdbHeaderSize ? 5u : fullLines.size());
         EXPECT_EQ(Lines()[1], "\tVersion: 0");
         EXPECT_EQ(Lines()[4], "\tLast Backup Date: (null)");
-        EXPECT_EQ(m_records.size(), m_header.numRecords);
+        EXPECT_EQ(Session().Records().size(), Session().Header().numRecords);
     }
     EXPECT_EQ(Lines(), fullLines);
 }
@@ -162,7 +161,7 @@ TEST_F(BrokenFiles, FullEntryCountInATinyFile) {
     Header header;
     header.numRecords = 0xFFFF;
     ASSERT_EQ(Load(BuildPdb(header, {})), std::nullopt);
-    EXPECT_EQ(m_records.size(), 65535u);
+    EXPECT_EQ(Session().Records().size(), 65535u);
     ASSERT_EQ(Lines().size(), 5u + 4 + 65533);
     EXPECT_EQ(Lines()[6], "Number of Records = 0");  // name bytes 10 to 15: zero
     EXPECT_EQ(Lines().back(), "??/??/????");        // day number "Corv"
@@ -188,8 +187,7 @@ TEST_F(BrokenFiles, RandomDatabasesEndNormallyOrWithTheirFailure) {
     int failures = 0;
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        CurrentSummary = CorvelSummary{};
-        CurrentDefinitions = CorvelDefinitions{};
+        NewSession();  // the summary and definitions of the round before do not carry over
         Header header;
         header.name = std::string(reinterpret_cast<const char*>(randomBytes(32).data()), 32);
         header.version = static_cast<std::uint16_t>(random());
@@ -222,7 +220,7 @@ TEST_F(BrokenFiles, RandomDatabasesEndNormallyOrWithTheirFailure) {
             ++failures;
             EXPECT_TRUE(*failure == kBadSeek || *failure == kOutOfMemory) << *failure;
         } else {
-            EXPECT_EQ(m_records.size(), m_header.numRecords);
+            EXPECT_EQ(Session().Records().size(), Session().Header().numRecords);
         }
         ASSERT_GE(Lines().size(), 5u);
     }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdio>
 #include <filesystem>
 
 #include "decode/corvel_layout.h"
 #include "report/csv_export.h"
 #include "report/database_load.h"
+#include "report/database_session.h"
 #include "tests/support/test_support.h"
 #include "tools/pdb_writer/sample_database.h"
 
@@ -46,26 +49,19 @@ constexpr const char* kExampleCsv =
 
 class CsvExport : public ::testing::Test {
 protected:
-    void SetUp() override {
-        CurrentSummary = {};
-        CurrentDefinitions = {};
-    }
-    void TearDown() override {
-        if (DatabaseFile.IsOpen()) DatabaseFile.Close();
-    }
 
-    // Loads the database into m_records as the open command does. Every load gets a
+    // Loads the database into the session as the open command does. Every load gets a
     // file of its own: the one loaded before is still held without sharing.
     void Load(const std::vector<Record>& records) { LoadPath(m_dir.Write(NextName(), BuildPdb({}, records))); }
     void LoadPath(const std::string& path) {
         StringReportList report;
-        LoadDatabase(path, m_header, m_records, report);
+        LoadDatabase(Session(), path, report);
     }
 
     // Exports to a fresh file and gives its bytes.
     std::string Export() {
         const std::string path = m_dir.File(NextName() + ".csv");
-        EXPECT_EQ(ExportCsv(path, m_records).outcome, ExportOutcome::written);
+        EXPECT_EQ(ExportCsv(Session(), path).outcome, ExportOutcome::written);
         return ReadWholeFile(path);
     }
 
@@ -73,8 +69,11 @@ protected:
 
     test_support::TempDir m_dir;
     test_support::ScopedTimeZone m_zone{"UTC0"};
-    PdbHeader m_header;
-    std::vector<PdbRecordEntry> m_records;
+    // A session for the test, as a front end holds one: the summary and definitions
+    // carry from one load to the next.
+    DatabaseSession& Session() { return *m_session; }
+    void NewSession() { m_session = std::make_unique<DatabaseSession>(); }
+    std::unique_ptr<DatabaseSession> m_session = std::make_unique<DatabaseSession>();
     int m_files = 0;
 };
 
@@ -103,13 +102,13 @@ TEST_F(CsvExport, DeletedRecordOneGivesNoHeaderAndDecodesWithTheDefinitionsInFor
 TEST_F(CsvExport, WithoutRecordsTheFileIsCutToZeroBytes) {
     const std::string path = m_dir.File("old.csv");
     WriteFile(path, Bytes(100, 'x'));
-    ASSERT_EQ(ExportCsv(path, m_records).outcome, ExportOutcome::written);  // before any load
+    ASSERT_EQ(ExportCsv(Session(), path).outcome, ExportOutcome::written);  // before any load
     EXPECT_EQ(ReadWholeFile(path), "");
 
     Load(ExampleDatabase());
     EXPECT_THROW(LoadPath(m_dir.File("missing.pdb")), CFileException);
     WriteFile(path, Bytes(100, 'x'));
-    ASSERT_EQ(ExportCsv(path, m_records).outcome, ExportOutcome::written);  // after a failed load
+    ASSERT_EQ(ExportCsv(Session(), path).outcome, ExportOutcome::written);  // after a failed load
     EXPECT_EQ(ReadWholeFile(path), "");
 }
 
@@ -130,7 +129,7 @@ TEST_F(CsvExport, OffsetOfTwoToThe31StopsTheWalkAndKeepsTheLinesBefore) {
 
         const std::string path = m_dir.File(NextName() + ".csv");
         try {
-            ExportCsv(path, m_records);
+            ExportCsv(Session(), path);
             ADD_FAILURE() << "the walk went past the entry";
         } catch (const CFileException& failure) {
             EXPECT_EQ(failure.m_cause, CFileException::badSeek);
@@ -143,7 +142,7 @@ TEST_F(CsvExport, TargetThatCannotBeCreated) {
     Load(ExampleDatabase());
     for (const std::string& path : {m_dir.File("missing/out.csv"), m_dir.path()}) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(ExportCsv(path, m_records).outcome, ExportOutcome::couldNotOpen);
+        EXPECT_EQ(ExportCsv(Session(), path).outcome, ExportOutcome::couldNotOpen);
     }
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("missing")));
     EXPECT_STREQ(ExportOutcomeMessage(ExportOutcome::couldNotOpen), "Could not open file, try again");
@@ -152,7 +151,7 @@ TEST_F(CsvExport, TargetThatCannotBeCreated) {
 TEST_F(CsvExport, FullDiskIsAWriteFailure) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     Load(ExampleDatabase());
-    EXPECT_EQ(ExportCsv("/dev/full", m_records).outcome, ExportOutcome::writeFailed);  // one short piece, at the end
+    EXPECT_EQ(ExportCsv(Session(), "/dev/full").outcome, ExportOutcome::writeFailed);  // one short piece, at the end
     EXPECT_STREQ(ExportOutcomeMessage(ExportOutcome::writeFailed),
                  "Could not write file, the export is incomplete");
 
@@ -165,7 +164,7 @@ TEST_F(CsvExport, FullDiskIsAWriteFailure) {
     std::FILE* full = std::fopen("/dev/full", "wb");
     ASSERT_NE(full, nullptr);
     std::setvbuf(full, nullptr, _IONBF, 0);
-    EXPECT_FALSE(WriteCsv(full, m_records));
+    EXPECT_FALSE(WriteCsv(Session(), full));
     std::fclose(full);
 }
 
@@ -213,9 +212,9 @@ TEST_F(CsvExport, TheDatabaseItselfIsNeverATarget) {
     LoadPath(database);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(ExportCsv(name, m_records).outcome, ExportOutcome::isTheDatabase);
+        EXPECT_EQ(ExportCsv(Session(), name).outcome, ExportOutcome::isTheDatabase);
     }
-    DatabaseFile.Close();  // Windows holds it without sharing
+    Session().File().Close();  // Windows holds it without sharing
     EXPECT_TRUE(ReadWholeFile(database) == before);
     EXPECT_STREQ(ExportOutcomeMessage(ExportOutcome::isTheDatabase), "Could not open file, try again");
 }
@@ -226,7 +225,7 @@ TEST_F(CsvExport, ASymbolicLinkHasTheFileItPointsToReplaced) {
     const std::string real = m_dir.Write("real.csv", {'o', 'l', 'd'});
     const std::string link = m_dir.File("link.csv");
     std::filesystem::create_symlink("real.csv", link);  // relative to the link's folder
-    EXPECT_EQ(ExportCsv(link, m_records).outcome, ExportOutcome::written);
+    EXPECT_EQ(ExportCsv(Session(), link).outcome, ExportOutcome::written);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadWholeFile(real), kExampleCsv);
 }
@@ -238,7 +237,7 @@ TEST_F(CsvExport, ADatabaseChangedSinceItWasOpenedLeavesTheTargetAsItWas) {
     std::filesystem::resize_file(database, 100);  // a writer that takes no lock cut it short
     for (const std::string& target : {earlier, m_dir.File("new.csv")}) {
         SCOPED_TRACE(target);
-        EXPECT_EQ(ExportCsv(target, m_records).outcome, ExportOutcome::databaseChanged);
+        EXPECT_EQ(ExportCsv(Session(), target).outcome, ExportOutcome::databaseChanged);
     }
     EXPECT_EQ(ReadWholeFile(earlier), "old");
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("new.csv")));

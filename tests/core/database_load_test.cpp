@@ -1,12 +1,15 @@
 // The load: the report lines, the record list and the file it leaves behind.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "decode/corvel_layout.h"
 #include "report/database_load.h"
+#include "report/database_session.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -52,18 +55,11 @@ std::vector<std::string> ExampleLines(const std::string& path) {
 
 class DatabaseLoad : public testing::Test {
 protected:
-    // The summary and definitions carry across loads: each test starts from none.
-    void SetUp() override {
-        CurrentSummary = CorvelSummary{};
-        CurrentDefinitions = CorvelDefinitions{};
-        DatabaseFile.Close();
-    }
-    void TearDown() override { DatabaseFile.Close(); }
 
     // Loads `path`; the failure's message, if it ended with one.
     std::optional<std::string> Load(const std::string& path) {
         try {
-            LoadDatabase(path, m_header, m_records, m_report);
+            LoadDatabase(Session(), path, m_report);
         } catch (const CException& failure) {
             return failure.GetErrorMessage();
         }
@@ -73,8 +69,11 @@ protected:
 
     TempDir m_dir;
     test_support::ScopedTimeZone m_zone{"UTC0"};
-    PdbHeader m_header;
-    std::vector<PdbRecordEntry> m_records;
+    // A session for the test, as a front end holds one: the summary and definitions
+    // carry from one load to the next.
+    DatabaseSession& Session() { return *m_session; }
+    void NewSession() { m_session = std::make_unique<DatabaseSession>(); }
+    std::unique_ptr<DatabaseSession> m_session = std::make_unique<DatabaseSession>();
     StringReportList m_report;
 };
 
@@ -82,8 +81,8 @@ TEST_F(DatabaseLoad, WorkedExampleGivesItsElevenLines) {
     const std::string path = m_dir.Write("CorvelDB.pdb", BuildPdb(ExampleHeader(), ExampleRecords()));
     EXPECT_EQ(Load(path), std::nullopt);
     EXPECT_EQ(Lines(), ExampleLines(path));
-    EXPECT_EQ(m_records.size(), 4u);
-    EXPECT_TRUE(DatabaseFile.IsOpen()) << "the file stays open for the export";
+    EXPECT_EQ(Session().Records().size(), 4u);
+    EXPECT_TRUE(Session().File().IsOpen()) << "the file stays open for the export";
 }
 
 TEST_F(DatabaseLoad, FewRecordsGiveThePrefixOfTheReport) {
@@ -98,8 +97,8 @@ TEST_F(DatabaseLoad, FewRecordsGiveThePrefixOfTheReport) {
         auto expected = ExampleLines(path);
         expected.resize(lines);
         EXPECT_EQ(Lines(), expected);
-        EXPECT_EQ(m_records.size(), records);
-        DatabaseFile.Close();
+        EXPECT_EQ(Session().Records().size(), records);
+        Session().File().Close();
     }
 }
 
@@ -185,7 +184,7 @@ TEST_F(DatabaseLoad, DeletedDefinitionsKeepTheEarlierOnes) {
     EXPECT_EQ(Load(first), std::nullopt);
     EXPECT_EQ(Load(second(3)), std::nullopt);
     EXPECT_EQ(Lines().back(), "04/09/2001 77") << "one track held, though the summary says 3";
-    EXPECT_EQ(CurrentSummary.trackCount, 3);
+    EXPECT_EQ(Session().Summary().trackCount, 3);
 
     const std::string wide = m_dir.Write("wide.pdb", BuildPdb({}, {
         {SummaryRecord(1, 3, 0)}, {DefinitionsRecord({{kInteger}, {kYesNo}, {kTime}}, {})}}));
@@ -200,7 +199,7 @@ TEST_F(DatabaseLoad, LoadingTheSameFileAgainGivesTheSameLines) {
     const auto first = Lines();
     EXPECT_EQ(Load(path), std::nullopt);
     EXPECT_EQ(Lines(), first);
-    EXPECT_EQ(m_records.size(), 4u);
+    EXPECT_EQ(Session().Records().size(), 4u);
 }
 
 TEST_F(DatabaseLoad, ASecondFileLeavesOnlyItOpen) {
@@ -209,7 +208,7 @@ TEST_F(DatabaseLoad, ASecondFileLeavesOnlyItOpen) {
     EXPECT_EQ(Load(first), std::nullopt);
     EXPECT_EQ(Load(second), std::nullopt);
     EXPECT_EQ(Lines().size(), 9u);
-    EXPECT_EQ(m_records.size(), 1u);
+    EXPECT_EQ(Session().Records().size(), 1u);
 
     EXPECT_FALSE(test_support::IsHeldByAReader(first)) << "the first file was let go";
     EXPECT_TRUE(test_support::IsHeldByAReader(second)) << "the second is held";
@@ -240,8 +239,8 @@ TEST_F(DatabaseLoad, AnOffsetOf2To31StopsTheWalkDeletedOrNot) {
         expected.resize(c.linesKept);
         EXPECT_EQ(Lines(), expected);
         EXPECT_EQ(failure, c.linesKept == 11 ? std::nullopt : std::optional<std::string>("Seek failed on an unnamed file"));
-        EXPECT_EQ(m_records.size(), 4u);
-        DatabaseFile.Close();
+        EXPECT_EQ(Session().Records().size(), 4u);
+        Session().File().Close();
     }
 }
 
@@ -262,8 +261,8 @@ TEST_F(DatabaseLoad, AFailedOpenReportsItsOwnCauseAndLeavesNothing) {
         ASSERT_EQ(Load(good), std::nullopt);
         EXPECT_EQ(Load(path), message);
         EXPECT_EQ(Lines(), std::vector<std::string>{"Loading Patient Database file: <" + path + ">"});
-        EXPECT_TRUE(m_records.empty());
-        EXPECT_FALSE(DatabaseFile.IsOpen());
+        EXPECT_TRUE(Session().Records().empty());
+        EXPECT_FALSE(Session().File().IsOpen());
         EXPECT_FALSE(test_support::IsHeldByAReader(good)) << "the file of the earlier load was let go";
     }
 }
@@ -286,9 +285,9 @@ TEST_F(DatabaseLoad, ALargeLoadReadsTheFileInBuffers) {
     const Bytes bytes = BuildPdb({}, records);
     const std::string path = m_dir.Write("large.pdb", bytes);
 
-    const auto readsBefore = DatabaseFile.SystemReadCount();
+    const auto readsBefore = Session().File().SystemReadCount();
     EXPECT_EQ(Load(path), std::nullopt);
-    const auto reads = DatabaseFile.SystemReadCount() - readsBefore;
+    const auto reads = Session().File().SystemReadCount() - readsBefore;
     EXPECT_LE(reads, bytes.size() / CFile::kBufferSize + 16) << "file of " << bytes.size() << " bytes";
 
     ASSERT_EQ(Lines().size(), 9u + kDataRecords);

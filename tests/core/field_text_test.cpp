@@ -86,11 +86,16 @@ TEST(TimeText, TheTimeRule) {
 }
 
 TEST(IntegerAndYesNoText, SignedDecimalAndYesOrNo) {
+    auto stored = [](std::int32_t value) { return static_cast<std::uint32_t>(value); };
     const std::pair<std::uint32_t, const char*> integers[] = {
         {0xFFFFFFFF, "-1"}, {0x80000000, "-2147483648"}, {0x00000100, "256"},
         {0x7FFFFFFF, "2147483647"}, {0, "0"},
+        // the edges of the writer's paths: up to four digits, up to eight, more
+        {9999, "9999"}, {10000, "10000"}, {10005, "10005"},
+        {99999999, "99999999"}, {100000000, "100000000"}, {999999999, "999999999"},
+        {stored(-99999999), "-99999999"}, {stored(-100000000), "-100000000"}, {stored(-999999999), "-999999999"},
     };
-    for (const auto& [bits, text] : integers) EXPECT_EQ(FieldText(0, BigEndian(bits)), text);
+    for (const auto& [bits, text] : integers) EXPECT_EQ(FieldText(0, BigEndian(bits)), text) << text;
 
     const std::pair<std::uint8_t, const char*> flags[] = {{0, "No"}, {1, "Yes"}, {255, "Yes"}};
     for (const auto& [byte, text] : flags) EXPECT_EQ(FieldText(2, {byte}), text) << int{byte};

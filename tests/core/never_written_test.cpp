@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "decode/byte_cursor.h"
 #include "report/csv_export.h"
 #include "report/database_load.h"
 #include "tests/support/test_support.h"
@@ -18,7 +19,7 @@ using namespace pdb_writer;
 // The sample with one more data entry, at an offset of 2^31: both walks stop there.
 Bytes SampleWithRefusedOffset() {
     Bytes bytes = SampleDatabase();
-    const std::size_t lastEntry = 78 + 8 * (bytes[76] << 8 | bytes[77]) - 8;
+    const std::size_t lastEntry = 78 + 8 * std::size_t{ByteCursor(bytes, 76).U16()} - 8;
     bytes[lastEntry] = 0x80;
     bytes[lastEntry + 1] = bytes[lastEntry + 2] = bytes[lastEntry + 3] = 0;
     return bytes;
@@ -40,26 +41,25 @@ TEST_P(NeverWritten, LoadAndExportLeaveBytesAndModificationTime) {
     fs::last_write_time(path, modified);
     const std::string bytes = test_support::ReadWholeFile(path);
 
-    PdbHeader header;
-    std::vector<PdbRecordEntry> records;
+    DatabaseSession session;
     StringReportList report;
     for (int pass = 0; pass < 2; ++pass) {  // the second load closes and reopens the same file
         bool loaded = true;
         try {
-            LoadDatabase(path, header, records, report);
+            LoadDatabase(session, path, report);
         } catch (const CFileException&) {
             loaded = false;
         }
         EXPECT_EQ(loaded, GetParam().walksToTheEnd);
         bool exported = true;
         try {
-            EXPECT_EQ(ExportCsv(dir.File("export.csv"), records).outcome, ExportOutcome::written);
+            EXPECT_EQ(ExportCsv(session, dir.File("export.csv")).outcome, ExportOutcome::written);
         } catch (const CFileException&) {
             exported = false;
         }
         EXPECT_EQ(exported, GetParam().walksToTheEnd);
     }
-    DatabaseFile.Close();
+    session.File().Close();
 
     EXPECT_EQ(test_support::ReadWholeFile(path), bytes);
     EXPECT_EQ(fs::last_write_time(path), modified);

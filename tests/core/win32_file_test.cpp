@@ -26,19 +26,18 @@ DWORD OtherProgramOpenError(const std::string& path, DWORD access) {
     return 0;
 }
 
-std::vector<std::string> Load(const std::string& path) {
-    PdbHeader header;
-    std::vector<PdbRecordEntry> records;
+std::vector<std::string> Load(DatabaseSession& session, const std::string& path) {
     StringReportList report;
-    LoadDatabase(path, header, records, report);
+    LoadDatabase(session, path, report);
     return report.lines;
 }
 
 TEST(Win32File, TheLoadedDatabaseIsHeldWithoutSharingUntilClosed) {
     TempDir dir;
     const std::string path = dir.Write("CorvelDB.pdb", pdb_writer::SampleDatabase());
-    const std::vector<std::string> firstReport = Load(path);
-    ASSERT_TRUE(DatabaseFile.IsOpen());
+    DatabaseSession session;
+    const std::vector<std::string> firstReport = Load(session, path);
+    ASSERT_TRUE(session.File().IsOpen());
 
     EXPECT_EQ(OtherProgramOpenError(path, GENERIC_READ), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(OtherProgramOpenError(path, GENERIC_WRITE), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
@@ -48,8 +47,8 @@ TEST(Win32File, TheLoadedDatabaseIsHeldWithoutSharingUntilClosed) {
     EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
     EXPECT_EQ(error.GetErrorMessage(), "A sharing violation occurred while accessing " + path + ".");
 
-    EXPECT_EQ(Load(path), firstReport) << "loading the held database again reads it again";
-    DatabaseFile.Close();
+    EXPECT_EQ(Load(session, path), firstReport) << "loading the held database again reads it again";
+    session.File().Close();
     EXPECT_EQ(OtherProgramOpenError(path, GENERIC_READ), 0u);
 }
 

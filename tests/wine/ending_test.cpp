@@ -20,13 +20,7 @@ void ClickCloseBox(Program&, HWND main) { ::PostMessageA(main, WM_SYSCOMMAND, SC
 // Alt+F opens the window's File menu; X chooses its item "E&xit".
 void ChooseFileExit(Program& program, HWND main) {
     gui::PressKeys(main, {'F'}, {VK_MENU});
-    const bool menuOpen = gui::WaitUntil([&] {
-        for (HWND window : gui::TopLevelWindows(program.Id())) {
-            if (gui::ClassName(window) == "#32768" && ::IsWindowVisible(window)) return true;
-        }
-        return false;
-    });
-    ASSERT_TRUE(menuOpen) << "the File menu did not open";
+    ASSERT_TRUE(program.WaitForMenu()) << "the File menu did not open";
     gui::PressKeys(nullptr, {'X'});
 }
 

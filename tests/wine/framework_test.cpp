@@ -9,18 +9,21 @@
 #include <thread>
 #include <vector>
 
-#include "platform/file.h"
-#include "platform/win32/dialog.h"
-#include "platform/win32/win_app.h"
+#include "framework/dialog.h"
+#include "framework/framework_ids.h"
+#include "framework/win_app.h"
+#include "platform/exceptions.h"
+#include "tests/wine/framework_test_resource.h"
 #include "tests/wine/gui_driver.h"
 
 namespace {
 
-constexpr UINT kTestDialog = 200;
 constexpr UINT kFailingCommand = 40000;
 constexpr UINT kRoutedCommand = 40001;    // handled by the application only
-constexpr UINT kUnroutedCommand = 30000;  // also in the application's map, but below 32768
+constexpr UINT kUnroutedCommand = 30000;  // also in the application's map, but below the routed range
 constexpr UINT kSystemRangeCommand = 0xF100;
+static_assert(kRoutedCommand >= ID_FIRST_ROUTED_COMMAND && kRoutedCommand < ID_FIRST_SYSTEM_COMMAND);
+static_assert(kUnroutedCommand < ID_FIRST_ROUTED_COMMAND && kSystemRangeCommand >= ID_FIRST_SYSTEM_COMMAND);
 
 class TestApp : public CWinApp {
 public:
@@ -50,7 +53,7 @@ TestApp theApp;
 // the test gives it.
 class TestDialog : public CDialog {
 public:
-    TestDialog(UINT command, void (*fail)()) : CDialog(kTestDialog), m_command(command), m_fail(fail) {}
+    TestDialog(UINT command, void (*fail)()) : CDialog(IDD_FRAMEWORK_TEST), m_command(command), m_fail(fail) {}
 
 protected:
     BOOL OnInitDialog() override {

@@ -1,19 +1,16 @@
 #include "tests/wine/gui_driver.h"
 
+#include <dlgs.h>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "app/resource.h"
+
 namespace gui {
 
 namespace {
-
-constexpr int kReportListId = 1001;
-constexpr UINT kOpenCommand = 32775;
-// The file name box of the file-open dialog: a combo box in the explorer style, an edit
-// in the old one.
-constexpr int kFileNameCombo = 0x47c;
-constexpr int kFileNameEdit = 0x480;
 
 std::string Narrow(const std::wstring& wide) {
     if (wide.empty()) return {};
@@ -143,7 +140,13 @@ bool Program::Running() const {
 }
 
 bool Program::WaitForIdle(DWORD timeout) const {
-    return m_process.hProcess != nullptr && ::WaitForInputIdle(m_process.hProcess, timeout) == 0;
+    if (m_process.hProcess == nullptr) return false;
+    const bool inputHandled = ::WaitForInputIdle(m_process.hProcess, timeout) == 0;
+    // A message sent to the main window is answered only once its thread takes messages again.
+    DWORD_PTR ignored;
+    const bool answered =
+        m_main == nullptr || ::SendMessageTimeoutA(m_main, WM_NULL, 0, 0, SMTO_NORMAL, timeout, &ignored) != 0;
+    return inputHandled && answered;
 }
 
 DWORD Program::ExitCode() const {
@@ -154,7 +157,7 @@ DWORD Program::ExitCode() const {
 
 HWND Program::FindMainWindow() const {
     for (HWND window : TopLevelWindows(Id())) {
-        if (IsDialog(window) && ::IsWindowVisible(window) && ::GetDlgItem(window, kReportListId) != nullptr) {
+        if (IsDialog(window) && ::IsWindowVisible(window) && ::GetDlgItem(window, IDC_REPORT_LIST) != nullptr) {
             return window;
         }
     }
@@ -164,6 +167,7 @@ HWND Program::FindMainWindow() const {
 HWND Program::MainWindow(DWORD timeout) {
     HWND found = nullptr;
     WaitUntil([&] { return (found = FindMainWindow()) != nullptr || !Running(); }, timeout);
+    if (found != nullptr) m_main = found;
     return found;
 }
 
@@ -181,6 +185,15 @@ HWND Program::WaitForDialog(HWND owner, HWND except, DWORD timeout) const {
     HWND found = nullptr;
     WaitUntil([&] { return (found = FindDialog(owner, except)) != nullptr; }, timeout);
     return found;
+}
+
+bool Program::WaitForMenu() const {
+    return WaitUntil([&] {
+        for (HWND window : TopLevelWindows(Id())) {
+            if (ClassName(window) == "#32768" && ::IsWindowVisible(window)) return true;
+        }
+        return false;
+    });
 }
 
 std::vector<HWND> TopLevelWindows(DWORD processId) {
@@ -202,9 +215,10 @@ DWORD ProcessOf(HWND window) {
 }
 
 std::string Text(HWND window) {
-    const int length = ::GetWindowTextLengthW(window);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), length + 1)));
+    const LRESULT length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+    const LRESULT got = ::SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
     return Narrow(text);
 }
 
@@ -327,6 +341,13 @@ bool ShowsSystemIcon(HWND control, LPCSTR id) {
     return opaque > 0;
 }
 
+std::string ScreenPlace(HWND window) {
+    RECT rect;
+    ::GetWindowRect(window, &rect);
+    return std::to_string(rect.left) + " " + std::to_string(rect.top) + " " + std::to_string(rect.right - rect.left) +
+           " " + std::to_string(rect.bottom - rect.top);
+}
+
 RECT RectInParent(HWND child) {
     RECT rect;
     ::GetWindowRect(child, &rect);
@@ -380,31 +401,44 @@ void PostClick(HWND dialog, int buttonId) {
                    reinterpret_cast<LPARAM>(::GetDlgItem(dialog, buttonId)));
 }
 
+HWND FileNameField(HWND fileDialog) {
+    const HWND combo = ::GetDlgItem(fileDialog, cmb13);
+    return combo != nullptr ? combo : ::GetDlgItem(fileDialog, edt1);
+}
+
 void ChooseFile(HWND fileDialog, const std::string& path) {
-    HWND name = ::GetDlgItem(fileDialog, kFileNameCombo);
-    if (name == nullptr) name = ::GetDlgItem(fileDialog, kFileNameEdit);
-    ::SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    ::SendMessageA(FileNameField(fileDialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     PostClick(fileDialog, IDOK);
+}
+
+HWND StartOpen(const Program& program, HWND main) {
+    PostCommand(main, ID_FILE_OPEN_DATABASE);
+    const HWND first = program.WaitForDialog(main);
+    if (first == nullptr || Text(first) != kLocateTitle) return first;
+    PostClick(first, IDCANCEL);
+    return program.WaitForDialog(main, first);
 }
 
 void OpenDatabase(Program& program, const std::string& path) {
     const HWND main = program.MainWindow();
-    PostCommand(main, kOpenCommand);
-    HWND fileDialog = program.WaitForDialog(main);
-    if (fileDialog != nullptr && Text(fileDialog) == "Locate Corvel Database") {
-        PostClick(fileDialog, IDCANCEL);
-        const HWND locate = fileDialog;
-        fileDialog = program.WaitForDialog(main, locate);
-    }
+    const HWND fileDialog = StartOpen(program, main);
     if (fileDialog == nullptr) return;
     ChooseFile(fileDialog, path);
-    const HWND list = ::GetDlgItem(main, kReportListId);
+    const HWND list = ::GetDlgItem(main, IDC_REPORT_LIST);
     const std::string first = "Loading Patient Database file: <" + path + ">";
     // The list answers only once the load has ended, since the load runs in its thread.
     WaitUntil([&] {
         const std::vector<std::string> lines = ListBoxLines(list);
         return !::IsWindow(fileDialog) && !lines.empty() && lines.front() == first;
     });
+}
+
+LRESULT WaitForReport(HWND main, HWND fileDialog, DWORD timeout) {
+    const HWND list = ::GetDlgItem(main, IDC_REPORT_LIST);
+    LRESULT lines = 0;
+    WaitUntil([&] { return !::IsWindow(fileDialog) && (lines = ::SendMessageW(list, LB_GETCOUNT, 0, 0)) > 0; },
+              timeout);
+    return lines > 0 ? lines : 0;
 }
 
 }  // namespace gui

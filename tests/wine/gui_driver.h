@@ -1,9 +1,10 @@
 // Driving the real Mavrix.exe from a test: starting it, finding its windows and
 // controls, pressing keys, reading the list box, and its profile in the Windows folder.
 //
-// Everything waits by polling with a bound (kPatience), never by a fixed sleep. Under
-// Wine a list box of another process answers LB_GETTEXT in UTF-16, so texts are read
-// with the wide messages and converted to the ANSI code page.
+// The program's dialogs, controls and commands are named by their numbers in
+// app/resource.h. Everything waits by polling with a bound (kPatience), never by a fixed
+// sleep. Under Wine a list box of another process answers LB_GETTEXT in UTF-16, so texts
+// are read with the wide messages and converted to the ANSI code page.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +17,10 @@
 namespace gui {
 
 inline constexpr DWORD kPatience = 20000;  // milliseconds: a loaded machine can be slow
+
+// The titles of the open command's dialogs.
+inline constexpr const char* kLocateTitle = "Locate Corvel Database";
+inline constexpr const char* kOpenTitle = "Read CorvelDB.pdb File";
 
 // Polls `condition` until it holds (true) or `timeout` milliseconds have passed (false).
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeout = kPatience);
@@ -49,11 +54,13 @@ public:
     bool WaitForExit(DWORD timeout = kPatience);
     bool Running() const;
     DWORD ExitCode() const;
-    // Waits until the program has handled all the input it was given and waits for more.
+    // Waits until the program has handled all the input it was given and waits for more,
+    // and its main window answers again: a command that ran in its thread has ended, or
+    // shows a message box.
     bool WaitForIdle(DWORD timeout = kPatience) const;
 
-    // The main dialog: the visible top-level #32770 window of the program with list box
-    // 1001. Waits for it; null when it did not appear.
+    // The main dialog: the visible top-level #32770 window of the program with the report
+    // list box (IDC_REPORT_LIST). Waits for it; null when it did not appear.
     HWND MainWindow(DWORD timeout = kPatience);
     HWND FindMainWindow() const;
 
@@ -64,14 +71,20 @@ public:
     // dialog shows once its program has no input left to handle).
     HWND FindDialog(HWND owner, HWND except = nullptr, bool visibleOnly = true) const;
 
+    // Waits until a menu of the program is open (Alt and a menu's letter pressed).
+    bool WaitForMenu() const;
+
 private:
     PROCESS_INFORMATION m_process{};
+    HWND m_main = nullptr;  // once MainWindow found it
 };
 
 std::vector<HWND> TopLevelWindows(DWORD processId);
 std::vector<HWND> ChildWindows(HWND parent);
 DWORD ProcessOf(HWND window);
 
+// The text of a window as the window itself gives it (WM_GETTEXT): a dialog's title, a
+// control's content. GetWindowText does not ask a window of another program.
 std::string Text(HWND window);
 std::string ClassName(HWND window);
 // The text of the message box's message, or of the first static text of a dialog.
@@ -85,6 +98,8 @@ HWND MessageIconControl(HWND messageBox);
 // icon's colour there. A window just opened may not be painted yet: wait for it.
 bool ShowsSystemIcon(HWND control, LPCSTR id);
 
+// "X Y WIDTH HEIGHT": the window's rectangle on the screen.
+std::string ScreenPlace(HWND window);
 // The child's window rectangle in its parent's client coordinates.
 RECT RectInParent(HWND child);
 RECT ClientRect(HWND window);
@@ -100,13 +115,26 @@ void PostCommand(HWND window, UINT id);
 // Clicks a dialog's button by its identifier, without waiting for what follows.
 void PostClick(HWND dialog, int buttonId);
 
-// Picks `path` in a file-open dialog and confirms it.
+// The file name box of a file dialog: a combo box in the explorer style, an edit in the
+// old one.
+HWND FileNameField(HWND fileDialog);
+// Picks `path` in a file dialog and confirms it.
 void ChooseFile(HWND fileDialog, const std::string& path);
+
+// Runs the open command in the program's main window `main` and waits for its file-open
+// dialog, cancelling the locate dialog when it comes first; null when no file-open dialog
+// came.
+HWND StartOpen(const Program& program, HWND main);
 
 // Opens `path` in the running program through the open command and the file-open
 // dialog (cancelling the locate dialog when it comes first), and waits until the list
 // box shows the load's first line and answers again, which it does once the load ended
 // (or a message box over it is waiting).
 void OpenDatabase(Program& program, const std::string& path);
+
+// After a file-open dialog was confirmed: waits until it has gone and the main window's
+// list box holds lines, and gives their count (0 when none came within `timeout`). The
+// list box answers only between loads, so that count is the whole report.
+LRESULT WaitForReport(HWND main, HWND fileDialog, DWORD timeout);
 
 }  // namespace gui

@@ -47,15 +47,13 @@ std::string InQuotes(const std::string& text) {
 }
 
 std::vector<std::string> CoreReport(const std::string& path) {
-    PdbHeader header;
-    std::vector<PdbRecordEntry> records;
+    DatabaseSession session;  // let go of at the end, so the program can open the file
     StringReportList report;
     try {
-        LoadDatabase(path, header, records, report);
+        LoadDatabase(session, path, report);
     } catch (const CException&) {
         // the lines up to the failure are the report
     }
-    DatabaseFile.Close();
     return report.lines;
 }
 

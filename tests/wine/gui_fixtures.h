@@ -12,10 +12,6 @@
 
 namespace gui {
 
-// Command numbers and controls of Mavrix.exe, as a user reaches them.
-inline constexpr int kReportList = 1001;
-inline constexpr UINT kOpenCommand = 32775;
-
 // The profile of an executable named `title`.exe: title.INI in the Windows folder.
 std::string ProfilePath(const std::string& title);
 // The value of key PDBPATH in section [Mavrix] of a profile's text; none when absent.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/resource.h"
 #include "tests/wine/gui_driver.h"
 #include "tests/wine/gui_fixtures.h"
 #include "tools/pdb_writer/sample_database.h"
@@ -37,7 +38,7 @@ protected:
         ASSERT_TRUE(program->Running());
     }
 
-    static HWND List() { return ::GetDlgItem(main, gui::kReportList); }
+    static HWND List() { return ::GetDlgItem(main, IDC_REPORT_LIST); }
     static bool ListFillsClientArea() { return gui::SameRect(gui::RectInParent(List()), gui::ClientRect(main)); }
     static std::string Placement() {
         return "list box " + gui::Describe(gui::RectInParent(List())) + ", client area " +
@@ -141,14 +142,14 @@ TEST_F(MainWindow, FitsTheListBoxToAHiddenResizeOnlyWhenShown) {
     EXPECT_TRUE(gui::WaitUntil(ListFillsClientArea)) << Placement();
 }
 
-// Menu 137 as the executable holds it (another program's menu cannot be read under
+// The main menu as the executable holds it (another program's menu cannot be read under
 // Wine); the window shows it, and the keyboard reaches it (Alt+H, A below; Alt+F, X in
 // the ending tests).
-TEST_F(MainWindow, CarriesMenu137WithItsItems) {
+TEST_F(MainWindow, CarriesTheMainMenuWithItsItems) {
     EXPECT_NE(::GetMenu(main), nullptr);
     const HMODULE exe = ::LoadLibraryExA(gui::MavrixExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(exe, nullptr);
-    const HMENU menu = ::LoadMenuA(exe, MAKEINTRESOURCEA(137));
+    const HMENU menu = ::LoadMenuA(exe, MAKEINTRESOURCEA(IDR_MAINMENU));
     ASSERT_NE(menu, nullptr);
     std::vector<std::string> items;
     for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
@@ -171,11 +172,11 @@ TEST_F(MainWindow, CarriesMenu137WithItsItems) {
     ::DestroyMenu(menu);
     ::FreeLibrary(exe);
     const std::vector<std::string> expected = {
-        "&File / &Open Corvel Database\tCtrl+O = 32775",
-        "&File / &Export Data CSV\tCtrl+E = 3005",
+        "&File / &Open Corvel Database\tCtrl+O = " + std::to_string(ID_FILE_OPEN_DATABASE),
+        "&File / &Export Data CSV\tCtrl+E = " + std::to_string(ID_EXPORT_DATA_CSV),
         "&File / separator",
-        "&File / E&xit = 57665",
-        "&Help / &About\tCtrl+A = 57664",
+        "&File / E&xit = " + std::to_string(ID_APP_EXIT),
+        "&Help / &About\tCtrl+A = " + std::to_string(ID_APP_ABOUT),
     };
     EXPECT_EQ(items, expected);
 }
@@ -202,7 +203,7 @@ TEST_F(MainWindow, CtrlOOpensTheFileOpenDialog) {
     gui::PressKeys(main, {'O'}, {VK_CONTROL});
     const HWND open = program->WaitForDialog(main);
     ASSERT_NE(open, nullptr) << "Ctrl+O opened nothing";
-    EXPECT_EQ(gui::Text(open), "Read CorvelDB.pdb File");
+    EXPECT_EQ(gui::Text(open), gui::kOpenTitle);
     gui::PostClick(open, IDCANCEL);
     EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(open); }));
 }
@@ -215,12 +216,7 @@ TEST_F(MainWindow, KeysInTheAboutBoxAreTranslatedAgainstTheMainWindow) {
     BackToNormal();
     gui::HelpEngine help;
     gui::PressKeys(main, {'H'}, {VK_MENU});  // the Help menu, then its item "&About"
-    ASSERT_TRUE(gui::WaitUntil([] {
-        for (HWND window : gui::TopLevelWindows(program->Id())) {
-            if (gui::ClassName(window) == "#32768" && ::IsWindowVisible(window)) return true;
-        }
-        return false;
-    }));
+    ASSERT_TRUE(program->WaitForMenu());
     gui::PressKeys(nullptr, {'A'});
     const HWND about = program->WaitForDialog(main);
     ASSERT_NE(about, nullptr) << "Help, About opened nothing";

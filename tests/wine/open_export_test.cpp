@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/resource.h"
 #include "tests/wine/gui_driver.h"
 #include "tests/wine/gui_fixtures.h"
 #include "tools/pdb_writer/sample_database.h"
@@ -18,13 +19,8 @@ namespace {
 using gui::Program;
 using test_support::TempDir;
 
-constexpr UINT kExportCommand = 3005;
-constexpr int kLocationEdit = 1030;
-constexpr int kUserNameEdit = 1031;
-constexpr int kFileNameCombo = 0x47c;
-constexpr int kFileNameEdit = 0x480;
-constexpr const char* kLocateTitle = "Locate Corvel Database";
-constexpr const char* kOpenTitle = "Read CorvelDB.pdb File";
+using gui::kLocateTitle;
+using gui::kOpenTitle;
 constexpr const char* kSaveTitle = "Save Patient";
 // Not UTC, so that a report made in another zone would show other dates.
 constexpr const char* kZone = "EST5EDT";
@@ -36,19 +32,6 @@ std::string LongPath(const std::string& path) {
 }
 
 std::string Profile() { return gui::ProfilePath("Mavrix"); }
-
-// The text of a control of another program: GetWindowText does not ask such a window.
-std::string ControlText(HWND control) {
-    const LRESULT length = ::SendMessageW(control, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
-    const LRESULT got = ::SendMessageW(control, WM_GETTEXT, wide.size(), reinterpret_cast<LPARAM>(wide.data()));
-    wide.resize(static_cast<std::size_t>(got > 0 ? got : 0));
-    std::string text(wide.size() * 2 + 1, '\0');
-    const int size = ::WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, text.data(), static_cast<int>(text.size()),
-                                           nullptr, nullptr);
-    text.resize(size > 0 ? static_cast<std::size_t>(size - 1) : 0);
-    return text;
-}
 
 // The file dialogs remember the folder of the last pick for each program, and start
 // there in place of the current directory: each start begins without that memory.
@@ -74,32 +57,20 @@ void Close(Program& program) {
     EXPECT_TRUE(program.WaitForExit());
 }
 
-HWND FileNameField(HWND fileDialog) {
-    const HWND combo = ::GetDlgItem(fileDialog, kFileNameCombo);
-    return combo != nullptr ? combo : ::GetDlgItem(fileDialog, kFileNameEdit);
-}
-
-// Waits until the main window answers again: a command that ran in its thread has ended,
-// or shows a message box.
-void WaitForIdle(HWND main) {
-    DWORD_PTR ignored;
-    ::SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, gui::kPatience, &ignored);
-}
-
-std::vector<std::string> Lines(HWND main) { return gui::ListBoxLines(::GetDlgItem(main, gui::kReportList)); }
+std::vector<std::string> Lines(HWND main) { return gui::ListBoxLines(::GetDlgItem(main, IDC_REPORT_LIST)); }
 
 std::string FirstLineFor(const std::string& path) { return "Loading Patient Database file: <" + path + ">"; }
 
 // Confirms the file dialog with the name it holds, or with `name` typed in, and waits for
 // the load to end.
-void ConfirmOpen(HWND main, HWND fileDialog, const std::optional<std::string>& name = std::nullopt) {
+void ConfirmOpen(const Program& program, HWND fileDialog, const std::optional<std::string>& name = std::nullopt) {
     if (name) {
         gui::ChooseFile(fileDialog, *name);
     } else {
         gui::PostClick(fileDialog, IDOK);
     }
     gui::WaitUntil([&] { return !::IsWindow(fileDialog); });
-    WaitForIdle(main);
+    program.WaitForIdle();
 }
 
 // The list box lines as mavrix-cli prints them: each line ended by a line end (date lines
@@ -140,7 +111,7 @@ HWND WaitForTitled(const Program& program, HWND owner, const std::string& title,
 
 // Runs the export command and waits for its save dialog.
 HWND StartExport(const Program& program, HWND main) {
-    gui::PostCommand(main, kExportCommand);
+    gui::PostCommand(main, ID_EXPORT_DATA_CSV);
     const HWND save = WaitForTitled(program, main, kSaveTitle);
     EXPECT_NE(save, nullptr) << "no save dialog";
     return save;
@@ -148,7 +119,7 @@ HWND StartExport(const Program& program, HWND main) {
 
 // Types `name` into the save dialog and confirms it; with `replace`, answers the question
 // about the existing file with Yes. Waits for the export to end.
-void ConfirmSave(const Program& program, HWND main, HWND save, const std::string& name, bool replace = false) {
+void ConfirmSave(const Program& program, HWND save, const std::string& name, bool replace = false) {
     gui::ChooseFile(save, name);
     if (replace) {
         const HWND question = program.WaitForDialog(save);
@@ -156,7 +127,7 @@ void ConfirmSave(const Program& program, HWND main, HWND save, const std::string
         gui::PostClick(question, IDYES);
     }
     gui::WaitUntil([&] { return !::IsWindow(save); });
-    WaitForIdle(main);
+    program.WaitForIdle();
 }
 
 class OpenAndExport : public testing::Test {
@@ -178,20 +149,20 @@ TEST_F(OpenAndExport, FirstOpenGoesThroughTheLocateDialogAndIsRememberedForTheNe
         auto program = StartMavrix(std::nullopt);
         const HWND main = program->MainWindow();
         ASSERT_NE(main, nullptr);
-        gui::PostCommand(main, gui::kOpenCommand);
+        gui::PostCommand(main, ID_FILE_OPEN_DATABASE);
         const HWND locate = WaitForTitled(*program, main, kLocateTitle);
         ASSERT_NE(locate, nullptr) << "no locate dialog with nothing remembered";
-        ::SendMessageA(::GetDlgItem(locate, kLocationEdit), WM_SETTEXT, 0,
+        ::SendMessageA(::GetDlgItem(locate, IDC_PALM_LOCATION), WM_SETTEXT, 0,
                        reinterpret_cast<LPARAM>((LongPath(folder.path()) + "\\Palm").c_str()));
-        ::SendMessageA(::GetDlgItem(locate, kUserNameEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("DoeJohn"));
+        ::SendMessageA(::GetDlgItem(locate, IDC_PALM_USER_NAME), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("DoeJohn"));
         gui::PostClick(locate, IDOK);
 
         // The dialog starts in the backup folder with "CorvelDB.pdb" in its name field:
         // confirming it as it is picks the database there.
         const HWND open = WaitForTitled(*program, main, kOpenTitle, locate);
         ASSERT_NE(open, nullptr) << "no file-open dialog after the locate dialog";
-        EXPECT_EQ(ControlText(FileNameField(open)), "CorvelDB.pdb");
-        ConfirmOpen(main, open);
+        EXPECT_EQ(gui::Text(gui::FileNameField(open)), "CorvelDB.pdb");
+        ConfirmOpen(*program, open);
         const std::vector<std::string> lines = Lines(main);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), FirstLineFor(expectedPath));
@@ -203,11 +174,11 @@ TEST_F(OpenAndExport, FirstOpenGoesThroughTheLocateDialogAndIsRememberedForTheNe
 
         // Chosen again: the program gives up its own hold first, so the load runs again
         // (the list is refilled, not left alone) without a sharing violation.
-        ::SendMessageW(::GetDlgItem(main, gui::kReportList), LB_RESETCONTENT, 0, 0);
-        gui::PostCommand(main, gui::kOpenCommand);
+        ::SendMessageW(::GetDlgItem(main, IDC_REPORT_LIST), LB_RESETCONTENT, 0, 0);
+        gui::PostCommand(main, ID_FILE_OPEN_DATABASE);
         const HWND again = WaitForTitled(*program, main, kOpenTitle);
         ASSERT_NE(again, nullptr) << "the second open showed no file-open dialog at once";
-        ConfirmOpen(main, again);
+        ConfirmOpen(*program, again);
         EXPECT_EQ(program->FindDialog(main), nullptr) << "a message came: " << gui::MessageText(program->FindDialog(main));
         EXPECT_EQ(Lines(main), lines);
         Close(*program);
@@ -217,11 +188,11 @@ TEST_F(OpenAndExport, FirstOpenGoesThroughTheLocateDialogAndIsRememberedForTheNe
     auto program = StartMavrix(StoredFolder());
     const HWND main = program->MainWindow();
     ASSERT_NE(main, nullptr);
-    gui::PostCommand(main, gui::kOpenCommand);
+    gui::PostCommand(main, ID_FILE_OPEN_DATABASE);
     const HWND open = program->WaitForDialog(main);
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(gui::Text(open), kOpenTitle);
-    ConfirmOpen(main, open);
+    ConfirmOpen(*program, open);
     const std::vector<std::string> lines = Lines(main);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), FirstLineFor(expectedPath));
@@ -245,8 +216,8 @@ TEST_F(OpenAndExport, ExportWritesWhatMavrixCliWritesAndAsksBeforeReplacing) {
     SCOPED_TRACE("a name without an extension gets .CSV");
     HWND save = StartExport(*program, main);
     ASSERT_NE(save, nullptr);
-    EXPECT_EQ(ControlText(FileNameField(save)), "");
-    ConfirmSave(*program, main, save, folder.File("first"));
+    EXPECT_EQ(gui::Text(gui::FileNameField(save)), "");
+    ConfirmSave(*program, save, folder.File("first"));
     EXPECT_FALSE(gui::ReadFile(folder.File("first")).has_value());
     EXPECT_EQ(gui::ReadFile(folder.File("first.CSV")), expected);
 
@@ -267,7 +238,7 @@ TEST_F(OpenAndExport, ExportWritesWhatMavrixCliWritesAndAsksBeforeReplacing) {
     ASSERT_NE(question, nullptr) << "no question the second time";
     gui::PostClick(question, IDYES);
     gui::WaitUntil([&] { return !::IsWindow(save); });
-    WaitForIdle(main);
+    program->WaitForIdle();
     EXPECT_EQ(gui::ReadFile(target), expected);
 
     SCOPED_TRACE("a target that cannot be created");
@@ -276,7 +247,7 @@ TEST_F(OpenAndExport, ExportWritesWhatMavrixCliWritesAndAsksBeforeReplacing) {
     ASSERT_NE(hold, INVALID_HANDLE_VALUE);
     save = StartExport(*program, main);
     ASSERT_NE(save, nullptr);
-    ConfirmSave(*program, main, save, held, true);
+    ConfirmSave(*program, save, held, true);
     ExpectPlainMessageAndPressOk(WaitForTitled(*program, main, "Mavrix"), "Could not open file, try again");
     ::CloseHandle(hold);
     EXPECT_EQ(gui::ReadFile(held), "");
@@ -290,7 +261,7 @@ TEST_F(OpenAndExport, CancellingBothDialogsChangesNothingAndAnExportBeforeAnyOpe
     ASSERT_NE(main, nullptr);
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt == 1 ? "first open command" : "second open command");
-        gui::PostCommand(main, gui::kOpenCommand);
+        gui::PostCommand(main, ID_FILE_OPEN_DATABASE);
         const HWND locate = WaitForTitled(*program, main, kLocateTitle);
         ASSERT_NE(locate, nullptr) << "no locate dialog";
         gui::PostClick(locate, IDCANCEL);
@@ -298,7 +269,7 @@ TEST_F(OpenAndExport, CancellingBothDialogsChangesNothingAndAnExportBeforeAnyOpe
         ASSERT_NE(open, nullptr) << "no file-open dialog after cancelling the locate dialog";
         gui::PostClick(open, IDCANCEL);
         ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(open); }));
-        WaitForIdle(main);
+        program->WaitForIdle();
         EXPECT_TRUE(Lines(main).empty());
         EXPECT_EQ(StoredFolder(), "dunno");
     }
@@ -307,7 +278,7 @@ TEST_F(OpenAndExport, CancellingBothDialogsChangesNothingAndAnExportBeforeAnyOpe
     gui::WriteFile(csv, "old content");
     const HWND save = StartExport(*program, main);
     ASSERT_NE(save, nullptr);
-    ConfirmSave(*program, main, save, csv, true);
+    ConfirmSave(*program, save, csv, true);
     EXPECT_EQ(gui::ReadFile(csv), "");
     Close(*program);
 }
@@ -415,13 +386,13 @@ TEST_P(LocateDialog, BuildsTheBackupFolderThatTheFileDialogStartsIn) {
     auto program = StartMavrix(std::nullopt);
     const HWND main = program->MainWindow();
     ASSERT_NE(main, nullptr);
-    gui::PostCommand(main, gui::kOpenCommand);
+    gui::PostCommand(main, ID_FILE_OPEN_DATABASE);
     const HWND locate = WaitForTitled(*program, main, kLocateTitle);
     ASSERT_NE(locate, nullptr);
-    const HWND location = ::GetDlgItem(locate, kLocationEdit);
-    EXPECT_EQ(ControlText(location), "C:\\Palm");
+    const HWND location = ::GetDlgItem(locate, IDC_PALM_LOCATION);
+    EXPECT_EQ(gui::Text(location), "C:\\Palm");
     EXPECT_EQ(::SendMessageA(location, EM_CANUNDO, 0, 0), 0) << "the text put in can be undone";
-    EXPECT_EQ(ControlText(::GetDlgItem(locate, kUserNameEdit)), "");
+    EXPECT_EQ(gui::Text(::GetDlgItem(locate, IDC_PALM_USER_NAME)), "");
     GUITHREADINFO focus{};
     focus.cbSize = sizeof focus;
     ASSERT_TRUE(::GetGUIThreadInfo(::GetWindowThreadProcessId(locate, nullptr), &focus));
@@ -429,7 +400,7 @@ TEST_P(LocateDialog, BuildsTheBackupFolderThatTheFileDialogStartsIn) {
 
     if (c.location) ::SendMessageA(location, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.location->c_str()));
     if (c.userName) {
-        ::SendMessageA(::GetDlgItem(locate, kUserNameEdit), WM_SETTEXT, 0,
+        ::SendMessageA(::GetDlgItem(locate, IDC_PALM_USER_NAME), WM_SETTEXT, 0,
                        reinterpret_cast<LPARAM>(c.userName->c_str()));
     }
     if (c.pressEnter) {
@@ -445,7 +416,7 @@ TEST_P(LocateDialog, BuildsTheBackupFolderThatTheFileDialogStartsIn) {
     const HWND open = WaitForTitled(*program, main, kOpenTitle, locate);
     ASSERT_NE(open, nullptr) << "no file-open dialog after the locate dialog";
     EXPECT_FALSE(::IsWindow(locate));
-    ConfirmOpen(main, open);
+    ConfirmOpen(*program, open);
     ASSERT_FALSE(::IsWindow(open)) << "the file-open dialog did not start in " << c.folder;
     const std::vector<std::string> lines = Lines(main);
     ASSERT_FALSE(lines.empty());

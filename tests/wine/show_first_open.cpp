@@ -16,13 +16,10 @@
 #include <iostream>
 #include <string>
 
+#include "app/resource.h"
 #include "tests/wine/gui_driver.h"
 
 namespace {
-
-constexpr int kReportList = 1001;
-constexpr UINT kOpenCommand = 32775;
-constexpr int kUserNameEdit = 1031;
 
 int Fail(const char* what) {
     std::fprintf(stderr, "show-first-open: %s\n", what);
@@ -30,9 +27,7 @@ int Fail(const char* what) {
 }
 
 void PrintPlace(const char* name, HWND window) {
-    RECT rect;
-    ::GetWindowRect(window, &rect);
-    std::printf("%s=%ld %ld %ld %ld\n", name, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    std::printf("%s=%s\n", name, gui::ScreenPlace(window).c_str());
     std::fflush(stdout);
 }
 
@@ -53,23 +48,19 @@ int main(int argc, char** argv) {
     gui::Program program(gui::MavrixExe());
     const HWND main = program.MainWindow();
     if (main == nullptr) return Fail("Mavrix.exe showed no main window");
-    gui::PostCommand(main, kOpenCommand);
+    gui::PostCommand(main, ID_FILE_OPEN_DATABASE);
     const HWND locate = program.WaitForDialog(main);
-    if (locate == nullptr || gui::Text(locate) != "Locate Corvel Database") return Fail("no locate dialog");
-    ::SendMessageA(::GetDlgItem(locate, kUserNameEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[1]));
+    if (locate == nullptr || gui::Text(locate) != gui::kLocateTitle) return Fail("no locate dialog");
+    ::SendMessageA(::GetDlgItem(locate, IDC_PALM_USER_NAME), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[1]));
     ::SetForegroundWindow(locate);
     PrintPlace("locate", locate);
     WaitForLine();
 
     gui::PostClick(locate, IDOK);
     const HWND open = program.WaitForDialog(main, locate);
-    if (open == nullptr || gui::Text(open) != "Read CorvelDB.pdb File") return Fail("no file-open dialog");
+    if (open == nullptr || gui::Text(open) != gui::kOpenTitle) return Fail("no file-open dialog");
     gui::PostClick(open, IDOK);
-    const HWND list = ::GetDlgItem(main, kReportList);
-    // The list box answers only between loads: a count that is not zero is the whole report.
-    if (!gui::WaitUntil([&] { return !::IsWindow(open) && ::SendMessageW(list, LB_GETCOUNT, 0, 0) > 0; }, 600000)) {
-        return Fail("the report did not come");
-    }
+    if (gui::WaitForReport(main, open, 600000) == 0) return Fail("the report did not come");
     ::SetForegroundWindow(main);
     PrintPlace("window", main);
     WaitForLine();

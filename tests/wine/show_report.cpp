@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int kReportList = 1001;
-constexpr UINT kOpenCommand = 32775;
-
 double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
     LARGE_INTEGER frequency;
     ::QueryPerformanceFrequency(&frequency);
@@ -117,33 +114,19 @@ int main(int argc, char** argv) {
     gui::Program program(gui::MavrixExe());
     const HWND main = program.MainWindow();
     if (main == nullptr) return Fail("Mavrix.exe showed no main window");
-    gui::PostCommand(main, kOpenCommand);
-    HWND dialog = program.WaitForDialog(main);
-    if (dialog != nullptr && gui::Text(dialog) == "Locate Corvel Database") {
-        gui::PostClick(dialog, IDCANCEL);
-        const HWND locate = dialog;
-        dialog = program.WaitForDialog(main, locate);
-    }
+    const HWND dialog = gui::StartOpen(program, main);
     if (dialog == nullptr) return Fail("no file-open dialog");
 
-    const HWND list = ::GetDlgItem(main, kReportList);
     const LARGE_INTEGER start = Now();
     gui::ChooseFile(dialog, database);
-    // The list box answers only between loads: the first count after the dialog has gone
-    // that is not zero is the whole report.
-    LRESULT lines = 0;
-    gui::WaitUntil([&] { return !::IsWindow(dialog) && (lines = ::SendMessageW(list, LB_GETCOUNT, 0, 0)) > 0; },
-                   600000);
+    const LRESULT lines = gui::WaitForReport(main, dialog, 600000);
     const LARGE_INTEGER end = Now();
-    if (lines <= 0) return Fail("the report did not come");
+    if (lines == 0) return Fail("the report did not come");
     std::printf("load_ms=%.1f lines=%ld\n", Milliseconds(start, end), static_cast<long>(lines));
-
 
     if (hold) {
         ::SetForegroundWindow(main);
-        RECT rect;
-        ::GetWindowRect(main, &rect);
-        std::printf("window=%ld %ld %ld %ld\n", rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        std::printf("window=%s\n", gui::ScreenPlace(main).c_str());
         std::fflush(stdout);
         std::string line;
         std::getline(std::cin, line);

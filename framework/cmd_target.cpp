@@ -1,4 +1,4 @@
-#include "platform/win32/cmd_target.h"
+#include "framework/cmd_target.h"
 
 const MessageMap CCmdTarget::messageMap{nullptr, nullptr, 0};
 

@@ -1,7 +1,7 @@
 // The root of every class with a message map: the application and the windows.
 #pragma once
 
-#include "platform/win32/message_map.h"
+#include "framework/message_map.h"
 
 class CCmdTarget {
 public:

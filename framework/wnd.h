@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/cmd_target.h"
+#include "framework/cmd_target.h"
 
 class CWnd : public CCmdTarget {
 public:

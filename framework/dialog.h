@@ -11,7 +11,7 @@
 // WM_CLOSE (the close box) into IDCANCEL.
 #pragma once
 
-#include "platform/win32/wnd.h"
+#include "framework/wnd.h"
 
 class CDialog;
 

@@ -1,7 +1,7 @@
-#include "platform/win32/wnd.h"
+#include "framework/wnd.h"
 
-#include "platform/win32/failure_report.h"
-#include "platform/win32/win_app.h"
+#include "framework/failure_report.h"
+#include "framework/win_app.h"
 
 CWnd::~CWnd() {
     if (m_hWnd != nullptr) ::DestroyWindow(m_hWnd);

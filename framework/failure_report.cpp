@@ -1,10 +1,10 @@
-#include "platform/win32/failure_report.h"
+#include "framework/failure_report.h"
 
 #include <new>
 #include <string>
 
+#include "framework/win_app.h"
 #include "platform/exceptions.h"
-#include "platform/win32/win_app.h"
 
 LRESULT ReportHandlerFailure(std::exception_ptr failure, const MSG& message) {
     if (message.message == WM_PAINT) {

@@ -1,10 +1,10 @@
-#include "platform/win32/win_app.h"
+#include "framework/win_app.h"
 
 #include <iterator>
 #include <vector>
 
-#include "platform/win32/framework_ids.h"
-#include "platform/win32/wnd.h"
+#include "framework/framework_ids.h"
+#include "framework/wnd.h"
 
 namespace {
 

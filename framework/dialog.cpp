@@ -1,11 +1,11 @@
-#include "platform/win32/dialog.h"
+#include "framework/dialog.h"
 
 #include <cstring>
 #include <iterator>
 
-#include "platform/win32/failure_report.h"
-#include "platform/win32/framework_ids.h"
-#include "platform/win32/win_app.h"
+#include "framework/failure_report.h"
+#include "framework/framework_ids.h"
+#include "framework/win_app.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "platform/win32/cmd_target.h"
+#include "framework/cmd_target.h"
 
 class CWnd;
 

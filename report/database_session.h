@@ -1,0 +1,42 @@
+// One database as a front end has it: the file that the last load opened and still holds,
+// that load's header and record list, and the summary and definitions in force.
+//
+// Each read of record 0 or record 1, by a load or by an export's walk, replaces the
+// summary or the definitions; nothing else resets them, not even the next load, so the
+// definitions of an earlier load stay in force when record 1 is deleted. A front end
+// holds one session for its whole run; tools that read several databases make one per
+// database.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "decode/corvel_layout.h"
+#include "decode/database_file.h"
+
+class RecordVisitor;
+class ReportList;
+
+class DatabaseSession {
+public:
+    // Walks the record list of the last load again over the held file, in order, reading
+    // records 0 and 1 into the summary and definitions in force. Each entry is positioned
+    // first, deleted or not, so an offset of 2^31 or more ends the walk with a file error.
+    void Walk(RecordVisitor& visitor);
+
+    CFile& File() { return m_file; }
+    const CFile& File() const { return m_file; }
+    const PdbHeader& Header() const { return m_header; }
+    const std::vector<PdbRecordEntry>& Records() const { return m_records; }
+    const CorvelSummary& Summary() const { return m_summary; }
+    const CorvelDefinitions& Definitions() const { return m_definitions; }
+
+private:
+    friend void LoadDatabase(DatabaseSession& session, const std::string& path, ReportList& report);
+
+    CFile m_file;
+    PdbHeader m_header;
+    std::vector<PdbRecordEntry> m_records;
+    CorvelSummary m_summary;
+    CorvelDefinitions m_definitions;
+};
