@@ -4,6 +4,8 @@
 // profile looked at.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -252,6 +254,23 @@ TEST_F(OpenAndExport, ExportWritesWhatMavrixCliWritesAndAsksBeforeReplacing) {
     ::CloseHandle(hold);
     EXPECT_EQ(gui::ReadFile(held), "");
     EXPECT_TRUE(::IsWindowEnabled(main));
+
+    SCOPED_TRACE("a new export that cannot take the earlier one's place leaves the earlier one");
+    // The holder lets others read and write the file, but not put another in its place:
+    // the new file is written whole and then cannot replace the target.
+    gui::WriteFile(target, "earlier");
+    const HANDLE noReplace = ::CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(noReplace, INVALID_HANDLE_VALUE);
+    save = StartExport(*program, main);
+    ASSERT_NE(save, nullptr);
+    ConfirmSave(*program, save, target, true);
+    ExpectPlainMessageAndPressOk(WaitForTitled(*program, main, "Mavrix"), "Could not write file, the export is incomplete");
+    ::CloseHandle(noReplace);
+    EXPECT_EQ(gui::ReadFile(target), "earlier");
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        EXPECT_NE(entry.path().filename().string().front(), '~') << "a temporary file was left: " << entry.path();
+    }
     Close(*program);
 }
 
