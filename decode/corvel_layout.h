@@ -67,6 +67,18 @@ struct CorvelDefinitions {
     std::string_view ChoiceText(std::uint32_t list, std::uint32_t choice) const;
     // The 16-byte slot of that choice inside the block, or null.
     const char* ChoiceSlot(std::uint32_t list, std::uint32_t choice) const;
+
+    // Whether `test` holds for some choice text of the lists held. Most databases have no
+    // text that a front end must treat specially; it then looks at no value for it.
+    template <class Test>
+    bool AnyChoiceText(Test test) const {
+        for (std::int32_t list = 0; list < ninerCount; ++list) {
+            for (std::int32_t choice = 0; choice < kChoiceCount; ++choice) {
+                if (test(ChoiceText(static_cast<std::uint32_t>(list), static_cast<std::uint32_t>(choice)))) return true;
+            }
+        }
+        return false;
+    }
 };
 
 CorvelSummary ReadSummary(CFile& file);

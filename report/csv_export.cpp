@@ -67,7 +67,7 @@ public:
                       const CorvelDefinitions& definitions) override {
         const std::vector<FieldPlace>& fields = m_fields.Places(summary, definitions);
         if (!m_quotingKnown) {
-            m_quoteChoices = AnyChoiceNeedsQuotes(definitions);
+            m_quoteChoices = definitions.AnyChoiceText(NeedsQuotes);
             m_quotingKnown = true;
         }
         char* at = WriteText(LineRoom(fields.size()), m_dates.Text(DayNumber(record)));
@@ -101,16 +101,6 @@ private:
         m_quotingKnown = false;
     }
 
-    // Whether any choice text of the lists held needs quotes: most databases have none,
-    // and then no value is looked at for it.
-    static bool AnyChoiceNeedsQuotes(const CorvelDefinitions& definitions) {
-        for (std::int32_t list = 0; list < definitions.ninerCount; ++list) {
-            for (std::int32_t choice = 0; choice < kChoiceCount; ++choice) {
-                if (NeedsQuotes(definitions.ChoiceText(static_cast<std::uint32_t>(list), choice))) return true;
-            }
-        }
-        return false;
-    }
 
     // Room for a line of `fields` fields: "Date" or a date and a blank, then a comma and
     // the longest field of each, then CR LF.

@@ -40,7 +40,9 @@ public:
         if (m_line.size() < room) m_line.resize(room);
         char* at = std::copy(date.begin(), date.end(), m_line.data());
         if (!m_scrubKnown) {
-            m_scrubChoices = !m_report.KeepsControlBytes() && AnyChoiceHasControlBytes(definitions);
+            m_scrubChoices = !m_report.KeepsControlBytes() && definitions.AnyChoiceText([](std::string_view text) {
+                return std::any_of(text.begin(), text.end(), IsControlByte);
+            });
             m_scrubKnown = true;
         }
         for (const FieldPlace& field : fields) {
@@ -66,17 +68,6 @@ private:
     void Invalidate() {
         m_fields.Invalidate();
         m_scrubKnown = false;
-    }
-
-    // Most databases have no control byte in any choice text: then no value is looked at.
-    static bool AnyChoiceHasControlBytes(const CorvelDefinitions& definitions) {
-        for (std::int32_t list = 0; list < definitions.ninerCount; ++list) {
-            for (std::int32_t choice = 0; choice < kChoiceCount; ++choice) {
-                const std::string_view text = definitions.ChoiceText(static_cast<std::uint32_t>(list), choice);
-                if (std::any_of(text.begin(), text.end(), IsControlByte)) return true;
-            }
-        }
-        return false;
     }
 };
 
