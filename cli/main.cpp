@@ -183,11 +183,11 @@ int ExportToStandardOutput(DatabaseSession& session, const std::string& database
         std::fflush(stdout);  // the lines before the failure, then its message
         throw;
     }
-    if (!written || !StandardOutputWritten("CSV")) {
-        if (written) return 1;
+    if (!written) {
         Complain(std::string("standard output: ") + kExportWriteFailedMessage);
         return 1;
     }
+    if (!StandardOutputWritten("CSV")) return 1;
     return DatabaseChanged(session, databasePath) ? 1 : 0;
 }
 

@@ -297,8 +297,8 @@ TEST(CliUserData, ADatabaseCutShortWhileItIsReadEndsWithStatusOne) {
     }
     close(pipeEnds[1]);
     // Once the report has begun, a writer that takes no lock cuts the file short.
-    std::string report(64 * 1024, '\0');
-    ASSERT_EQ(read(pipeEnds[0], report.data(), 1), 1);
+    char first = 0;
+    ASSERT_EQ(read(pipeEnds[0], &first, 1), 1);
     ASSERT_EQ(::truncate(database.c_str(), 4096), 0);
     char piece[65536];
     while (read(pipeEnds[0], piece, sizeof piece) > 0) {
