@@ -14,6 +14,7 @@
 #include "bench/bench_database.h"
 #include "bench/bench_support.h"
 #include "decode/corvel_layout.h"
+#include "decode/field_text.h"
 #include "report/database_load.h"
 
 namespace {

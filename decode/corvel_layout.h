@@ -9,7 +9,7 @@
 // Record 2 and on, data: +0 dayNumber (4, days with 24106 = 1970-01-01), then one
 //   field per track, FieldSize(typeCode) bytes each:
 //   0 integer (4, signed)  1 real (4, IEEE single)  2 yes/no (1)  3 time (2: hour, minute)
-//   4, 5 choice (1: index into the track's niner list)  6 to 255 no bytes, empty text
+//   4, 5 choice (1: index into the track's niner list)  6 to 255 no bytes
 #pragma once
 
 #include <cstdint>
@@ -107,29 +107,6 @@ std::int32_t TracksInForce(const CorvelSummary& summary, const CorvelDefinitions
 
 // The day number of a data record: the big-endian 32-bit value at its start.
 std::uint32_t DayNumber(std::span<const std::uint8_t> record);
-
-// "MM/DD/YYYY" in local time; "??/??/????" for a day number outside 24106 to 48961.
-std::string FormatRecordDate(std::uint32_t dayNumber);
-
-// The text of one field; `field` holds at least FieldSize(track.typeCode) bytes.
-std::string FormatFieldValue(const TrackDefinition& track, std::span<const std::uint8_t> field,
-                             const CorvelDefinitions& definitions);
-
-std::string FormatReal(float value);
-
-// The longest value text: a choice text of 16 characters.
-inline constexpr std::size_t kMaxFieldTextSize = kSlotTextSize;
-
-// The value text written from `at` on; returns its end. Up to kMaxFieldTextSize bytes
-// from `at` may be written, also for a shorter text.
-char* WriteFieldValue(char* at, const TrackDefinition& track, std::span<const std::uint8_t> field,
-                      const CorvelDefinitions& definitions);
-
-// The same texts appended to `out`.
-void AppendRecordDate(std::string& out, std::uint32_t dayNumber);
-void AppendFieldValue(std::string& out, const TrackDefinition& track,
-                      std::span<const std::uint8_t> field, const CorvelDefinitions& definitions);
-void AppendReal(std::string& out, float value);
 
 // A slot text: the bytes before the first NUL, all 16 when there is none.
 std::string_view SlotText(const char* slot);

@@ -1,4 +1,4 @@
-// The texts of field values and record dates.
+// The designed texts of field values and record dates.
 //
 // Each text is written into a small buffer on the stack and appended in one piece: a load
 // builds some ten texts per data record.
@@ -9,8 +9,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "decode/byte_cursor.h"
 #include "decode/corvel_layout.h"
+#include "decode/field_text.h"
+#include "decode/field_value.h"
 #include "platform/local_time.h"
 
 namespace {
@@ -21,17 +22,6 @@ static_assert(kTextCapacity >= 11);  // "-2147483648", "-1.4012e-45": the longes
 // The texts below are stored with copies of fixed size where they can be, and the end
 // moved by the text's length: a copy of varying size, or a branch on the length, costs
 // more than the few bytes of room it saves. Every write stays within kMaxFieldTextSize.
-
-// A slot text: all 16 bytes are copied, and the text is what comes before the first NUL.
-char* WriteSlot(char* at, const char* slot) {
-    std::memcpy(at, slot, kSlotTextSize);
-    return at + SlotText(slot).size();
-}
-
-char* WriteYesNo(char* at, bool yes) {
-    std::memcpy(at, yes ? "Yes" : "No ", 3);
-    return at + (yes ? 3 : 2);
-}
 
 // The two digits of 0 to 99.
 constexpr auto kDigitPairs = [] {
@@ -55,7 +45,9 @@ char* WriteUpTo4Digits(char* at, std::uint32_t value) {
     return at + count;
 }
 
-char* WriteNumber(char* at, std::int32_t value) {
+}  // namespace
+
+char* WriteIntegerText(char* at, std::int32_t value) {
     // Most numbers here (readings, counts, hours, years) have up to eight digits: they are
     // written four at a time from a table of pairs, without a loop per digit whose length
     // a branch predictor cannot learn.
@@ -70,10 +62,12 @@ char* WriteNumber(char* at, std::int32_t value) {
     return std::to_chars(at, at + 11, value).ptr;
 }
 
+namespace {
+
 // "%02d"
 char* WriteTwoDigits(char* at, int value) {
     if (value >= 0 && value < 10) *at++ = '0';
-    return WriteNumber(at, value);
+    return WriteIntegerText(at, value);
 }
 
 // "%04d" of 0 to 9999.
@@ -82,23 +76,25 @@ char* WriteFourDigits(char* at, int value) {
     return at + 4;
 }
 
-char* WriteTime(char* at, unsigned hour, unsigned minute) {
+}  // namespace
+
+char* WriteTimeText(char* at, unsigned hour, unsigned minute) {
     if (hour == 0 || hour == 255 || minute == 0) {  // not set, and every whole hour
         *at++ = ' ';
         return at;
     }
     const bool afternoon = hour >= 12;
     if (afternoon) hour -= 12;
-    at = WriteNumber(at, static_cast<std::int32_t>(hour));
+    at = WriteIntegerText(at, static_cast<std::int32_t>(hour));
     *at++ = ':';
     if (minute < 10) *at++ = '0';
-    at = WriteNumber(at, static_cast<std::int32_t>(minute));
+    at = WriteIntegerText(at, static_cast<std::int32_t>(minute));
     *at++ = afternoon ? 'P' : 'A';
     *at++ = 'M';
     return at;
 }
 
-char* WriteReal(char* at, float value) {
+char* WriteRealText(char* at, float value) {
     // Every step in IEEE double precision, truncating to integer, exactly as the handheld does.
     double x = value;
     if (x == 0 || std::isnan(x)) {
@@ -127,30 +123,27 @@ char* WriteReal(char* at, float value) {
     }
     const int whole = static_cast<int>(x);
     const int decimals = static_cast<int>((x - whole) * 10000);
-    at = WriteNumber(at, whole);
+    at = WriteIntegerText(at, whole);
     if (decimals != 0) {
         *at++ = '.';
         at = WriteFourDigits(at, decimals);
     }
     if (exponent != 0) {
         *at++ = 'e';
-        at = WriteNumber(at, exponent);
+        at = WriteIntegerText(at, exponent);
     }
     return at;
 }
+
+namespace {
 
 constexpr std::uint32_t kFirstDay = 24106;  // 1970-01-01
 constexpr std::uint32_t kLastDay = 48961;   // 2038-01-19, the last whole day of a signed 32-bit count
 
 }  // namespace
 
-void AppendReal(std::string& out, float value) {
-    char text[kTextCapacity];
-    out.append(text, WriteReal(text, value));
-}
-
 // In the zone of the last PrepareLocalTime(), which each walk calls at its start
-// (WalkRecords): std::localtime would read the zone again for every record.
+// (DatabaseSession::Walk): std::localtime would read the zone again for every record.
 void AppendRecordDate(std::string& out, std::uint32_t dayNumber) {
     std::tm local;
     if (dayNumber < kFirstDay || dayNumber > kLastDay ||
@@ -163,34 +156,8 @@ void AppendRecordDate(std::string& out, std::uint32_t dayNumber) {
     *at++ = '/';
     at = WriteTwoDigits(at, local.tm_mday);
     *at++ = '/';
-    at = WriteNumber(at, local.tm_year + 1900);  // "%4d": years here have four digits
+    at = WriteIntegerText(at, local.tm_year + 1900);  // "%4d": years here have four digits
     out.append(text, at);
-}
-
-char* WriteFieldValue(char* at, const TrackDefinition& track, std::span<const std::uint8_t> field,
-                      const CorvelDefinitions& definitions) {
-    switch (track.typeCode) {
-        case 0:
-            return WriteNumber(at, ByteCursor(field).S32());
-        case 1:
-            return WriteReal(at, ByteCursor(field).Real());
-        case 2:
-            return WriteYesNo(at, field[0] != 0);
-        case 3:
-            return WriteTime(at, field[0], field[1]);
-        case 4:
-        case 5:
-            if (const char* slot = definitions.ChoiceSlot(track.ninerIndex, field[0])) return WriteSlot(at, slot);
-            return at;
-        default:  // type codes above 5 take no bytes and have no text
-            return at;
-    }
-}
-
-void AppendFieldValue(std::string& out, const TrackDefinition& track,
-                      std::span<const std::uint8_t> field, const CorvelDefinitions& definitions) {
-    char text[kMaxFieldTextSize];
-    out.append(text, WriteFieldValue(text, track, field, definitions));
 }
 
 std::string FormatRecordDate(std::uint32_t dayNumber) {
@@ -201,13 +168,11 @@ std::string FormatRecordDate(std::uint32_t dayNumber) {
 
 std::string FormatFieldValue(const TrackDefinition& track, std::span<const std::uint8_t> field,
                              const CorvelDefinitions& definitions) {
-    std::string text;
-    AppendFieldValue(text, track, field, definitions);
-    return text;
+    char text[kMaxFieldTextSize];
+    return std::string(text, WriteValueText(text, DecodeField(track, field, definitions)));
 }
 
 std::string FormatReal(float value) {
-    std::string text;
-    AppendReal(text, value);
-    return text;
+    char text[kTextCapacity];
+    return std::string(text, WriteRealText(text, value));
 }

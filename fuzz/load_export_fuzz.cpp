@@ -1,4 +1,4 @@
-// Fuzz target: any bytes as a database file, loaded and then exported.
+// Fuzz target: any bytes as a database file, loaded, exported in every format and checked.
 //
 // As in the program, one open follows another in one session: its file, summary,
 // definitions and the record list of the last load are carried from one input to the
@@ -22,7 +22,9 @@
 #include "decode/corvel_layout.h"
 #include "decode/database_file.h"
 #include "report/csv_export.h"
+#include "report/database_check.h"
 #include "report/database_load.h"
+#include "report/export.h"
 
 namespace {
 
@@ -112,9 +114,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const CException&) {
         // The program shows the message and goes on; so does the export after it.
     }
-    try {
-        WriteCsv(scratch->session, scratch->discard);
-    } catch (const CException&) {
+    // Every format of the export, and the check, meet the same bytes.
+    for (const ExportFormat format :
+         {ExportFormat::legacy, ExportFormat::csv, ExportFormat::json, ExportFormat::ndjson, ExportFormat::html}) {
+        ExportOptions options;
+        options.format = format;
+        try {
+            WriteExport(scratch->session, options, scratch->discard);
+        } catch (const CException&) {
+        }
     }
+    (void)NotCorvelReasons(scratch->databasePath);
     return 0;
 }

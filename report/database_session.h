@@ -24,6 +24,8 @@ public:
     // first, deleted or not, so an offset of 2^31 or more ends the walk with a file error.
     void Walk(RecordVisitor& visitor);
 
+    // The path that the last load opened.
+    const std::string& Path() const { return m_path; }
     CFile& File() { return m_file; }
     const CFile& File() const { return m_file; }
     const PdbHeader& Header() const { return m_header; }
@@ -34,6 +36,7 @@ public:
 private:
     friend void LoadDatabase(DatabaseSession& session, const std::string& path, ReportList& report);
 
+    std::string m_path;
     CFile m_file;
     PdbHeader m_header;
     std::vector<PdbRecordEntry> m_records;

@@ -1,10 +1,12 @@
 #include "report/record_walk.h"
 
+#include "decode/field_text.h"
 #include "platform/local_time.h"
 
 void DatabaseSession::Walk(RecordVisitor& visitor) {
     PrepareLocalTime();  // the record dates read the zone once per walk, not once per record
     std::vector<std::uint8_t> record;  // one data record at a time
+    DataRecordDecoder decoder;
     for (std::size_t index = 0; index < m_records.size(); ++index) {
         const PdbRecordEntry& entry = m_records[index];
         m_file.Seek(static_cast<std::int32_t>(entry.offset));  // 2^31 and more are negative: refused
@@ -12,14 +14,16 @@ void DatabaseSession::Walk(RecordVisitor& visitor) {
             visitor.OnDeleted();
         } else if (index == 0) {
             m_summary = ReadSummary(m_file);
+            decoder.Invalidate();
             visitor.OnSummary(m_summary);
         } else if (index == 1) {
             m_definitions = ReadDefinitions(m_file, m_summary);
             m_definitions.recordSize = ComputeRecordSize(m_definitions);
+            decoder.Invalidate();
             visitor.OnDefinitions(m_summary, m_definitions);
         } else {
             ReadBlock(m_file, DataRecordReadSize(m_definitions), record);
-            visitor.OnDataRecord(record, m_summary, m_definitions);
+            visitor.OnDataRecord(decoder.Decode(record, m_summary, m_definitions), m_definitions);
         }
     }
 }
@@ -31,19 +35,4 @@ std::string_view RecordDateText::Text(std::uint32_t day) {
         m_day = day;
     }
     return m_text;
-}
-
-const std::vector<FieldPlace>& FieldLayout::Places(const CorvelSummary& summary,
-                                                   const CorvelDefinitions& definitions) {
-    if (m_valid) return m_places;
-    m_places.clear();
-    std::size_t offset = 4;  // after the day number
-    const std::int32_t tracks = TracksInForce(summary, definitions);
-    for (std::int32_t index = 0; index < tracks; ++index) {
-        const TrackDefinition track = definitions.Track(index);
-        m_places.push_back({track, offset});
-        offset += static_cast<std::size_t>(FieldSize(track.typeCode));
-    }
-    m_valid = true;
-    return m_places;
 }

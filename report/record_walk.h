@@ -2,13 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "decode/corvel_layout.h"
 #include "decode/database_file.h"
+#include "decode/field_value.h"
 #include "report/database_session.h"
 
 // What a walk of DatabaseSession meets, with the summary and definitions in force.
@@ -20,9 +19,9 @@ public:
     virtual void OnSummary(const CorvelSummary& summary) = 0;
     // Called after record 1 replaced the definitions in force.
     virtual void OnDefinitions(const CorvelSummary& summary, const CorvelDefinitions& definitions) = 0;
-    // A live data record's bytes: DataRecordReadSize(definitions) of them, and 3 spare.
-    virtual void OnDataRecord(std::span<const std::uint8_t> record, const CorvelSummary& summary,
-                              const CorvelDefinitions& definitions) = 0;
+    // A live data record, decoded with the summary and definitions in force; its choice
+    // texts live in `definitions`.
+    virtual void OnDataRecord(const DataRecord& record, const CorvelDefinitions& definitions) = 0;
 };
 
 // The date text of a data record's day number. Entries of one day come together, so the
@@ -34,23 +33,4 @@ public:
 private:
     std::string m_text;
     std::uint32_t m_day = 0;
-};
-
-// Where each field of a data record lies: one per track that the definitions in force
-// hold, up to the summary's count, in track order, back to back after the day number.
-struct FieldPlace {
-    TrackDefinition track;
-    std::size_t offset;  // from the start of the record
-};
-
-// The field places for the summary and definitions in force, worked out once per walk and
-// again whenever record 0 or 1 replaces them, rather than for every record.
-class FieldLayout {
-public:
-    void Invalidate() { m_valid = false; }
-    const std::vector<FieldPlace>& Places(const CorvelSummary& summary, const CorvelDefinitions& definitions);
-
-private:
-    std::vector<FieldPlace> m_places;
-    bool m_valid = false;
 };

@@ -6,7 +6,6 @@
 
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -169,18 +168,12 @@ TEST_F(BrokenFiles, FullEntryCountInATinyFile) {
 
 // Random counts, offsets, attributes and bytes, from a fixed seed.
 TEST_F(BrokenFiles, RandomDatabasesEndNormallyOrWithTheirFailure) {
-    std::mt19937 random(20260601);
-    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
-    auto randomBytes = [&](std::uint32_t size) {
-        Bytes bytes(size);
-        for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
-        return bytes;
-    };
+    test_support::RandomSource random(20260601);
     auto count = [&]() -> std::int16_t {
-        switch (below(4)) {
+        switch (random.Below(4)) {
             case 0: return static_cast<std::int16_t>(random());  // anything, negatives included
-            case 1: return static_cast<std::int16_t>(below(5)) - 2;
-            default: return static_cast<std::int16_t>(below(40));
+            case 1: return static_cast<std::int16_t>(random.Below(5)) - 2;
+            default: return static_cast<std::int16_t>(random.Below(40));
         }
     };
 
@@ -189,31 +182,31 @@ TEST_F(BrokenFiles, RandomDatabasesEndNormallyOrWithTheirFailure) {
         SCOPED_TRACE("round " + std::to_string(round));
         NewSession();  // the summary and definitions of the round before do not carry over
         Header header;
-        header.name = std::string(reinterpret_cast<const char*>(randomBytes(32).data()), 32);
+        header.name = std::string(reinterpret_cast<const char*>(random.Bytes(32).data()), 32);
         header.version = static_cast<std::uint16_t>(random());
         header.creationDate = random();
 
         std::vector<Record> records;
-        const std::uint32_t recordCount = below(12);
+        const std::uint32_t recordCount = random.Below(12);
         for (std::uint32_t index = 0; index < recordCount; ++index) {
             Record record;
             if (index == 0) {
                 record.bytes = SummaryRecord(count(), count(), count());
             } else {
-                record.bytes = randomBytes(below(index == 1 ? 3000 : 80));
+                record.bytes = random.Bytes(random.Below(index == 1 ? 3000 : 80));
             }
-            record.attributes = below(5) == 0 ? 0x80 : static_cast<std::uint8_t>(random() & 0x7F);
-            switch (below(12)) {
-                case 0: record.offset = below(400); break;                       // anywhere, the header too
-                case 1: record.offset = 0x01000000 + below(0x7F000000); break;   // past the end
-                case 2: record.offset = 0x80000000u + below(0x7FFFFFFF); break;  // refused
+            record.attributes = random.Below(5) == 0 ? 0x80 : static_cast<std::uint8_t>(random() & 0x7F);
+            switch (random.Below(12)) {
+                case 0: record.offset = random.Below(400); break;                       // anywhere, the header too
+                case 1: record.offset = 0x01000000 + random.Below(0x7F000000); break;   // past the end
+                case 2: record.offset = 0x80000000u + random.Below(0x7FFFFFFF); break;  // refused
                 default: break;                                                  // where the writer puts it
             }
             records.push_back(record);
         }
-        if (below(6) == 0) header.numRecords = static_cast<std::uint16_t>(below(20));
-        Bytes bytes = BuildPdb(header, records, randomBytes(below(64)));
-        if (below(4) == 0) bytes.resize(below(static_cast<std::uint32_t>(bytes.size()) + 1));
+        if (random.Below(6) == 0) header.numRecords = static_cast<std::uint16_t>(random.Below(20));
+        Bytes bytes = BuildPdb(header, records, random.Bytes(random.Below(64)));
+        if (random.Below(4) == 0) bytes.resize(random.Below(static_cast<std::uint32_t>(bytes.size()) + 1));
 
         const auto failure = Load(bytes);
         if (failure) {

@@ -1,4 +1,5 @@
-// The texts of field values, record dates and header dates.
+// The typed values of data records, and the texts of field values, record dates and
+// header dates.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "decode/corvel_layout.h"
+#include "decode/field_text.h"
+#include "decode/field_value.h"
 #include "report/header_date.h"
 #include "tests/support/test_support.h"
 
@@ -42,6 +45,64 @@ Bytes BigEndian(std::uint32_t value) {
     Bytes bytes;
     pdb_writer::Append32(bytes, value);
     return bytes;
+}
+
+// A data record decodes to one value per track in force, in track order, each of its
+// type and with its bytes as stored: the texts are made from these values alone.
+TEST(FieldValues, OneTypedValuePerTrackInForce) {
+    const CorvelDefinitions definitions = Definitions(
+        {{pdb_writer::kInteger, 0, "Steps"},
+         {pdb_writer::kReal, 0, "Weight"},
+         {pdb_writer::kYesNo, 0, "Pill"},
+         {77, 0, "Odd"},  // takes no bytes
+         {pdb_writer::kTime, 0, "Taken"},
+         {pdb_writer::kChoice5, 1, "Mood"},
+         {pdb_writer::kChoice, 0, "Sleep"},
+         {pdb_writer::kInteger, 0, "Not in force"}},
+        {{{"Poor"}}, {{"Low", "Fair", "Good"}}});
+    const Bytes record = pdb_writer::DataRecord(24107)
+                             .Integer(-7)
+                             .RealBits(0x7FC00001)  // a NaN keeps its bits
+                             .YesNo(2)
+                             .Time(255, 255)
+                             .Choice(2)
+                             .Choice(9)  // above 8: no text
+                             .Integer(5);
+    DataRecordDecoder decoder;
+    const DataRecord decoded = decoder.Decode(record, {0, 7, 2}, definitions);
+
+    EXPECT_EQ(decoded.DayNumber(), 24107u);
+    ASSERT_EQ(decoded.ValueCount(), 7u);
+    EXPECT_EQ(std::get<IntegerValue>(decoded.Value(0)).value, -7);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(std::get<RealValue>(decoded.Value(1)).value), 0x7FC00001u);
+    EXPECT_TRUE(std::get<YesNoValue>(decoded.Value(2)).yes);
+    EXPECT_EQ(std::get<UnknownTypeValue>(decoded.Value(3)).typeCode, 77);
+    const TimeOfDayValue time = std::get<TimeOfDayValue>(decoded.Value(4));
+    EXPECT_EQ(time.hour, 255);
+    EXPECT_EQ(time.minute, 255);
+    const ChoiceValue mood = std::get<ChoiceValue>(decoded.Value(5));
+    EXPECT_EQ(mood.list, 1);
+    EXPECT_EQ(mood.number, 2);
+    EXPECT_EQ(mood.Text(), "Good");
+    const ChoiceValue sleep = std::get<ChoiceValue>(decoded.Value(6));
+    EXPECT_EQ(sleep.number, 9);
+    EXPECT_FALSE(sleep.HasText());
+
+    // A new summary in force is taken up once the decoder is told of it.
+    decoder.Invalidate();
+    EXPECT_EQ(decoder.Decode(record, {0, 2, 2}, definitions).ValueCount(), 2u);
+}
+
+// An empty choice text is a text; a list the definitions do not hold gives none.
+TEST(FieldValues, AChoiceHasATextOnlyWhereItsListIsHeld) {
+    const CorvelDefinitions definitions = Definitions({}, {{{"", "One"}}});
+    const std::pair<TrackDefinition, bool> cases[] = {
+        {Track(4, 0), true}, {Track(5, 0), true}, {Track(4, 1), false}, {Track(4, 255), false}};
+    for (const auto& [track, hasText] : cases) {
+        const ChoiceValue choice = std::get<ChoiceValue>(DecodeField(track, Bytes{0}, definitions));
+        EXPECT_EQ(choice.HasText(), hasText) << int{track.typeCode} << " list " << int{track.ninerIndex};
+        EXPECT_EQ(choice.Text(), "");
+    }
 }
 
 // The stored bits of a real field and its text.

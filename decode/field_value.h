@@ -1,0 +1,128 @@
+// The values of a data record, as the handheld stored them: one typed value per track in
+// force. Every output (the report's lines, the CSV, the formats beside them) is a
+// formatter over these values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "decode/byte_cursor.h"
+#include "decode/corvel_layout.h"
+
+struct IntegerValue {  // type 0
+    std::int32_t value;
+};
+
+struct RealValue {  // type 1: the single as stored, NaN and infinities included
+    float value;
+};
+
+struct YesNoValue {  // type 2: any byte but 0 is yes
+    bool yes;
+};
+
+struct TimeOfDayValue {  // type 3: the two bytes as stored; 255/255 is the handheld's unset time
+    std::uint8_t hour;
+    std::uint8_t minute;
+};
+
+struct ChoiceValue {  // types 4 and 5
+    std::uint8_t list;    // the track's niner index
+    std::uint8_t number;  // the field's byte
+    // The choice's 16-byte slot inside the definitions in force; null when the list is not
+    // held or the number is above 8. It lives as long as those definitions.
+    const char* slot;
+
+    bool HasText() const { return slot != nullptr; }
+    std::string_view Text() const { return slot != nullptr ? SlotText(slot) : std::string_view(); }
+};
+
+struct UnknownTypeValue {  // type codes above 5: the field takes no bytes and holds nothing
+    std::uint8_t typeCode;
+};
+
+using FieldValue =
+    std::variant<IntegerValue, RealValue, YesNoValue, TimeOfDayValue, ChoiceValue, UnknownTypeValue>;
+
+// Visits a FieldValue with one lambda per kind: std::visit(Overloaded{...}, value).
+template <class... Visitors>
+struct Overloaded : Visitors... {
+    using Visitors::operator()...;
+};
+template <class... Visitors>
+Overloaded(Visitors...) -> Overloaded<Visitors...>;  // for compilers without C++20's aggregate deduction
+
+// The value of one field; `field` starts at the field, and bytes past its end read as zero.
+// Inline: the walks decode each value where they write it.
+inline FieldValue DecodeField(const TrackDefinition& track, std::span<const std::uint8_t> field,
+                              const CorvelDefinitions& definitions) {
+    ByteCursor cursor(field);
+    switch (track.typeCode) {
+        case 0:
+            return IntegerValue{cursor.S32()};
+        case 1:
+            return RealValue{cursor.Real()};
+        case 2:
+            return YesNoValue{cursor.U8() != 0};
+        case 3: {
+            const std::uint8_t hour = cursor.U8();
+            return TimeOfDayValue{hour, cursor.U8()};
+        }
+        case 4:
+        case 5: {
+            const std::uint8_t number = cursor.U8();
+            return ChoiceValue{track.ninerIndex, number, definitions.ChoiceSlot(track.ninerIndex, number)};
+        }
+        default:
+            return UnknownTypeValue{track.typeCode};
+    }
+}
+
+// Where a field lies in a data record.
+struct FieldPlace {
+    TrackDefinition track;
+    std::size_t offset;  // from the start of the record
+};
+
+// A data record as the walk read it: its day number and one value per track in force, in
+// track order. Each value is decoded when it is asked for, so that a walk that writes no
+// line decodes nothing and the values go straight from the bytes into the line (storing
+// them in a vector first made the export 60 % slower). Valid until the walk reads the
+// next record.
+class DataRecord {
+public:
+    // Every place starts inside `bytes` or at its end.
+    DataRecord(std::span<const std::uint8_t> bytes, std::span<const FieldPlace> places,
+               const CorvelDefinitions& definitions)
+        : m_bytes(bytes), m_places(places), m_definitions(&definitions) {}
+
+    std::uint32_t DayNumber() const { return ByteCursor(m_bytes).U32(); }
+    std::size_t ValueCount() const { return m_places.size(); }
+    FieldValue Value(std::size_t index) const {
+        const FieldPlace& place = m_places[index];
+        return DecodeField(place.track, m_bytes.subspan(place.offset), *m_definitions);
+    }
+
+private:
+    std::span<const std::uint8_t> m_bytes;
+    std::span<const FieldPlace> m_places;
+    const CorvelDefinitions* m_definitions;
+};
+
+// Makes the DataRecord of each record's bytes with the summary and definitions in force.
+// Where each field lies is worked out once, and again after Invalidate(), which the walk
+// calls whenever record 0 or 1 replaces the summary or the definitions.
+class DataRecordDecoder {
+public:
+    void Invalidate() { m_valid = false; }
+    DataRecord Decode(std::span<const std::uint8_t> record, const CorvelSummary& summary,
+                      const CorvelDefinitions& definitions);
+
+private:
+    std::vector<FieldPlace> m_places;
+    bool m_valid = false;
+};
