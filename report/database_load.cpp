@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "decode/field_text.h"
+#include "report/exact_values.h"
 #include "report/header_date.h"
 #include "report/record_walk.h"
 
@@ -24,57 +26,73 @@ public:
         m_report.Append("Number of Records = " + std::to_string(summary.recordCount));
         m_report.Append("Number of Tracks = " + std::to_string(summary.trackCount));
         m_report.Append("Number of Niners = " + std::to_string(summary.ninerCount));
-        Invalidate();
     }
 
     void OnDefinitions(const CorvelSummary&, const CorvelDefinitions&) override { Invalidate(); }
 
-    void OnDataRecord(std::span<const std::uint8_t> record, const CorvelSummary& summary,
-                      const CorvelDefinitions& definitions) override {
+    void OnDataRecord(const DataRecord& record, const CorvelDefinitions& definitions) override {
         if (!m_report.KeepsLines()) return;
+        if (!m_choicesKnown) LookAtChoices(definitions);
         // The line is written into room for its longest form: the date, then a blank and
-        // at most kMaxFieldTextSize characters per track.
-        const std::string_view date = m_dates.Text(DayNumber(record));
-        const std::vector<FieldPlace>& fields = m_fields.Places(summary, definitions);
-        const std::size_t room = date.size() + fields.size() * (1 + kMaxFieldTextSize);
+        // the longest text of each track.
+        const std::string_view date = m_dates.Text(record.DayNumber());
+        const std::size_t longest = m_convertChoices ? kMaxExactValueSize : kMaxFieldTextSize;
+        const std::size_t room = date.size() + record.ValueCount() * (1 + longest);
         if (m_line.size() < room) m_line.resize(room);
         char* at = std::copy(date.begin(), date.end(), m_line.data());
-        if (!m_scrubKnown) {
-            m_scrubChoices = !m_report.KeepsControlBytes() && definitions.AnyChoiceText([](std::string_view text) {
-                return std::any_of(text.begin(), text.end(), IsControlByte);
-            });
-            m_scrubKnown = true;
-        }
-        for (const FieldPlace& field : fields) {
+        for (std::size_t index = 0; index < record.ValueCount(); ++index) {
+            const FieldValue value = record.Value(index);
             *at++ = ' ';
-            char* const value = at;
-            at = WriteFieldValue(at, field.track, record.subspan(field.offset), definitions);
+            char* const text = at;
+            at = WriteValueText(at, value);
             // Only a choice text comes from the database; the other texts are digits,
             // signs and fixed words.
-            if (m_scrubChoices && IsChoice(field.track)) std::replace_if(value, at, IsControlByte, '?');
+            if ((m_scrubChoices || m_convertChoices) && std::holds_alternative<ChoiceValue>(value)) {
+                at = ChangeChoiceText(text, at);
+            }
         }
         m_report.Append(std::string_view(m_line.data(), static_cast<std::size_t>(at - m_line.data())));
     }
 
 private:
+    // A choice text from `text` to `end` as the list must see it; returns its new end.
+    char* ChangeChoiceText(char* text, char* end) const {
+        if (m_scrubChoices) std::replace_if(text, end, IsControlByte, '?');
+        if (!m_convertChoices) return end;
+        char bytes[kMaxFieldTextSize];
+        const std::size_t size = static_cast<std::size_t>(std::copy(text, end, bytes) - bytes);
+        return WriteUtf8(text, std::string_view(bytes, size));
+    }
+
+    // Most databases hold no choice text that the list must see changed: their values are
+    // then not looked at.
+    void LookAtChoices(const CorvelDefinitions& definitions) {
+        m_scrubChoices = !m_report.KeepsControlBytes() && definitions.AnyChoiceText([](std::string_view text) {
+            return std::any_of(text.begin(), text.end(), IsControlByte);
+        });
+        m_convertChoices = m_report.ShowsTextsInUtf8() && definitions.AnyChoiceText([](std::string_view text) {
+            return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        });
+        m_choicesKnown = true;
+    }
+
     ReportList& m_report;
     std::vector<char> m_line;  // reused, so a long walk allocates once
     RecordDateText m_dates;
-    FieldLayout m_fields;
-    bool m_scrubKnown = false;
-    bool m_scrubChoices = false;  // some choice text holds a control byte that must not reach the list
+    bool m_choicesKnown = false;  // whether the two below hold for the definitions in force
+    bool m_scrubChoices = false;   // some choice text holds a control byte that must not reach the list
+    bool m_convertChoices = false;  // some choice text must be converted to UTF-8
 
-    // The summary or the definitions changed: the field places and the scrubbing follow.
-    void Invalidate() {
-        m_fields.Invalidate();
-        m_scrubKnown = false;
-    }
+    // The definitions in force may have changed.
+    void Invalidate() { m_choicesKnown = false; }
 };
 
 }  // namespace
 
 void LoadDatabase(DatabaseSession& session, const std::string& path, ReportList& report) {
     session.m_records.clear();
+    session.m_header = PdbHeader{};
+    session.m_path = path;
     report.Clear();
     report.Append("Loading Patient Database file: <" + path + ">");
 

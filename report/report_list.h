@@ -18,6 +18,10 @@ public:
     // then arrives as '?', so that one line stays one line and no file can move the
     // cursor or retitle the window.
     virtual bool KeepsControlBytes() const { return true; }
+    // True for a list whose lines are shown in UTF-8 (a terminal of a UTF-8 locale): the
+    // texts taken from the database then arrive converted from Windows-1252, after the
+    // control bytes became '?'.
+    virtual bool ShowsTextsInUtf8() const { return false; }
 };
 
 // The lines kept in memory, in order.

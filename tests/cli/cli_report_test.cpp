@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ namespace {
 
 using namespace pdb_writer;
 using test_support::RunCli;
+using test_support::TextMode;
 
 // Version 0, made on 9 April 2001 (UTC), three tracks, two data records, the second deleted.
 std::vector<Record> SmallRecords() {
@@ -42,16 +44,6 @@ std::string SmallReport(const std::string& path) {
            "Number of Niners = 0\n"
            "04/09/2001 182 Yes 8:30AM\n"
            "\t* Record Deleted *\n";
-}
-
-// Standard output and error are in text mode: on Windows each "\n" arrives as "\r\n".
-std::string TextMode(std::string text) {
-#ifdef _WIN32
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
-        text.insert(at, 1, '\r');
-    }
-#endif
-    return text;
 }
 
 // The first `count` lines of a report.
@@ -117,15 +109,51 @@ TEST(CliReport, AFailurePrintsTheLinesSoFarThenItsMessage) {
     }
 }
 
+// A usage error says in one line what was wrong, and where to look.
 TEST(CliReport, UsageErrorsExitWithStatusTwo) {
-    const std::vector<std::string> cases[] = {{}, {"frobnicate"}, {"report"}, {"report", "a.pdb", "b.pdb"}};
-    for (const auto& args : cases) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "no command given"},
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+        {{"report"}, "report takes one FILE"},
+        {{"report", "a.pdb", "b.pdb"}, "report takes one FILE"},
+        {{"report", "--format=csv", "a.pdb"}, "report takes no option '--format'"},
+        {{"report", "-x", "a.pdb"}, "unknown option '-x'"},
+        {{"help", "frobnicate"}, "unknown command 'frobnicate'"},
+    };
+    for (const auto& [args, problem] : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
         const auto result = RunCli(args);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
-        EXPECT_NE(result.err.find(TextMode("Usage: mavrix-cli report FILE\n")), std::string::npos) << result.err;
+        EXPECT_EQ(result.err, TextMode("mavrix-cli: " + problem + "\nTry 'mavrix-cli --help'.\n"));
     }
+}
+
+// -h and --help anywhere show the help of the command given, if any; "--" ends the
+// options, so a file may begin with a dash.
+TEST(CliReport, HelpAnywhereAndTheEndOfOptions) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"report", "--help"}, "Usage: mavrix-cli report FILE\n"},
+        {{"-h", "export"}, "Usage: mavrix-cli export [--format=F]"},
+        {{"help", "check"}, "Usage: mavrix-cli check FILE...\n"},
+        {{"export", "a.pdb", "b.csv", "--format=xml", "-h"}, "Usage: mavrix-cli export [--format=F]"},
+        {{"help"}, "Usage: mavrix-cli report FILE\n       mavrix-cli export"},
+    };
+    for (const auto& [args, start] : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const auto result = RunCli(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out.rfind(TextMode(start), 0), 0u) << result.out;
+    }
+    const auto version = RunCli({"report", "-V"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("mavrix-cli ", 0), 0u);
+
+    // "-dashed.pdb" is an unknown option, but after "--" a file (one that is not there).
+    EXPECT_EQ(RunCli({"report", "-dashed.pdb"}).status, 2);
+    const auto report = RunCli({"report", "--", "-dashed.pdb"});
+    EXPECT_EQ(report.status, 1);
+    EXPECT_NE(report.err.find("-dashed.pdb was not found."), std::string::npos) << report.err;
 }
 
 TEST(CliReport, HelpAndVersionGoToStandardOutput) {
@@ -140,5 +168,39 @@ TEST(CliReport, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(version.out.find('\n'), version.out.size() - 1) << "one line";
     EXPECT_EQ(version.err, "");
 }
+
+#ifndef _WIN32
+// On a terminal of a UTF-8 locale the texts of the database are shown in UTF-8, after
+// their control bytes became '?'; elsewhere they keep their bytes.
+TEST(CliReport, TextsAreShownInUtf8OnAUtf8Terminal) {
+    test_support::TempDir dir;
+    const std::string path = dir.Write("CorvelDB.pdb", BuildPdb({}, {{SummaryRecord(1, 1, 1)},
+                                                                      {DefinitionsRecord({{kChoice, 0, "Mood"}}, {{{"caf\xe9\x1b\x80"}}})},
+                                                                      {DataRecord(35527).Choice(0)}}));
+    struct Case {
+        const char* locale;
+        bool terminal;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", true, "04/09/2001 caf\xc3\xa9?\xe2\x82\xac\r\n"},  // a terminal ends its lines with CR LF
+        {"C", true, "04/09/2001 caf\xe9?\x80\r\n"},
+        {"C.UTF-8", false, "04/09/2001 caf\xe9?\x80\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale + std::string(c.terminal ? " on a terminal" : " into a file"));
+        const std::string command = "LC_ALL=" + std::string(c.locale) + " TZ=UTC0 " +
+                                    test_support::ShellQuote(test_support::CliPath()) + " report " +
+                                    test_support::ShellQuote(path);
+        const std::string out = dir.File("out");
+        // script(1) gives the tool a terminal of its own.
+        const std::string run = c.terminal ? "script -qec " + test_support::ShellQuote(command) + " /dev/null >" + test_support::ShellQuote(out)
+                                           : command + " >" + test_support::ShellQuote(out);
+        ASSERT_EQ(std::system(run.c_str()), 0);
+        const std::string shown = test_support::ReadWholeFile(out);
+        EXPECT_NE(shown.find(c.line), std::string::npos) << shown;
+    }
+}
+#endif
 
 }  // namespace

@@ -30,30 +30,6 @@ using test_support::ReadWholeFile;
 using test_support::RunCli;
 using test_support::TempDir;
 
-std::string SampleIn(const TempDir& dir) { return dir.Write("CorvelDB.pdb", SampleDatabase()); }
-
-// The names in a folder, sorted.
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A database of `days` data records of one integer and one choice track.
-Bytes ManyDays(int days) {
-    std::vector<Record> records = {
-        {SummaryRecord(static_cast<std::int16_t>(days), 2, 1)},
-        {DefinitionsRecord({{kInteger, 0, "Steps"}, {kChoice, 0, "Mood"}}, {{{"Good", "Fair", "Poor"}}})},
-    };
-    for (int day = 0; day < days; ++day) {
-        records.push_back({DataRecord(DayNumber(2001, 1, 1) + static_cast<std::uint32_t>(day % 9000))
-                               .Integer(day * 7)
-                               .Choice(static_cast<std::uint8_t>(day % 3))});
-    }
-    return BuildPdb({}, records);
-}
-
 // One data record whose only choice text is `text`.
 Bytes OneChoice(const std::string& trackName, const std::string& text) {
     return BuildPdb({}, {{SummaryRecord(1, 1, 1)},
@@ -91,9 +67,33 @@ TEST(CliUserData, ControlBytesOfTextsReachTheReportAsQuestionMarks) {
     }
 }
 
+#ifndef _WIN32
+std::string SampleIn(const TempDir& dir) { return dir.Write("CorvelDB.pdb", SampleDatabase()); }
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A database of `days` data records of one integer and one choice track.
+Bytes ManyDays(int days) {
+    std::vector<Record> records = {
+        {SummaryRecord(static_cast<std::int16_t>(days), 2, 1)},
+        {DefinitionsRecord({{kInteger, 0, "Steps"}, {kChoice, 0, "Mood"}}, {{{"Good", "Fair", "Poor"}}})},
+    };
+    for (int day = 0; day < days; ++day) {
+        records.push_back({DataRecord(DayNumber(2001, 1, 1) + static_cast<std::uint32_t>(day % 9000))
+                               .Integer(day * 7)
+                               .Choice(static_cast<std::uint8_t>(day % 3))});
+    }
+    return BuildPdb({}, records);
+}
+
 // Every reader that follows the common CSV rules (a quote only as a field's first
 // character) finds each text in its own column.
-#ifndef _WIN32
 TEST(CliUserData, AStrictCsvReaderKeepsEveryColumnInPlace) {
     TempDir dir;
     const std::vector<std::string> texts = {"plain", "a,b", "say \"q\"", "two\r\nlines", "lone\rcr", "lone\nlf", ",", "\""};

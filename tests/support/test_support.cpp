@@ -147,13 +147,22 @@ ScopedTimeZone::~ScopedTimeZone() { SetZone(m_hadPrevious ? m_previous.c_str() :
 
 const char* CliPath() { return MAVRIX_CLI; }
 
+std::string TextMode(std::string text) {
+#ifdef _WIN32
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
+        text.insert(at, 1, '\r');
+    }
+#endif
+    return text;
+}
+
 CliResult RunCli(const std::vector<std::string>& args, const std::string& zone) {
 #ifdef _WIN32
     TempDir scratch;
     const std::string out = scratch.File("stdout");
     const std::string err = scratch.File("stderr");
     std::string command = Quote(MAVRIX_CLI);
-    for (const std::string& arg : args) command += " " + Quote(arg);
+    for (const std::string& arg : args) command.append(" ").append(Quote(arg));  // "+" here trips a false -Wrestrict of GCC 12
 
     ScopedTimeZone timeZone(zone);
     CliResult result;
@@ -177,7 +186,7 @@ CliResult RunCliInShell(const std::string& before, const std::vector<std::string
     const std::string out = scratch.File("stdout");
     const std::string err = scratch.File("stderr");
     std::string command = before + " exec " + Quote(MAVRIX_CLI);
-    for (const std::string& arg : args) command += " " + Quote(arg);
+    for (const std::string& arg : args) command.append(" ").append(Quote(arg));  // "+" here trips a false -Wrestrict of GCC 12
     command += (output.empty() ? " >" + Quote(out) : " " + output) + " 2>" + Quote(err);
     const int raw = std::system(command.c_str());
     CliResult result;

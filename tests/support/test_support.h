@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,22 @@ private:
 };
 
 std::string ReadWholeFile(const std::string& path);
+
+// Numbers and bytes from a fixed seed, for the tests that try many odd files.
+class RandomSource {
+public:
+    explicit RandomSource(std::uint32_t seed) : m_engine(seed) {}
+    std::uint32_t operator()() { return static_cast<std::uint32_t>(m_engine()); }
+    std::uint32_t Below(std::uint32_t n) { return (*this)() % n; }
+    pdb_writer::Bytes Bytes(std::uint32_t size) {
+        pdb_writer::Bytes bytes(size);
+        for (auto& byte : bytes) byte = static_cast<std::uint8_t>((*this)());
+        return bytes;
+    }
+
+private:
+    std::mt19937 m_engine;
+};
 
 // Sets the process's time zone (a POSIX TZ text such as "UTC0" or "EST5EDT") for as long
 // as it lives.
@@ -70,6 +87,9 @@ const char* CliPath();
 // Runs the mavrix-cli under test with `args`, in the time zone `zone`, and collects its
 // exit status and both output streams.
 CliResult RunCli(const std::vector<std::string>& args, const std::string& zone = "UTC0");
+
+// `text` as a text-mode standard stream carries it: on Windows each "\n" as "\r\n".
+std::string TextMode(std::string text);
 
 #ifndef _WIN32
 // Runs mavrix-cli through the shell: `before` is shell text run first in the same shell

@@ -1,0 +1,128 @@
+#include "report/export.h"
+
+#include <exception>
+#include <new>
+
+#include "report/export_formatter.h"
+
+const char* ExportOutcomeMessage(ExportOutcome outcome) {
+    switch (outcome) {
+        case ExportOutcome::couldNotOpen:
+        case ExportOutcome::isTheDatabase:
+            return kExportOpenFailedMessage;
+        case ExportOutcome::writeFailed:
+        case ExportOutcome::databaseChanged:
+            return kExportWriteFailedMessage;
+        case ExportOutcome::written:
+            break;
+    }
+    return nullptr;
+}
+
+std::optional<ExportFormat> ExportFormatNamed(std::string_view name) {
+    if (name == "legacy") return ExportFormat::legacy;
+    if (name == "csv") return ExportFormat::csv;
+    if (name == "json") return ExportFormat::json;
+    if (name == "ndjson") return ExportFormat::ndjson;
+    if (name == "html") return ExportFormat::html;
+    return std::nullopt;
+}
+
+std::unique_ptr<ExportFormatter> MakeFormatter(const ExportOptions& options, const DatabaseSession& session,
+                                               PieceWriter& out) {
+    switch (options.format) {
+        case ExportFormat::csv:
+            return MakeCsvFormatter(options, session, out);
+        case ExportFormat::json:
+            return MakeJsonFormatter(session, out);
+        case ExportFormat::ndjson:
+            return MakeNdjsonFormatter(session, out);
+        case ExportFormat::html:
+            return MakeHtmlFormatter(session, out);
+        case ExportFormat::legacy:
+            break;
+    }
+    return MakeLegacyCsvFormatter(out);
+}
+
+namespace {
+
+// Ends the format after a failure of the walk and writes out what was made; a failing
+// write then changes nothing, since the walk's failure is what is reported.
+void EndAfterFailure(ExportFormatter& formatter, PieceWriter& writer, const CException& failure) {
+    try {
+        formatter.End(&failure);
+        writer.WriteOut();
+    } catch (const WriteFailure&) {
+    }
+}
+
+}  // namespace
+
+bool WriteExport(DatabaseSession& session, const ExportOptions& options, ByteSink& out) {
+    try {
+        PieceWriter writer(out);
+        const std::unique_ptr<ExportFormatter> formatter = MakeFormatter(options, session, writer);
+        formatter->Begin();
+        for (int pass = 0; pass < formatter->Passes(); ++pass) {
+            const bool last = pass + 1 == formatter->Passes();
+            formatter->BeginPass(pass);
+            try {
+                session.Walk(*formatter);
+            } catch (const CException& failure) {  // what was made before it stays
+                if (!last) continue;  // the next walk ends at the same record
+                EndAfterFailure(*formatter, writer, failure);
+                throw;
+            } catch (const std::bad_alloc&) {
+                const CMemoryException failure;
+                if (!last) continue;
+                EndAfterFailure(*formatter, writer, failure);
+                throw failure;
+            }
+        }
+        formatter->End(nullptr);
+        writer.WriteOut();
+    } catch (const WriteFailure&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        throw CMemoryException();
+    }
+    return true;
+}
+
+bool WriteExport(DatabaseSession& session, const ExportOptions& options, std::FILE* out) {
+    StreamSink sink(out);
+    return WriteExport(session, options, sink);
+}
+
+ExportResult Export(DatabaseSession& session, const std::string& path, const ExportOptions& options,
+                    ExportGuard* guard) {
+    ExportGuard unguarded;
+    ExportGuard& front = guard != nullptr ? *guard : unguarded;
+    ReplacingFile file;
+    auto opened = ReplacingFile::OpenResult::couldNotOpen;
+    front.Guard([&] { opened = file.Open(path, session.File().OpenedStatus()); }, file);
+    if (opened == ReplacingFile::OpenResult::isTheDatabase) return {ExportOutcome::isTheDatabase, 0};
+    if (opened != ReplacingFile::OpenResult::opened) return {ExportOutcome::couldNotOpen, file.Error()};
+
+    ReplacingFileSink sink(file);
+    std::exception_ptr walkFailure;
+    bool written = false;
+    try {
+        written = WriteExport(session, options, sink);
+    } catch (const CException&) {  // what was made before it is written
+        walkFailure = std::current_exception();
+        written = true;
+    }
+    const auto abandon = [&](ExportResult result) {
+        front.Guard([&] { file.Abandon(); }, file);
+        return result;
+    };
+    if (!written) return abandon({ExportOutcome::writeFailed, file.Error()});
+    if (session.File().ChangedSinceOpen()) return abandon({ExportOutcome::databaseChanged, 0});
+    bool committed = false;
+    front.Guard([&] { committed = file.Commit(); }, file);
+    if (!committed) return {ExportOutcome::writeFailed, file.Error()};
+    if (walkFailure) std::rethrow_exception(walkFailure);
+    return {ExportOutcome::written, 0};
+}

@@ -1,0 +1,66 @@
+// An export: walks the record list of a session's last load again over its still-held
+// file, re-reading records 0 and 1 into the summary and definitions in force, and writes
+// one format (report/export_options.h) to a stream or as the new version of a file.
+//
+// Asking for the file name and showing a message belong to the caller.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "platform/replacing_file.h"
+#include "report/byte_sink.h"
+#include "report/database_session.h"
+#include "report/export_options.h"
+
+// What the caller shows when the export did not run to its end.
+inline constexpr const char* kExportOpenFailedMessage = "Could not open file, try again";
+inline constexpr const char* kExportWriteFailedMessage = "Could not write file, the export is incomplete";
+
+enum class ExportOutcome {
+    written,
+    couldNotOpen,   // nothing was written; the target is as it was
+    writeFailed,    // the target is as it was
+    isTheDatabase,  // the target is the database being read: refused before anything was created
+    databaseChanged,  // the database changed while it was read: the target is as it was
+};
+
+struct ExportResult {
+    ExportOutcome outcome = ExportOutcome::written;
+    long osError = 0;  // the system's code where the output failed, else 0
+};
+
+// The message for an outcome other than `written`; nullptr for `written`. Refusing the
+// database counts as a target that could not be opened.
+const char* ExportOutcomeMessage(ExportOutcome outcome);
+
+// What a front end adds around the replacement of the target.
+class ExportGuard {
+public:
+    virtual ~ExportGuard() = default;
+    // Runs `step`, which creates, renames or removes `file`'s temporary file; the front
+    // end may keep an interruption from coming between the step and its note of
+    // file.TemporaryPath().
+    virtual void Guard(const std::function<void()>& step, const ReplacingFile& file) {
+        (void)file;
+        step();
+    }
+};
+
+// Writes the export to `out`. Returns false when a write failed; the walk stops there. A
+// CFileException or CMemoryException of the walk propagates, with what was made before
+// it written.
+bool WriteExport(DatabaseSession& session, const ExportOptions& options, ByteSink& out);
+bool WriteExport(DatabaseSession& session, const ExportOptions& options, std::FILE* out);  // a binary stream
+
+// Writes the export as the new version of the file at `path` (ReplacingFile): the target
+// is replaced whole, or on any failure of the output left as it was. A target that is the
+// session's database is refused before anything is created, and the new file does not
+// replace the target when the database changed since it was opened (a writer that
+// ignored the hold cut it short or rewrote it). An empty record list (no load yet, or a
+// load that failed before its record list) gives what the format writes for no records.
+// A CFileException or CMemoryException of the walk propagates after what was written
+// before it was put in place: it is what can still be had from a damaged database.
+ExportResult Export(DatabaseSession& session, const std::string& path, const ExportOptions& options,
+                    ExportGuard* guard = nullptr);

@@ -1,0 +1,32 @@
+// One export format: what it writes before, during and after the walk of the record list.
+#pragma once
+
+#include <memory>
+
+#include "platform/exceptions.h"
+#include "report/export_options.h"
+#include "report/piece_writer.h"
+#include "report/record_walk.h"
+
+class ExportFormatter : public RecordVisitor {
+public:
+    // How many walks the format needs; each begins with BeginPass(0, 1, ...).
+    virtual int Passes() const { return 1; }
+    virtual void BeginPass(int pass) { (void)pass; }
+    virtual void Begin() {}
+    // The walk ended: at the end of the list, or at `failure` (null at the end), after
+    // which the bytes written so far are what can still be had from the database.
+    virtual void End(const CException* failure) { (void)failure; }
+};
+
+// The formatter of `options.format`, writing to `out`; it reads the header and the
+// summary and definitions in force from `session` as the walk goes.
+std::unique_ptr<ExportFormatter> MakeFormatter(const ExportOptions& options, const DatabaseSession& session,
+                                               PieceWriter& out);
+
+std::unique_ptr<ExportFormatter> MakeLegacyCsvFormatter(PieceWriter& out);
+std::unique_ptr<ExportFormatter> MakeCsvFormatter(const ExportOptions& options, const DatabaseSession& session,
+                                                  PieceWriter& out);
+std::unique_ptr<ExportFormatter> MakeJsonFormatter(const DatabaseSession& session, PieceWriter& out);
+std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const DatabaseSession& session, PieceWriter& out);
+std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const DatabaseSession& session, PieceWriter& out);

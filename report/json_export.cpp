@@ -1,0 +1,153 @@
+// The json and ndjson formats (RFC 8259, UTF-8).
+//
+// json: one object, a member or a record to a line:
+//   {"database":{"name":...,"version":...,"created":...,"modified":...,"lastBackup":...},
+//   "summary":{"recordCount":...,"trackCount":...,"ninerCount":...},
+//   "tracks":[{"key":...,"name":...,"type":...[,"choices":[...]]},...],
+//   "records":[
+//   {"date":"YYYY-MM-DD","<key>":<value>,...},
+//   ...
+//   ]}
+// A walk that ends with a failure adds "incomplete":true after the records before it.
+// ndjson: the objects of "records" alone, each on a line ended by LF.
+#include <string>
+#include <vector>
+
+#include "report/exact_values.h"
+#include "report/export_formatter.h"
+#include "report/track_keys.h"
+
+namespace {
+
+// The longest value as written: a text of 16 controls, each escaped in six bytes, between
+// double quotes.
+constexpr std::size_t kMaxJsonValueSize = 2 + 6 * kSlotTextSize;
+
+std::string JsonTime(std::uint32_t palmSeconds) {
+    const auto time = UtcTimestamp(palmSeconds);
+    return time ? JsonString(*time) : "null";
+}
+
+class JsonFormatter : public ExportFormatter {
+public:
+    JsonFormatter(const DatabaseSession& session, PieceWriter& out, bool linesOnly)
+        : m_session(session), m_out(out), m_linesOnly(linesOnly) {}
+
+    void Begin() override {
+        if (m_linesOnly) return;
+        const PdbHeader& header = m_session.Header();
+        m_out.Append("{\"database\":{\"name\":" + JsonString(Utf8(header.name)) +
+                     ",\"version\":" + std::to_string(header.version) +
+                     ",\"created\":" + JsonTime(header.creationDate) +
+                     ",\"modified\":" + JsonTime(header.modificationDate) +
+                     ",\"lastBackup\":" + JsonTime(header.lastBackupDate) + "},\n");
+    }
+    void OnDeleted() override {}
+    void OnSummary(const CorvelSummary&) override {}
+    void OnDefinitions(const CorvelSummary&, const CorvelDefinitions&) override {}
+
+    void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
+        if (!m_started) Start();
+        char* at = m_out.Room(m_recordRoom);
+        if (m_records++ != 0 && !m_linesOnly) at = Write(at, ",\n");
+        at = Write(at, "{\"date\":");
+        if (const auto date = m_dates.Text(record.DayNumber())) {
+            *at++ = '"';
+            at = Write(at, *date);
+            *at++ = '"';
+        } else {
+            at = Write(at, "null");
+        }
+        for (std::size_t index = 0; index < record.ValueCount(); ++index) {
+            at = Write(at, m_memberNames[index]);
+            char text[kMaxExactValueSize];
+            const ExactText value = WriteExactValue(text, record.Value(index));
+            switch (value.kind) {
+                case ExactKind::none:
+                    at = Write(at, "null");
+                    break;
+                case ExactKind::text:
+                    at = WriteJsonString(at, std::string_view(text, static_cast<std::size_t>(value.end - text)));
+                    break;
+                case ExactKind::number:
+                case ExactKind::boolean:
+                    at = std::copy(text, value.end, at);
+                    break;
+            }
+        }
+        *at++ = '}';
+        if (m_linesOnly) *at++ = '\n';
+        m_out.Commit(at);
+    }
+
+    void End(const CException* failure) override {
+        if (!m_started) Start();
+        if (m_linesOnly) return;
+        // The records read before a failure stay a whole document, marked as not all.
+        m_out.Append(std::string(m_records != 0 ? "\n]" : "]") + (failure != nullptr ? ",\"incomplete\":true" : "") +
+                     "}\n");
+    }
+
+private:
+    static char* Write(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
+
+    // Past records 0 and 1: the keys of the tracks in force, and for json the summary and
+    // the tracks.
+    void Start() {
+        m_started = true;
+        const CorvelSummary& summary = m_session.Summary();
+        const CorvelDefinitions& definitions = m_session.Definitions();
+        const std::vector<KeyedTrack> tracks = KeyTracks(summary, definitions);
+        m_recordRoom = 2 + 8 + 12 + 2;  // ",\n", {"date":, the date in quotes, "}\n"
+        for (const KeyedTrack& track : tracks) {
+            m_memberNames.push_back(std::string(",").append(JsonString(track.key)).append(":"));
+            m_recordRoom += m_memberNames.back().size() + kMaxJsonValueSize;
+        }
+        if (m_linesOnly) return;
+        m_out.Append("\"summary\":{\"recordCount\":" + std::to_string(summary.recordCount) +
+                     ",\"trackCount\":" + std::to_string(summary.trackCount) +
+                     ",\"ninerCount\":" + std::to_string(summary.ninerCount) + "},\n\"tracks\":[");
+        std::string text;
+        for (std::size_t index = 0; index < tracks.size(); ++index) {
+            const KeyedTrack& track = tracks[index];
+            text += index == 0 ? "\n" : ",\n";
+            text += "{\"key\":" + JsonString(track.key) + ",\"name\":" + JsonString(track.name) + ",\"type\":\"" +
+                    TrackTypeName(track.track.typeCode) + "\"";
+            if (IsChoice(track.track)) text += ",\"choices\":" + Choices(definitions, track.track.ninerIndex);
+            text += "}";
+            m_out.Append(text);  // a piece at a time: a database may hold 32767 tracks
+            text.clear();
+        }
+        m_out.Append(std::string(tracks.empty() ? "" : "\n") + "],\n\"records\":[\n");
+    }
+
+    // The nine texts of a list, or none when the list is not held.
+    static std::string Choices(const CorvelDefinitions& definitions, std::uint32_t list) {
+        if (list >= static_cast<std::uint32_t>(definitions.ninerCount)) return "[]";
+        std::string text = "[";
+        for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
+            if (choice != 0) text += ",";
+            text += JsonString(Utf8(definitions.ChoiceText(list, choice)));
+        }
+        return text + "]";
+    }
+
+    const DatabaseSession& m_session;
+    PieceWriter& m_out;
+    const bool m_linesOnly;  // ndjson
+    CalendarDateText m_dates;
+    std::vector<std::string> m_memberNames;  // ,"<key>": of each track in force
+    std::size_t m_recordRoom = 0;
+    std::size_t m_records = 0;
+    bool m_started = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ExportFormatter> MakeJsonFormatter(const DatabaseSession& session, PieceWriter& out) {
+    return std::make_unique<JsonFormatter>(session, out, false);
+}
+
+std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const DatabaseSession& session, PieceWriter& out) {
+    return std::make_unique<JsonFormatter>(session, out, true);
+}

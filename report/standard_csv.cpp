@@ -1,0 +1,128 @@
+// The csv format (RFC 4180): a header line "date" and the track keys, then one line per
+// data record with the date and each value, every line ended by CR LF, in UTF-8. A field
+// holding the delimiter, a double quote, a CR or an LF, or beginning or ending with a
+// blank, is put between double quotes with each inner double quote doubled.
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "report/exact_values.h"
+#include "report/export_formatter.h"
+#include "report/track_keys.h"
+
+namespace {
+
+// The longest field as written: a value of double quotes only, each doubled, between
+// double quotes.
+constexpr std::size_t kMaxFieldSize = 2 + 2 * kMaxExactValueSize;
+
+class CsvFormatter : public ExportFormatter {
+public:
+    CsvFormatter(const ExportOptions& options, const DatabaseSession& session, PieceWriter& out)
+        : m_options(options), m_session(session), m_out(out) {
+        m_special.fill(false);
+        for (const char c : {options.delimiter, '"', '\r', '\n'}) m_special[static_cast<unsigned char>(c)] = true;
+        // Numbers, times and true/false need a look only when the delimiter can be one of
+        // their characters.
+        m_checkEveryValue = std::string_view("0123456789+-.:eEtrufals").find(options.delimiter) != std::string_view::npos;
+    }
+
+    void Begin() override {
+        if (m_options.byteOrderMark) m_out.Append("\xEF\xBB\xBF");
+    }
+    void OnDeleted() override {}
+    void OnSummary(const CorvelSummary&) override {}
+    void OnDefinitions(const CorvelSummary&, const CorvelDefinitions&) override { m_choicesKnown = false; }
+
+    void OnDataRecord(const DataRecord& record, const CorvelDefinitions& definitions) override {
+        if (!m_started) Start();
+        if (!m_choicesKnown) {
+            // Most databases hold no choice text that needs quotes: their values then get
+            // no look at all.
+            m_quoteChoices = definitions.AnyChoiceText([this](std::string_view text) {
+                return NeedsQuotes(text.data(), text.data() + text.size());
+            });
+            m_choicesKnown = true;
+        }
+        char* at = m_out.Room(16 + record.ValueCount() * (1 + kMaxFieldSize) + 2);
+        if (const auto date = m_dates.Text(record.DayNumber())) at = std::copy(date->begin(), date->end(), at);
+        for (std::size_t index = 0; index < record.ValueCount(); ++index) {
+            *at++ = m_options.delimiter;
+            const ExactText text = WriteExactValue(at, record.Value(index));
+            const bool look = m_checkEveryValue || (m_quoteChoices && text.kind == ExactKind::text);
+            at = look ? QuoteIfNeeded(at, text.end) : text.end;
+        }
+        EndLine(at);
+    }
+
+    void End(const CException*) override {
+        if (!m_started) Start();
+    }
+
+private:
+    // Past records 0 and 1: the header line of the tracks in force.
+    void Start() {
+        m_started = true;
+        if (!m_options.header) return;
+        const std::vector<KeyedTrack> tracks = KeyTracks(m_session.Summary(), m_session.Definitions());
+        std::size_t room = 4 + 2;
+        for (const KeyedTrack& track : tracks) room += 1 + 2 + 2 * track.key.size();
+        char* at = m_out.Room(room);
+        at = std::copy_n("date", 4, at);
+        for (const KeyedTrack& track : tracks) {
+            *at++ = m_options.delimiter;
+            char* const field = at;
+            at = QuoteIfNeeded(field, std::copy(track.key.begin(), track.key.end(), field));
+        }
+        EndLine(at);
+    }
+
+    // Quotes the field from `start` to `end` when it needs quotes; returns its new end.
+    // Room for the quoted form lies after `start`.
+    char* QuoteIfNeeded(char* start, char* end) const {
+        if (!NeedsQuotes(start, end)) return end;
+        const std::size_t quotes = static_cast<std::size_t>(std::count(start, end, '"'));
+        // Moved from the back, so that each byte is read before it is overwritten.
+        char* const quotedEnd = end + quotes + 2;
+        char* to = quotedEnd;
+        *--to = '"';
+        for (char* from = end; from != start;) {
+            const char c = *--from;
+            *--to = c;
+            if (c == '"') *--to = '"';
+        }
+        *--to = '"';
+        return quotedEnd;
+    }
+
+    static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+    bool NeedsQuotes(const char* start, const char* end) const {
+        if (start == end) return false;
+        if (IsBlank(*start) || IsBlank(end[-1])) return true;
+        return std::any_of(start, end, [this](char c) { return m_special[static_cast<unsigned char>(c)]; });
+    }
+
+    void EndLine(char* at) {
+        *at++ = '\r';
+        *at++ = '\n';
+        m_out.Commit(at);
+    }
+
+    const ExportOptions m_options;
+    const DatabaseSession& m_session;
+    PieceWriter& m_out;
+    CalendarDateText m_dates;
+    std::array<bool, 256> m_special;
+    bool m_checkEveryValue = false;
+    bool m_choicesKnown = false;  // whether m_quoteChoices holds for the definitions in force
+    bool m_quoteChoices = false;
+    bool m_started = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ExportFormatter> MakeCsvFormatter(const ExportOptions& options, const DatabaseSession& session,
+                                                  PieceWriter& out) {
+    return std::make_unique<CsvFormatter>(options, session, out);
+}

@@ -1,0 +1,36 @@
+#include "report/track_keys.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "report/exact_values.h"
+
+std::vector<KeyedTrack> KeyTracks(const CorvelSummary& summary, const CorvelDefinitions& definitions) {
+    const std::int32_t count = TracksInForce(summary, definitions);
+    std::vector<KeyedTrack> tracks;
+    tracks.reserve(static_cast<std::size_t>(count));
+    std::unordered_set<std::string> taken = {"date"};
+    // The next suffix to try for each name: a thousand equal names cost a thousand tries,
+    // not half a million.
+    std::unordered_map<std::string, int> nextSuffix;
+    for (std::int32_t index = 0; index < count; ++index) {
+        const TrackDefinition track = definitions.Track(index);
+        std::string name = Utf8(SlotText(track.name));
+        const std::string base = name.empty() ? "Track " + std::to_string(index + 1) : name;
+        std::string key = base;
+        if (taken.contains(key)) {
+            int& suffix = nextSuffix.try_emplace(base, 2).first->second;
+            do {
+                key = base + " (" + std::to_string(suffix++) + ")";
+            } while (taken.contains(key));
+        }
+        taken.insert(key);
+        tracks.push_back({std::move(key), std::move(name), track});
+    }
+    return tracks;
+}
+
+const char* TrackTypeName(std::uint8_t typeCode) {
+    constexpr const char* kNames[] = {"integer", "real", "yesno", "time", "choice", "choice"};
+    return typeCode < 6 ? kNames[typeCode] : "unknown";
+}
