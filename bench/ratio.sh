@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints the load's figures against their targets, in one run: the read calls of one load,
 # the peak memory of `mavrix-cli report`, and its time against cat doing the same input
-# and output (and the same for `mavrix-cli export` where the tool has it). Builds nothing.
+# and output (and the same for `mavrix-cli export` and each of its formats where the tool
+# has them). Builds nothing.
 # Usage: bench/ratio.sh BUILD_DIR     (a build with the benchmarks, such as build/dev)
 # Exit status 1 when a target is missed.
 set -euo pipefail
@@ -23,7 +24,7 @@ trap 'rm -rf "$work"' EXIT
 "$build/bench/make-bench-database" "$work/CorvelDB.pdb"
 
 exec python3 - "$build" "$work" <<'PYTHON'
-import json, os, subprocess, sys, time
+import json, os, shutil, subprocess, sys, time
 
 build, work = sys.argv[1], sys.argv[2]
 cli = os.path.join(build, "mavrix-cli")
@@ -87,6 +88,33 @@ usage = subprocess.run([cli, "--help"], capture_output=True, text=True).stdout
 if "export" in usage:
     csv = os.path.join(work, "out.csv")
     against_cat("export time", [cli, "export", database, csv], csv, os.devnull)
+# Each format of the tool, to standard output sent into a file as the report's is, against
+# cat of the input plus an output of the same size. (An export to a named file adds the
+# rename over the old one, which ext4 follows by writing the new file's blocks out, some
+# 10 ms for 6 MB: the price of never leaving an empty file after a crash.)
+for name in ("csv", "json", "ndjson", "html"):
+    if f"  {name} " in usage:
+        out = os.path.join(work, "out." + name)
+        against_cat(f"{name} time", [cli, "export", "--format=" + name, database, "-"], out, out)
+
+if "  html " in usage:
+    page_file = os.path.join(work, "out.html")
+    page = os.path.getsize(page_file)
+    check("html size", page, 3 * 1000 * 1000, f"{page / 1e6:.2f} MB page; limit 3 MB")
+    # How long headless Chromium takes to load and lay out the page, best of three.
+    browser = shutil.which("chromium")
+    if browser:
+        flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--disable-quic"]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")  # Chromium will not start as root without it
+        render = float("inf")
+        for run in range(3):
+            command = [browser] + flags + [f"--user-data-dir={work}/profile{run}", "--dump-dom", "file://" + page_file]
+            start = time.perf_counter()
+            subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+            render = min(render, time.perf_counter() - start)
+        check("html render", render, 5.0, f"{render:.2f} s in headless chromium; limit 5 s")
 
 sys.exit(1 if missed else 0)
 PYTHON

@@ -1,0 +1,208 @@
+// The html format: one self-contained HTML5 page (UTF-8) of the database, with an inline
+// SVG chart of every track and the data table; no script, no request, nothing to fetch.
+//
+// Two walks: the first finds the days that the charts span, the second draws and counts,
+// so that what is held stays the size of the charts whatever the size of the database.
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "report/exact_values.h"
+#include "report/export_formatter.h"
+#include "report/html_text.h"
+#include "report/page_charts.h"
+#include "report/track_keys.h"
+
+namespace {
+
+// The data table of a database of more records: its first and last rows.
+constexpr std::size_t kTableEnds = 500;
+
+// The tracks that the page draws and tabulates: a page of more charts helps no reader, and
+// each chart holds up to a plot's width of points, so that a small file declaring 32767
+// tracks would need a gigabyte.
+constexpr std::size_t kMaxTracksShown = 256;
+
+constexpr const char* kStyle = R"(
+body{font:14px/1.45 system-ui,sans-serif;color:#222;max-width:960px;margin:1.5em auto;padding:0 1em}
+h1{font-size:1.6em;margin:0 0 .4em}h2{font-size:1.1em;margin:0 0 .2em}
+dl.facts{display:grid;grid-template-columns:max-content 1fr;gap:.1em 1.2em;margin:0}
+dt{color:#555}dd{margin:0}
+.failure{border-left:4px solid #D55E00;background:#fbeee6;padding:.5em .8em}
+figure.chart{margin:1.6em 0;break-inside:avoid;page-break-inside:avoid}
+svg{display:block;width:100%;height:auto}
+figcaption{color:#444;font-size:.95em}
+.grid{stroke:#e2e2e2;stroke-width:1}
+.date-label{font-size:11px;text-anchor:middle;fill:#444}
+.value-label{font-size:11px;text-anchor:end;fill:#444}
+.note{font-size:13px;text-anchor:middle;fill:#666}
+.line{fill:none;stroke:#0072B2;stroke-width:1.2}
+.mark.value{fill:#0072B2}.mark.yes{fill:#0072B2}.mark.no{fill:#D55E00}
+.range{fill:none;stroke:#0072B2;stroke-width:1;stroke-linecap:square}
+.range.yes{stroke:#0072B2}.range.no{stroke:#D55E00}
+.share rect{fill:#56B4E9}
+details{margin-top:2em}summary{cursor:pointer;font-weight:600}
+table{border-collapse:collapse;font-size:12px;margin-top:.6em}
+th,td{text-align:left;padding:.15em .7em;border-bottom:1px solid #eee;white-space:nowrap}
+tr.gap td{color:#666;font-style:italic}
+@media print{body{max-width:none;margin:0;padding:0;font-size:11pt}@page{margin:12mm}}
+)";
+
+class HtmlFormatter : public ExportFormatter {
+public:
+    HtmlFormatter(const DatabaseSession& session, PieceWriter& out) : m_session(session), m_out(out) {}
+
+    int Passes() const override { return 2; }
+    void BeginPass(int pass) override {
+        m_pass = pass;
+        m_index = 0;
+    }
+    void OnDeleted() override {
+        if (m_pass == 0) ++m_deleted;
+    }
+    void OnSummary(const CorvelSummary&) override {}
+    void OnDefinitions(const CorvelSummary&, const CorvelDefinitions&) override {}
+
+    void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
+        if (!m_started) Start();
+        const std::uint32_t day = record.DayNumber();
+        const bool dated = HasCalendarDate(day);
+        if (m_pass == 0) {
+            ++m_records;
+            if (dated) m_days.Add(day);
+            return;
+        }
+        if (dated) {
+            const DayPlace place{m_days.Column(day), m_needMonths ? m_days.Month(day) : -1};
+            for (std::size_t index = 0; index < Shown(record); ++index) {
+                if (const auto value = ChartValue(record.Value(index))) m_charts[index].Add(day, place, *value, m_days);
+            }
+        }
+        KeepRow(record);
+        ++m_index;
+    }
+
+    void End(const CException* failure) override {
+        if (!m_started) Start();
+        WriteHead(failure);
+        for (std::size_t index = 0; index < m_charts.size(); ++index) {
+            m_out.Append(m_charts[index].Figure(static_cast<int>(index), m_days));
+        }
+        WriteTable();
+        m_out.Append("</main>\n</body>\n</html>\n");
+    }
+
+private:
+    // Past records 0 and 1: the tracks in force, as many as the page shows.
+    void Start() {
+        m_started = true;
+        m_tracks = KeyTracks(m_session.Summary(), m_session.Definitions());
+        m_allTracks = m_tracks.size();
+        if (m_tracks.size() > kMaxTracksShown) m_tracks.resize(kMaxTracksShown);
+        for (const KeyedTrack& track : m_tracks) m_charts.emplace_back(track, m_session.Definitions());
+        m_needMonths = std::any_of(m_charts.begin(), m_charts.end(), [](const TrackChart& chart) { return chart.NeedsMonths(); });
+    }
+
+    // The values of a record that the page shows.
+    std::size_t Shown(const DataRecord& record) const { return std::min(record.ValueCount(), m_tracks.size()); }
+
+    // A database of more records than the table shows has more than the plot has pixels.
+    bool TableCut() const { return m_records > 2 * kTableEnds; }
+
+    void KeepRow(const DataRecord& record) {
+        const bool cut = TableCut();
+        if (cut && m_index >= kTableEnds && m_index < m_records - kTableEnds) return;
+        std::string row = "<tr><td>" + CalendarDate(record.DayNumber()) + "</td>";
+        char text[kMaxExactValueSize];
+        for (std::size_t index = 0; index < Shown(record); ++index) {
+            const ExactText value = WriteExactValue(text, record.Value(index));
+            row += "<td>" + HtmlEscaped(std::string_view(text, static_cast<std::size_t>(value.end - text))) + "</td>";
+        }
+        row += "</tr>\n";
+        if (cut && m_index >= kTableEnds) {
+            m_lastRows.push_back(std::move(row));
+        } else {
+            m_firstRows += row;
+        }
+    }
+
+    void WriteHead(const CException* failure) {
+        const PdbHeader& header = m_session.Header();
+        const std::string name = HtmlEscaped(Utf8(header.name));
+        std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
+                           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+                           name + " \xE2\x80\x93 Corvel database</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<header>\n<h1>" +
+                           name + "</h1>\n<dl class=\"facts\">\n";
+        const auto fact = [&page](const char* term, const std::string& text) {
+            page += "<dt>" + std::string(term) + "</dt><dd>" + text + "</dd>\n";
+        };
+        const std::string path = m_session.Path();
+        const std::size_t slash = path.find_last_of("/\\");
+        fact("File", HtmlEscaped(ValidUtf8(slash == std::string::npos ? path : path.substr(slash + 1))));
+        fact("Records", std::to_string(m_records) + (m_records == 1 ? " data record, " : " data records, ") +
+                            std::to_string(m_deleted) + " deleted");
+        fact("First record", m_days.any ? CalendarDate(m_days.first) : "none");
+        fact("Last record", m_days.any ? CalendarDate(m_days.last) : "none");
+        fact("Created", UtcTimestamp(header.creationDate).value_or("none"));
+        fact("Modified", UtcTimestamp(header.modificationDate).value_or("none"));
+        fact("Last backup", UtcTimestamp(header.lastBackupDate).value_or("none"));
+        page += "</dl>\n";
+        if (failure != nullptr) {
+            page += "<p class=\"failure\">Reading the database failed: " + HtmlEscaped(ValidUtf8(failure->GetErrorMessage())) +
+                    " The page shows the records before the failure.</p>\n";
+        }
+        page += "</header>\n<main>\n";
+        if (m_charts.empty()) page += "<p>The database defines no tracks.</p>\n";
+        if (m_allTracks > m_tracks.size()) {
+            page += "<p class=\"note\">The database defines " + std::to_string(m_allTracks) + " tracks; the page shows the first " +
+                    std::to_string(m_tracks.size()) + ". The csv and json formats hold them all.</p>\n";
+        }
+        m_out.Append(page);
+    }
+
+    void WriteTable() {
+        std::string table = "<details class=\"data\"><summary>Data table: " + std::to_string(m_records) +
+                            (m_records == 1 ? " record" : " records") + "</summary>\n";
+        const bool cut = TableCut();
+        const std::size_t left = cut ? m_records - 2 * kTableEnds : 0;
+        if (cut) {
+            table += "<p>The table holds the first " + std::to_string(kTableEnds) + " and the last " +
+                     std::to_string(kTableEnds) + " records; " + std::to_string(left) +
+                     " are left out. <code>mavrix-cli export --format=csv</code> writes them all.</p>\n";
+        }
+        table += "<table><thead><tr><th>date</th>";
+        for (const KeyedTrack& track : m_tracks) table += "<th>" + HtmlEscaped(track.key) + "</th>";
+        table += "</tr></thead>\n<tbody>\n";
+        m_out.Append(table);
+        m_out.Append(m_firstRows);
+        if (cut) {
+            m_out.Append("<tr class=\"gap\"><td colspan=\"" + std::to_string(m_tracks.size() + 1) + "\">" +
+                         std::to_string(left) + " records left out</td></tr>\n");
+        }
+        for (const std::string& row : m_lastRows) m_out.Append(row);
+        m_out.Append("</tbody></table></details>\n");
+    }
+
+    const DatabaseSession& m_session;
+    PieceWriter& m_out;
+    int m_pass = 0;
+    bool m_started = false;
+    std::vector<KeyedTrack> m_tracks;  // those shown
+    std::size_t m_allTracks = 0;       // the tracks in force
+    std::vector<TrackChart> m_charts;
+    bool m_needMonths = false;  // some chart counts by month
+    DayRange m_days;
+    std::size_t m_records = 0;  // data records, as the first walk counted them
+    std::size_t m_deleted = 0;
+    std::size_t m_index = 0;    // of the data record in the walk
+    std::string m_firstRows;
+    std::deque<std::string> m_lastRows;
+};
+
+}  // namespace
+
+std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const DatabaseSession& session, PieceWriter& out) {
+    return std::make_unique<HtmlFormatter>(session, out);
+}

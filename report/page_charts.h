@@ -1,0 +1,140 @@
+// The charts of the HTML page: what is gathered of each track over the two walks, and the
+// inline SVG drawn from it. Values, dates and texts follow the rules of the exact values
+// (report/exact_values.h).
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "decode/field_value.h"
+#include "report/exact_values.h"
+#include "report/track_keys.h"
+
+// How a track is drawn.
+enum class ChartKind { number, yesNo, timeOfDay, choice, none };
+
+ChartKind ChartKindOf(std::uint8_t typeCode);
+
+// A recorded value as a chart places it: the number, 1 or 0, minutes after midnight, or
+// the choice's number; none for a value that is not recorded (see the exact values).
+// Inline, for the walk's loop: a value handed to a call is stored and read back whole, a
+// stall that took a third of the page's time.
+inline std::optional<double> ChartValue(const FieldValue& value) {
+
+    return std::visit(
+        Overloaded{
+            [](IntegerValue v) -> std::optional<double> { return v.value; },
+            [](RealValue v) -> std::optional<double> {
+                if (!std::isfinite(v.value)) return std::nullopt;
+                return v.value;
+            },
+            [](YesNoValue v) -> std::optional<double> { return v.yes ? 1 : 0; },
+            [](TimeOfDayValue v) -> std::optional<double> {
+                if (!IsSetTime(v)) return std::nullopt;
+                return v.hour * 60 + v.minute;
+            },
+            [](const ChoiceValue& v) -> std::optional<double> {
+                if (!v.HasText()) return std::nullopt;
+                return v.number;
+            },
+            [](UnknownTypeValue) -> std::optional<double> { return std::nullopt; },
+        },
+        value);
+}
+
+
+// The days that the charts span: the first and last record dates of the walk.
+struct DayRange {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    bool any = false;
+
+    void Add(std::uint32_t day);
+    // The pixel column of a day of the range, 0 to kPlotWidth - 1.
+    int Column(std::uint32_t day) const;
+    // The month of a day of the range, counted from the first day's month.
+    int Month(std::uint32_t day) const;
+    // How many months the range touches.
+    int Months() const { return Month(last) + 1; }
+};
+
+// Where a record's day lies in the range: found once per record, not once per value.
+struct DayPlace {
+    int column;
+    int month;  // -1 where no chart needs it
+};
+
+// The plot's width in pixels: a series of more values than this is drawn as the lowest
+// and highest value of each pixel column.
+inline constexpr int kPlotWidth = 800;
+
+// One track: its figures, and its points, or once it has more values than the plot has
+// pixels, the range of each pixel column.
+class TrackChart {
+public:
+    TrackChart(const KeyedTrack& track, const CorvelDefinitions& definitions);
+
+    // A recorded value of a record with a calendar date; `days` holds every such date, and
+    // `place` is the day's place in it (its month wherever NeedsMonths()).
+    void Add(std::uint32_t day, const DayPlace& place, double value, const DayRange& days);
+    bool NeedsMonths() const { return m_kind == ChartKind::yesNo; }
+
+    std::size_t Values() const { return m_count; }
+    bool Binned() const { return m_count > static_cast<std::size_t>(kPlotWidth); }
+
+    // The chart as a <figure>: its title, the SVG with its text alternative, and a caption.
+    std::string Figure(int index, const DayRange& days) const;
+
+private:
+    struct Point {
+        std::uint32_t day;
+        double value;
+    };
+    struct Column {
+        double low = HUGE_VAL;
+        double high = -HUGE_VAL;
+        std::uint16_t seen = 0;  // yes/no and choices: a bit for each value drawn
+        bool any = false;
+    };
+    struct Month {
+        std::uint32_t yes = 0;
+        std::uint32_t all = 0;
+    };
+
+    void Bin(int column, double value);
+    std::string Caption() const;
+    double Height() const;
+    std::vector<int> ChoiceRowList() const;
+    std::size_t ChoiceRows() const;
+    std::string Series(const DayRange& days, const std::function<double(double)>& y) const;
+    std::string Plot(const DayRange& days) const;
+    std::string NumberPlot(const DayRange& days) const;
+    std::string TimePlot(const DayRange& days) const;
+    std::string YesNoPlot(const DayRange& days) const;
+    std::string ChoicePlot(const DayRange& days) const;
+
+    KeyedTrack m_track;
+    ChartKind m_kind;
+    std::vector<std::string> m_choices;  // the nine texts of a choice track's list, in UTF-8; empty when not held
+
+    // The figures.
+    std::size_t m_count = 0;
+    double m_low = 0, m_high = 0, m_sum = 0;
+    std::uint32_t m_lowDay = 0, m_highDay = 0;
+    double m_last = 0;
+    std::uint32_t m_lastDay = 0;
+    std::uint32_t m_yes = 0;
+    std::vector<Month> m_months;         // yes/no: each month of the days, from the first
+    std::vector<std::uint32_t> m_minutes;  // times: how often each minute of the day (made for time tracks alone:
+                                           // a database may hold 32767 tracks)
+    std::array<std::uint32_t, 9> m_choiceCounts{};
+
+    // Every value, or each pixel column's range.
+    std::vector<Point> m_points;
+    std::vector<Column> m_columns;
+};

@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""Renders the html export of a database in headless Chromium and checks what it shows.
+
+Usage: page_in_browser.py MAVRIX_CLI DATABASE
+
+The page is opened from disk with a fresh profile and a network log, and taken as a
+screenshot. Checked: no request
+leaves the page (every URL in the log is the file itself); one chart per track, titled
+with the track's key; as many marks in each chart as the track has recorded values (the
+json export of the same database says which); date labels on every date axis, in order;
+one table row per data record. Exit status 0 when all hold.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+from html.parser import HTMLParser
+
+
+def chromium_command(profile, *arguments):
+    browser = shutil.which("chromium") or shutil.which("chromium-browser")
+    if browser is None:
+        sys.exit("chromium is not installed (tools/install-deps.sh native installs it)")
+    command = [browser, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+               "--disable-component-update", "--disable-sync", "--disable-quic", "--user-data-dir=" + profile]
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        command.append("--no-sandbox")  # Chromium will not start as root without it
+    return command + list(arguments)
+
+
+def render(work, page):
+    """The DOM of `page` as Chromium shows it, and the URLs that the page itself asked for:
+    requests that a page starts carry its origin ("null" for a file) as initiator, those
+    of the browser's own services none ("not an origin")."""
+    profile = tempfile.mkdtemp(dir=work)
+    netlog = os.path.join(profile, "net.json")
+    rendered = subprocess.run(chromium_command(os.path.join(profile, "profile"), "--log-net-log=" + netlog,
+                                               "--dump-dom", "file://" + page),
+                              capture_output=True, text=True, timeout=120)
+    if rendered.returncode != 0:
+        sys.exit("chromium failed: " + rendered.stderr[-2000:])
+    with open(netlog, encoding="utf-8") as log:
+        document = json.load(log)
+    start = document["constants"]["logEventTypes"]["URL_REQUEST_START_JOB"]
+    requests = set()
+    for event in document.get("events", []):
+        params = event.get("params", {})
+        if event["type"] == start and "url" in params and params.get("initiator") != "not an origin":
+            requests.add(params["url"])
+    return rendered.stdout, requests
+
+
+class Page(HTMLParser):
+    """The charts, their marks and date labels, and the table rows of a rendered page."""
+
+    def __init__(self):
+        super().__init__()
+        self.charts = []  # each: {"title": str, "marks": int, "dates": [str]}
+        self.rows = 0
+        self.stack = []
+        self.text_target = None
+
+    def handle_starttag(self, tag, attributes):
+        attributes = dict(attributes)
+        classes = (attributes.get("class") or "").split()
+        if tag == "figure" and "chart" in classes:
+            self.charts.append({"title": "", "marks": 0, "dates": []})
+        elif self.charts and tag == "title" and not self.charts[-1]["title"]:
+            self.text_target = "title"
+        elif self.charts and tag == "circle" and "mark" in classes:
+            self.charts[-1]["marks"] += 1
+        elif self.charts and tag == "text" and "date-label" in classes:
+            self.charts[-1]["dates"].append("")
+            self.text_target = "date"
+        elif tag == "tr" and self.stack and self.stack[-1] == "tbody":
+            self.rows += 1
+        if tag in ("tbody", "table"):
+            self.stack.append(tag)
+
+    def handle_endtag(self, tag):
+        if tag in ("tbody", "table") and self.stack:
+            self.stack.pop()
+        if tag in ("title", "text"):
+            self.text_target = None
+
+    def handle_data(self, data):
+        if self.text_target == "title":
+            self.charts[-1]["title"] += data
+        elif self.text_target == "date":
+            self.charts[-1]["dates"][-1] += data
+
+
+def main():
+    cli, database = sys.argv[1], sys.argv[2]
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        page = os.path.join(work, "page.html")
+        subprocess.run([cli, "export", "--format=html", database, page], check=True)
+        exported = json.loads(subprocess.run([cli, "export", "--format=json", database, "-"], check=True,
+                                             capture_output=True).stdout)
+        # A page that asks for something: the log must show it, or it shows nothing at all.
+        canary = os.path.join(work, "canary.html")
+        with open(canary, "w", encoding="utf-8") as out:
+            out.write('<!DOCTYPE html><img src="http://canary.invalid/a.png">')
+        if "http://canary.invalid/a.png" not in render(work, canary)[1]:
+            sys.exit("the network log of this chromium does not show a page's requests")
+        dom, requests = render(work, page)
+        picture = os.path.join(work, "page.png")
+        subprocess.run(chromium_command(tempfile.mkdtemp(dir=work), "--screenshot=" + picture, "--window-size=1000,1600",
+                                        "file://" + page), capture_output=True, timeout=120, check=True)
+        with open(picture, "rb") as png:
+            if png.read(8) != b"\x89PNG\r\n\x1a\n" or os.path.getsize(picture) < 10000:
+                failures.append("the screenshot of the page is not a picture of it")
+        for request in sorted(requests):
+            failures.append(f"the page asked for {request}")
+
+        shown = Page()
+        shown.feed(dom)
+        tracks = exported["tracks"]
+        if len(shown.charts) != len(tracks):
+            failures.append(f"{len(shown.charts)} charts for {len(tracks)} tracks")
+        for chart, track in zip(shown.charts, tracks):
+            if chart["title"] != track["key"]:
+                failures.append(f"a chart titled {chart['title']!r} where {track['key']!r} was due")
+            recorded = sum(1 for record in exported["records"] if record.get(track["key"]) is not None)
+            if chart["marks"] != recorded:
+                failures.append(f"{track['key']}: {chart['marks']} marks for {recorded} recorded values")
+            if not chart["dates"] or chart["dates"] != sorted(chart["dates"]) or "" in chart["dates"]:
+                failures.append(f"{track['key']}: date labels {chart['dates']}")
+        if shown.rows != len(exported["records"]):
+            failures.append(f"{shown.rows} table rows for {len(exported['records'])} records")
+    for failure in failures:
+        print(failure)
+    if not failures:
+        print(f"ok: {len(shown.charts)} charts, {shown.rows} rows, no request")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
