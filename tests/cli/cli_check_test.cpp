@@ -1,0 +1,62 @@
+// mavrix-cli check, and the warning of report and export for a file that is not a Corvel
+// database.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+#include "tools/pdb_writer/sample_database.h"
+
+namespace {
+
+using namespace pdb_writer;
+using test_support::RunCli;
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+TEST(CliCheck, AVerdictPerFileAndTheStatusOfTheWorst) {
+    test_support::TempDir dir;
+    const std::string sound = dir.Write("sound.pdb", SampleDatabase());
+    Bytes cut = SampleDatabase();
+    cut.resize(cut.size() - 40);
+    const std::string damaged = dir.Write("cut.pdb", cut);
+    const std::string foreign = dir.Write("passwd", Text("root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/:/bin/sh\n"));
+    struct Case {
+        std::vector<std::string> files;
+        int status;
+        std::vector<std::string> verdicts;
+    };
+    const Case cases[] = {
+        {{sound}, 0, {sound + ": sound Corvel database"}},
+        {{sound, damaged}, 1, {sound + ": sound Corvel database", damaged + ": damaged Corvel database, 2 findings"}},
+        {{foreign, sound}, 1, {foreign + ": not a Corvel database", sound + ": sound Corvel database"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"check"};
+        args.insert(args.end(), c.files.begin(), c.files.end());
+        const auto result = RunCli(args);
+        EXPECT_EQ(result.status, c.status) << result.out;
+        for (const std::string& verdict : c.verdicts) {
+            EXPECT_NE(result.out.find(test_support::TextMode(verdict + "\n")), std::string::npos) << result.out;
+        }
+    }
+}
+
+// A file of another kind is reported and exported as before, with one warning line first.
+TEST(CliCheck, ReportAndExportWarnOnceOfAFileOfAnotherKind) {
+    test_support::TempDir dir;
+    const std::string foreign = dir.Write("notes.txt", Text(std::string(200, 'x')));
+    const auto report = RunCli({"report", foreign});
+    EXPECT_EQ(report.status, 0);
+    EXPECT_EQ(report.err, test_support::TextMode("mavrix-cli: " + foreign +
+                                                 ": warning: not a Corvel database: The 32-byte name field holds no NUL.\n"));
+    EXPECT_NE(report.out.find("Loading Patient Database file: <" + foreign + ">"), std::string::npos);
+    const auto exported = RunCli({"export", foreign, "-"});
+    EXPECT_EQ(exported.err.rfind("mavrix-cli: " + foreign + ": warning: not a Corvel database", 0), 0u) << exported.err;
+
+    const std::string sample = dir.Write("CorvelDB.pdb", SampleDatabase());
+    EXPECT_EQ(RunCli({"report", sample}).err, "") << "no warning for a Corvel database";
+}
+
+}  // namespace
