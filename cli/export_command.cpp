@@ -1,0 +1,141 @@
+#include "cli/export_command.h"
+
+#include <cstdio>
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "cli/check_command.h"
+#include "cli/interrupt_cleanup.h"
+#include "cli/messages.h"
+#include "cli/output_names.h"
+#include "platform/file_status.h"
+#include "report/database_load.h"
+#include "report/export.h"
+
+namespace {
+
+// The load's report is not wanted by the export.
+class DiscardedReportList : public ReportList {
+public:
+    void Clear() override {}
+    void Append(std::string_view) override {}
+    bool KeepsLines() const override { return false; }
+};
+
+int ExportToStandardOutput(DatabaseSession& session, const std::string& databasePath,
+                           const ExportOptions& options) {
+    if (StandardOutputIsTheDatabase(session.File(), databasePath)) {
+        Complain(ItIsTheDatabase("standard output", databasePath));
+        return 1;
+    }
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);  // the lines carry their own CR LF
+#endif
+    bool written = false;
+    try {
+        written = WriteExport(session, options, stdout);
+    } catch (const CException&) {
+        std::fflush(stdout);  // the lines before the failure, then its message
+        throw;
+    }
+    if (!written) {
+        Complain(std::string("standard output: ") + kExportWriteFailedMessage);
+        return 1;
+    }
+    if (!StandardOutputWritten("export")) return 1;
+    return DatabaseChanged(session, databasePath) ? 1 : 0;
+}
+
+int ExportToFile(DatabaseSession& session, const std::string& databasePath, const std::string& outPath,
+                 const ExportOptions& options) {
+    InterruptCleanup cleanup;
+    const ExportResult result = Export(session, outPath, options, &cleanup);
+    switch (result.outcome) {
+        case ExportOutcome::written:
+            return 0;
+        case ExportOutcome::isTheDatabase:
+            Complain(ItIsTheDatabase(Quoted(outPath), databasePath));
+            return 1;
+        case ExportOutcome::databaseChanged:
+            Complain(databasePath + " changed while it was read; " + Quoted(outPath) + " was left as it was");
+            return 1;
+        case ExportOutcome::couldNotOpen:
+        case ExportOutcome::writeFailed:
+            break;
+    }
+    std::string text = outPath + ": " + ExportOutcomeMessage(result.outcome);
+    if (result.osError != 0) text += " (" + SystemErrorText(result.osError) + ")";
+    Complain(text);
+    return 1;
+}
+
+}  // namespace
+
+int RunExport(DatabaseSession& session, const std::string& databasePath, const std::string& outPath,
+              const ExportOptions& options) {
+    DiscardedReportList report;
+    try {
+        LoadDatabase(session, databasePath, report);  // a failure here leaves OUT untouched
+        if (outPath == "-") return ExportToStandardOutput(session, databasePath, options);
+        return ExportToFile(session, databasePath, outPath, options);
+    } catch (const CException& failure) {
+        Complain(DatabaseFailure(databasePath, failure));
+        return 1;
+    }
+}
+
+const char* OutputExtension(ExportFormat format) {
+    switch (format) {
+        case ExportFormat::json:
+            return ".json";
+        case ExportFormat::ndjson:
+            return ".ndjson";
+        case ExportFormat::html:
+            return ".html";
+        case ExportFormat::legacy:
+        case ExportFormat::csv:
+            break;
+    }
+    return ".csv";
+}
+
+int RunBatchExport(const std::vector<std::string>& databases, const std::string& folder, const ExportOptions& options) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        Complain(folder + ": could not create the folder (" + error.message() + ")");
+        return 1;
+    }
+    // No output may take the place of an input, however either is named.
+    std::vector<FileIdentity> inputs;
+    for (const std::string& database : databases) {
+        if (const auto status = StatusOfPath(database)) inputs.push_back(status->identity);
+    }
+    const std::vector<std::string> names = OutputNames(databases, OutputExtension(options.format));
+    int status = 0;
+    for (std::size_t index = 0; index < databases.size(); ++index) {
+        const std::string& database = databases[index];
+        const std::string out = (std::filesystem::path(folder) / names[index]).string();
+        if (const auto target = StatusOfPath(out)) {
+            if (std::find(inputs.begin(), inputs.end(), target->identity) != inputs.end()) {
+                Complain(database + ": not written: " + Quoted(out) + " is one of the databases being read");
+                status = 1;
+                continue;
+            }
+        }
+        WarnIfNotCorvel(database);
+        DatabaseSession session;  // nothing carries over from one database to the next
+        if (RunExport(session, database, out, options) != 0) {
+            status = 1;
+        } else {
+            Complain(database + ": written to " + out);
+        }
+    }
+    return status;
+}

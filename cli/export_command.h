@@ -1,0 +1,20 @@
+// mavrix-cli export: one database to a file or standard output, or many into a folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "report/database_session.h"
+#include "report/export_options.h"
+
+// Exports the database at `databasePath` to `outPath` ("-": standard output); the exit
+// status.
+int RunExport(DatabaseSession& session, const std::string& databasePath, const std::string& outPath,
+              const ExportOptions& options);
+
+// Exports each database into `folder`, each with a session of its own, under the names of
+// OutputNames; one line per input on standard error. Status 1 if any input failed.
+int RunBatchExport(const std::vector<std::string>& databases, const std::string& folder, const ExportOptions& options);
+
+// The file name extension of a format's output: ".csv", ".json", ".ndjson", ".html".
+const char* OutputExtension(ExportFormat format);

@@ -1,0 +1,35 @@
+// The tool's messages: one line on standard error, in one form, naming the file and
+// keeping the sentence that the Windows program shows.
+#pragma once
+
+#include <string>
+
+#include "platform/exceptions.h"
+#include "platform/file.h"
+#include "report/database_session.h"
+
+// "mavrix-cli: TEXT" on standard error.
+void Complain(const std::string& text);
+
+// The message of a failure of the database: the sentence of the Windows program, the
+// file's name first where the sentence does not name it ("Seek failed on an unnamed
+// file"), and the system's reason last where the sentence does not say it.
+std::string DatabaseFailure(const std::string& path, const CException& failure);
+
+std::string Quoted(const std::string& path);
+
+// "will not write to OUTPUT: it is the database 'DATABASE' itself"
+std::string ItIsTheDatabase(const std::string& output, const std::string& database);
+
+// Whether standard output writes into the database that `file` holds (`>> FILE`, `1<>`,
+// a hard link, /proc/self/fd/N): the identities of the two open files are compared, so
+// nothing can come between the check and the open. Without a held file (its open
+// failed) the path's identity is what there is.
+bool StandardOutputIsTheDatabase(const CFile& file, const std::string& path);
+
+// Whether standard output took every byte; complains otherwise, `what` naming it.
+bool StandardOutputWritten(const char* what);
+
+// Whether a writer that ignored the hold changed the database while it was read (what was
+// read may then be a mix of two versions); complains if so.
+bool DatabaseChanged(const DatabaseSession& session, const std::string& path);

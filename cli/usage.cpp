@@ -1,0 +1,115 @@
+#include "cli/usage.h"
+
+#ifndef MAVRIX_VERSION
+#define MAVRIX_VERSION "1.0.0"
+#endif
+
+namespace {
+
+constexpr const char* kToolHelp =
+    "Usage: mavrix-cli report FILE\n"
+    "       mavrix-cli export [--format=F] [CSV OPTIONS] FILE OUT\n"
+    "       mavrix-cli export [--format=F] [CSV OPTIONS] --output-dir=DIR FILE...\n"
+    "       mavrix-cli check FILE...\n"
+    "       mavrix-cli help [COMMAND] | -h | --help | -V | --version\n"
+    "\n"
+    "  report FILE       print the report of the Corvel database FILE: its version and\n"
+    "                    dates, the summary counts, one line per data record, and a\n"
+    "                    mark for each deleted record\n"
+    "  export FILE OUT   write the data records of FILE to OUT (created, or replaced\n"
+    "                    whole); OUT - writes to standard output. OUT may not be FILE.\n"
+    "  export --output-dir=DIR FILE...\n"
+    "                    one output per FILE into DIR, named after FILE\n"
+    "  check FILE...     say whether each FILE is a sound Corvel database, a damaged one\n"
+    "                    or none at all, and why\n"
+    "\n"
+    "Formats (--format=F):\n"
+    "  legacy            the default: the Windows program's CSV, a header line with the\n"
+    "                    track names, then one line per live data record, CR LF\n"
+    "  csv               standard CSV in UTF-8: a header line 'date' and the track keys,\n"
+    "                    calendar dates (YYYY-MM-DD), exact values, empty fields for\n"
+    "                    values not set; --delimiter=C another delimiter than ',',\n"
+    "                    --no-header without the header line, --bom with a byte order mark\n"
+    "  json              one JSON object: the database, the summary, the tracks, records\n"
+    "  ndjson            one JSON object per data record and line\n"
+    "  html              one web page: a chart of every track and the data table, self-\n"
+    "                    contained (no script, nothing fetched), for the screen and print\n"
+    "\n"
+    "Options may come anywhere; -- ends them. 'mavrix-cli help COMMAND' or\n"
+    "'mavrix-cli COMMAND --help' shows a command's help.\n"
+    "\n"
+    "Dates are shown in the local time zone (TZ). Exit status: 0 on success; 1 when\n"
+    "reading or writing failed, with the reason on standard error (report prints the\n"
+    "lines so far first; export creates no OUT when FILE cannot be read, and keeps\n"
+    "the lines so far when writing OUT fails), when check finds a file damaged or not a\n"
+    "Corvel database, or when an input of a batch export failed; 2 for a usage error.\n";
+
+constexpr const char* kReportHelp =
+    "Usage: mavrix-cli report FILE\n"
+    "\n"
+    "Prints the report of the Corvel database FILE, line by line as it is made: the file's\n"
+    "name, its version and dates, the summary counts, one line per data record (the date,\n"
+    "then each track's value) and a mark for each deleted record. Dates are in the local\n"
+    "time zone (TZ). A control byte in a text of the database is shown as '?'; on a\n"
+    "terminal whose locale uses UTF-8, the texts are shown in UTF-8.\n"
+    "\n"
+    "Exit status: 0 on success; 1 when reading failed (the lines so far, then the reason\n"
+    "on standard error); 2 for a usage error.\n";
+
+constexpr const char* kExportHelp =
+    "Usage: mavrix-cli export [--format=F] [CSV OPTIONS] FILE OUT\n"
+    "       mavrix-cli export [--format=F] [CSV OPTIONS] --output-dir=DIR FILE...\n"
+    "\n"
+    "Writes the data records of the Corvel database FILE to OUT, which is replaced whole or\n"
+    "not at all; OUT - writes to standard output. OUT may not be FILE.\n"
+    "With --output-dir, writes one output per FILE into DIR (created if missing), each\n"
+    "FILE read on its own. An output is named after its FILE with the format's extension\n"
+    "(.csv, .json, .ndjson, .html); FILEs of the same name are told apart by the folders\n"
+    "above them, nearest first, leaving out folders named Backup\n"
+    "(Palm/JohnDo/Backup/CorvelDB.pdb gives JohnDo-CorvelDB.csv). One line per FILE on\n"
+    "standard error says where it went or why not.\n"
+    "\n"
+    "  --format=F        legacy (the default), csv, json, ndjson or html\n"
+    "  --delimiter=C     csv: one ASCII character other than a double quote, CR or LF\n"
+    "  --no-header       csv: no header line\n"
+    "  --bom             csv: a UTF-8 byte order mark first\n"
+    "  --output-dir=DIR  one output per FILE into DIR\n"
+    "\n"
+    "Exit status: 0 on success; 1 when reading or writing failed, or any FILE of a batch;\n"
+    "2 for a usage error.\n";
+
+constexpr const char* kCheckHelp =
+    "Usage: mavrix-cli check FILE...\n"
+    "\n"
+    "Examines each FILE without making its report: the header, the record entries, the\n"
+    "summary and definitions records and the data records. Prints what it found and a\n"
+    "verdict: a sound Corvel database, a damaged one (each finding named), or not a Corvel\n"
+    "database at all (the reasons).\n"
+    "\n"
+    "Exit status: 0 when every FILE is sound; 1 when one is damaged, not a Corvel database\n"
+    "or cannot be read; 2 for a usage error.\n";
+
+constexpr const char* kHelpHelp =
+    "Usage: mavrix-cli help [COMMAND]\n"
+    "\n"
+    "Shows the help of mavrix-cli, or of COMMAND (report, export, check, help).\n";
+
+}  // namespace
+
+const char* HelpText(Command command) {
+    switch (command) {
+        case Command::report:
+            return kReportHelp;
+        case Command::exportData:
+            return kExportHelp;
+        case Command::check:
+            return kCheckHelp;
+        case Command::help:
+            return kHelpHelp;
+        case Command::none:
+            break;
+    }
+    return kToolHelp;
+}
+
+const char* VersionText() { return "mavrix-cli " MAVRIX_VERSION "\n"; }
