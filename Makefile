@@ -4,7 +4,7 @@
 #   make gui     build Mavrix.exe and start it under Wine
 DB ?= examples/CorvelDB.pdb
 
-.PHONY: run check deps deps-cli deps-native deps-windows build test gui sample bench clean
+.PHONY: run check deps deps-cli deps-native deps-windows build package package-check test gui sample bench clean
 
 # Only what mavrix-cli needs: no GoogleTest, no Google Benchmark.
 run: deps-cli
@@ -16,6 +16,8 @@ run: deps-cli
 check:
 	$(MAKE) deps
 	$(MAKE) build
+	$(MAKE) package
+	$(MAKE) package-check
 	$(MAKE) fuzz-smoke
 	$(MAKE) test
 
@@ -39,6 +41,18 @@ build:
 	cmake --preset windows
 	cmake --build --preset windows
 
+# The Debian package of mavrix-cli and the Windows zip, each from a release build of its
+# own (presets package and package-windows), into build/packages; package-check checks
+# them (lintian, an install with apt-get, the zip's contents).
+package:
+	tools/install-deps.sh package
+	rm -rf build/packages
+	cmake --workflow --preset package
+	cmake --workflow --preset package-windows
+
+package-check:
+	tools/check-packages.sh build/packages
+
 test:
 	ctest --preset dev
 	ctest --preset asan
@@ -55,11 +69,15 @@ gui: deps-windows
 	  cmake --build --preset windows --target gui; \
 	fi
 
-# Regenerates the bundled sample (a test checks that the committed file matches).
+# Regenerates the bundled sample and its exports in the formats that do not depend on
+# the time zone (tests check that the committed files match).
 sample:
 	cmake --preset dev >/dev/null
-	cmake --build --preset dev --target make-sample
+	cmake --build --preset dev --target make-sample mavrix-cli
 	./build/dev/make-sample examples/CorvelDB.pdb
+	for format in csv json ndjson html; do \
+	  ./build/dev/mavrix-cli export --format=$$format examples/CorvelDB.pdb examples/CorvelDB.$$format || exit 1; \
+	done
 
 # The benchmarks, briefly, then the figures against their targets (bench/ratio.sh).
 bench: deps-native

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, with apt-get, when something is missing.
-# Usage: tools/install-deps.sh [cli|native|windows|fuzz|all]   (default: all)
-#   cli: only what building mavrix-cli needs (make run); native adds the tests and benchmarks.
+# Usage: tools/install-deps.sh [cli|native|windows|fuzz|package|all]   (default: all)
+#   cli: only what building mavrix-cli needs (make run); native adds the tests and benchmarks;
+#   package: what make package and tools/check-packages.sh need.
 set -euo pipefail
 
 want=${1:-all}
 cli=(cmake ninja-build g++ make)
-native=("${cli[@]}" googletest libbenchmark-dev python3 time)
-windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth fonts-wine imagemagick)
+# man-db: the install test renders the manual page with man --warnings.
+native=("${cli[@]}" googletest libbenchmark-dev python3 time chromium man-db)
+mingw=(g++-mingw-w64-i686 binutils-mingw-w64-i686)
+windows=("${mingw[@]}" wine wine32:i386 xvfb xauth fonts-wine imagemagick)
 # libclang-rt-dev: the sanitizer and libFuzzer runtimes of Debian's default clang, whatever its LLVM version.
 fuzz=(clang libclang-rt-dev)
+# The Debian package (dpkg-dev: dpkg-shlibdeps for its dependencies) and the Windows zip
+# (made by CPack itself); lintian, file and python3 (the zip's listing) check them.
+package=("${cli[@]}" "${mingw[@]}" dpkg-dev lintian file python3)
 
 packages=()
 case "$want" in
@@ -17,8 +23,9 @@ case "$want" in
   native) packages=("${native[@]}") ;;
   windows) packages=("${native[@]}" "${windows[@]}") ;;
   fuzz) packages=("${native[@]}" "${fuzz[@]}") ;;
-  all) packages=("${native[@]}" "${windows[@]}" "${fuzz[@]}") ;;
-  *) echo "usage: $0 [cli|native|windows|fuzz|all]" >&2; exit 2 ;;
+  package) packages=("${package[@]}") ;;
+  all) packages=("${native[@]}" "${windows[@]}" "${fuzz[@]}" "${package[@]}") ;;
+  *) echo "usage: $0 [cli|native|windows|fuzz|package|all]" >&2; exit 2 ;;
 esac
 
 missing=()

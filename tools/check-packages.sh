@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Checks the packages that `make package` builds (make check runs it after that):
+#   the Debian package of mavrix-cli: lintian finds no error, it holds exactly the
+#     installed files, it installs with apt-get, mavrix-cli then runs from the PATH,
+#     reports the sample and exports it byte for byte as the files in examples/ (the
+#     package's release build is tested nowhere else), and it is removed again (as root;
+#     with sudo otherwise);
+#   the Windows zip: Mavrix.exe, mavrix-cli.exe and README.md in one folder, beside them
+#     only docs/*.md and docs/*.png, every link of those pages to a file of the zip; each
+#     .exe a 32-bit x86 PE file, Mavrix.exe a GUI program and mavrix-cli.exe a console one.
+# Usage: tools/check-packages.sh [PACKAGE_DIR]   (default: build/packages)
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+package_dir=${1:-$source_dir/build/packages}
+examples=$source_dir/examples
+sample=$examples/CorvelDB.pdb
+
+fail() {
+  echo "check-packages: $*" >&2
+  exit 1
+}
+
+# The one file in the package folder whose name matches $1.
+one_package() {
+  local -a found=()
+  local file
+  for file in "$package_dir"/$1; do
+    [ -e "$file" ] && found+=("$file")
+  done
+  [ ${#found[@]} -eq 1 ] || fail "expected one $1 in $package_dir, found ${#found[@]}: ${found[*]:-none}"
+  echo "${found[0]}"
+}
+
+deb=$(one_package '*.deb')
+zip=$(one_package '*.zip')
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# ---- The Debian package ----------------------------------------------------------------
+echo "== $deb"
+package=$(dpkg-deb -f "$deb" Package)
+version=$(dpkg-deb -f "$deb" Version)
+[ "$package" = mavrix-cli ] || fail "$deb: package name '$package', not mavrix-cli"
+
+echo "-- lintian"
+lintian --fail-on error --display-info "$deb" >"$work/lintian.txt" || { cat "$work/lintian.txt"; fail "lintian found errors in $deb"; }
+if [ -s "$work/lintian.txt" ]; then cat "$work/lintian.txt"; else echo "lintian: no tags"; fi
+
+echo "-- files"
+expected_files="./usr/bin/mavrix-cli
+./usr/share/bash-completion/completions/mavrix-cli
+./usr/share/doc/mavrix-cli/changelog.gz
+./usr/share/doc/mavrix-cli/copyright
+./usr/share/man/man1/mavrix-cli.1.gz"
+files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
+if [ "$files" != "$expected_files" ]; then
+  diff -u --label expected --label found <(echo "$expected_files") <(echo "$files") | tail -n +3 >&2 || true
+  fail "$deb does not hold the expected files (- expected, + found)"
+fi
+
+echo "-- apt-get install"
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get -y -qq)
+[ "$(id -u)" -eq 0 ] || apt=(sudo "${apt[@]}")
+installed_before=no
+dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" && installed_before=yes
+# apt-get reads the file as its own user: a copy in a folder that it may read.
+chmod 755 "$work"
+cp "$deb" "$work/"
+remove_package() {
+  if [ "$installed_before" = no ]; then
+    "${apt[@]}" remove "$package" >/dev/null 2>&1
+  fi
+}
+trap 'remove_package; rm -rf "$work"' EXIT
+"${apt[@]}" install "$work/$(basename "$deb")" >"$work/apt.log" 2>&1 \
+  || { cat "$work/apt.log" >&2; fail "apt-get could not install $deb"; }
+echo "installed $package $version"
+
+hash -r
+[ "$(command -v mavrix-cli)" = /usr/bin/mavrix-cli ] \
+  || fail "mavrix-cli on the PATH is '$(command -v mavrix-cli || true)', not /usr/bin/mavrix-cli"
+shown=$(cd / && mavrix-cli --version) || fail "mavrix-cli --version failed"
+[ "$shown" = "mavrix-cli $version" ] || fail "mavrix-cli --version says '$shown'; the package is $version"
+(cd / && mavrix-cli report "$sample" >"$work/report.txt") || fail "mavrix-cli report of the sample failed"
+[ "$(head -n 1 "$work/report.txt")" = "Loading Patient Database file: <$sample>" ] \
+  || fail "the installed mavrix-cli's report of the sample does not begin with its Loading line"
+for format in csv json ndjson html; do
+  (cd / && mavrix-cli export --format=$format "$sample" - >"$work/sample.$format") \
+    || fail "mavrix-cli export --format=$format of the sample failed"
+  cmp -s "$work/sample.$format" "$examples/CorvelDB.$format" \
+    || fail "the installed mavrix-cli's $format export differs from examples/CorvelDB.$format"
+done
+echo "mavrix-cli from the PATH: $shown; the sample's report: $(wc -l <"$work/report.txt") lines; its exports as in examples/"
+
+if [ "$installed_before" = no ]; then
+  echo "-- apt-get remove"
+  trap 'rm -rf "$work"' EXIT
+  "${apt[@]}" remove "$package" >"$work/apt.log" 2>&1 \
+    || { cat "$work/apt.log" >&2; fail "apt-get could not remove $package"; }
+  ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
+    || fail "$package is still installed"
+  [ ! -e /usr/bin/mavrix-cli ] || fail "/usr/bin/mavrix-cli is left after the removal"
+else
+  echo "-- $package was installed before this check: the built package stays installed"
+fi
+
+# ---- The Windows zip -------------------------------------------------------------------
+echo "== $zip"
+folder=$(basename "$zip" .zip)
+python3 - "$zip" "$folder" "$work/zip" <<'EOF' || fail "$zip does not hold what it should"
+import fnmatch, posixpath, re, sys, zipfile
+path, folder, target = sys.argv[1:]
+with zipfile.ZipFile(path) as archive:
+    names = {name for name in archive.namelist() if not name.endswith("/")}
+    required = {f"{folder}/{name}" for name in ("Mavrix.exe", "mavrix-cli.exe", "README.md")}
+    problems = [f"missing: {name}" for name in sorted(required - names)]
+    problems += [f"not expected: {name}" for name in sorted(names - required)
+                 if not fnmatch.fnmatch(name, f"{folder}/docs/*.md")
+                 and not fnmatch.fnmatch(name, f"{folder}/docs/*.png")]
+    # Every relative link of a page, [text](target), leads to a file of the zip.
+    for page in sorted(name for name in names if name.endswith(".md")):
+        text = archive.read(page).decode("utf-8")
+        for link in re.findall(r"\]\(([^)\s]+)\)", text):
+            link = link.split("#")[0]
+            if not link or re.match(r"[a-z]+:", link):
+                continue
+            if posixpath.normpath(posixpath.join(posixpath.dirname(page), link)) not in names:
+                problems.append(f"{page}: the link {link} leads to no file of the zip")
+    if problems:
+        print("\n".join(problems), file=sys.stderr)
+        sys.exit(1)
+    archive.extractall(target, sorted(required))
+    print("\n".join(sorted(names)))
+EOF
+
+for program in Mavrix.exe:GUI mavrix-cli.exe:console; do
+  name=${program%%:*}
+  subsystem=${program#*:}
+  kind=$(file -b "$work/zip/$folder/$name")
+  echo "$name: $kind"
+  case $kind in
+    "PE32 executable ($subsystem) Intel 80386"*) ;;
+    *) fail "$name in $zip is not a 32-bit x86 Windows $subsystem program: $kind" ;;
+  esac
+done
+
+echo "check-packages: both packages are good"
