@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Takes docs/locate-dialog.png and docs/main-window.png: a first open in the real
-# Mavrix.exe, its locate dialog, then the main window showing the report of the bundled
-# sample (examples/CorvelDB.pdb) in the backup folder, on a virtual X display under Wine. Dates are
+# Takes docs/locate-dialog.png, docs/main-window.png and docs/save-types.png: a first open
+# in the real Mavrix.exe, its locate dialog, then the main window showing the report of
+# the bundled sample (examples/CorvelDB.pdb) in the backup folder, then the export's save
+# dialog with its list of types open, on a virtual X display under Wine. Dates are
 # shown in UTC, so the picture is the same on every machine.
 #
 # Usage: tools/screenshot.sh [WINDOWS_BUILD] [OUTPUT]   (default: build/windows docs/main-window.png;
-# the locate dialog goes beside OUTPUT)
+# the locate dialog and the save dialog go beside OUTPUT)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build/windows}
 output=${2:-$root/docs/main-window.png}
 locate_output=$(dirname "$output")/locate-dialog.png
+save_output=$(dirname "$output")/save-types.png
 
 for tool in Xvfb import; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing (tools/install-deps.sh windows installs it)" >&2; exit 2; }
@@ -79,5 +81,6 @@ take() {
 }
 take locate "$locate_output"
 take window "$output"
+take save "$save_output"
 exec 7>&-
 wait "$driver" || true

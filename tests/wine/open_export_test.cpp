@@ -4,7 +4,9 @@
 // profile looked at.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <filesystem>
+#include <map>
 
 #include <memory>
 #include <optional>
@@ -130,6 +132,64 @@ void ConfirmSave(const Program& program, HWND save, const std::string& name, boo
     }
     gui::WaitUntil([&] { return !::IsWindow(save); });
     program.WaitForIdle();
+}
+
+// Picks the type at `index` (from 0) in the save dialog's list, as a user does.
+void ChooseSaveType(HWND save, int index) {
+    const HWND types = ::GetDlgItem(save, cmb1);
+    ::SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    // What the list tells its dialog when a user picks an entry: the choice, then its end.
+    ::SendMessageA(save, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+    ::SendMessageA(save, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
+}
+
+std::vector<std::string> SaveTypes(HWND save) {
+    const HWND types = ::GetDlgItem(save, cmb1);
+    std::vector<std::string> names;
+    for (LRESULT i = 0; i < ::SendMessageA(types, CB_GETCOUNT, 0, 0); ++i) {
+        // The list is a wide one; its texts are ASCII.
+        wchar_t name[256] = {};
+        ::SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+        names.emplace_back(name, name + std::wcslen(name));
+    }
+    return names;
+}
+
+// The handler of .html for as long as it lives: `command` (a program and "%1"); the one
+// of before is given back at the end.
+class PageHandler {
+public:
+    explicit PageHandler(const std::string& command) {
+        char previous[256] = {};
+        LONG size = sizeof previous;
+        if (::RegQueryValueA(HKEY_CLASSES_ROOT, ".html", previous, &size) == ERROR_SUCCESS) m_previous = previous;
+        ::RegSetValueA(HKEY_CLASSES_ROOT, ".html", REG_SZ, "MavrixTestPage", 0);
+        ::RegSetValueA(HKEY_CLASSES_ROOT, "MavrixTestPage\\shell\\open\\command", REG_SZ, command.c_str(), 0);
+    }
+    ~PageHandler() {
+        ::RegDeleteTreeA(HKEY_CLASSES_ROOT, "MavrixTestPage");
+        ::RegSetValueA(HKEY_CLASSES_ROOT, ".html", REG_SZ, m_previous.c_str(), 0);
+    }
+
+private:
+    std::string m_previous;
+};
+
+// The stand-in handler notes here what it was asked to open.
+std::string OpenedNote() {
+    const std::string exe = gui::MavrixExe();
+    return exe.substr(0, exe.find_last_of('\\') + 1) + "opened.txt";
+}
+
+// The question after a page is written: the application's caption, the text, no icon,
+// Yes and No.
+void ExpectPageQuestion(HWND box) {
+    ASSERT_NE(box, nullptr) << "no question after the page was written";
+    EXPECT_EQ(gui::Text(box), "Mavrix");
+    EXPECT_EQ(gui::MessageText(box), "The page is written. Open it now?");
+    const HWND icon = gui::MessageIconControl(box);
+    EXPECT_TRUE(icon == nullptr || ::SendMessageW(icon, STM_GETICON, 0, 0) == 0) << "the question shows an icon";
+    for (int button : {IDYES, IDNO}) EXPECT_NE(::GetDlgItem(box, button), nullptr) << "button " << button;
 }
 
 class OpenAndExport : public testing::Test {
@@ -271,6 +331,102 @@ TEST_F(OpenAndExport, ExportWritesWhatMavrixCliWritesAndAsksBeforeReplacing) {
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
         EXPECT_NE(entry.path().filename().string().front(), '~') << "a temporary file was left: " << entry.path();
     }
+    Close(*program);
+}
+
+// Each type of the save dialog writes the bytes that mavrix-cli writes in that format; the
+// first type, chosen when the dialog opens, is the legacy CSV. A name typed without an
+// extension gets the chosen type's. After a page, a question offers to open it.
+TEST_F(OpenAndExport, EachSaveTypeWritesWhatMavrixCliWritesInItsFormat) {
+    const std::string database = folder.Write("CorvelDB.pdb", pdb_writer::SampleDatabase());
+    std::map<std::string, std::string> expected;  // mavrix-cli's export in each format, made before the program holds the file
+    for (const std::string format : {"legacy", "csv", "json", "html"}) {
+        const std::string out = folder.File("cli." + format);
+        const test_support::CliResult cli = test_support::RunCli({"export", "--format=" + format, database, out}, kZone);
+        ASSERT_EQ(cli.status, 0) << cli.err;
+        expected[format] = test_support::ReadWholeFile(out);
+    }
+    const auto cliExport = [&](const std::string& format) { return expected.at(format); };
+    auto program = StartMavrix(folder.path());
+    const HWND main = program->MainWindow();
+    ASSERT_NE(main, nullptr);
+    gui::OpenDatabase(*program, database);
+
+    HWND save = StartExport(*program, main);
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(SaveTypes(save), (std::vector<std::string>{"Comma Separated Value File", "CSV for spreadsheets, UTF-8 (*.csv)",
+                                                         "JSON (*.json)", "Web page with charts (*.html)"}));
+    EXPECT_EQ(::SendMessageA(::GetDlgItem(save, cmb1), CB_GETCURSEL, 0, 0), 0);
+    ConfirmSave(*program, save, folder.File("legacy"));
+    EXPECT_EQ(gui::ReadFile(folder.File("legacy.CSV")), cliExport("legacy"));
+
+    struct Case {
+        int type;
+        std::string typed;
+        std::string written;
+        std::string format;
+    };
+    const Case cases[] = {
+        {1, "plain", "plain.csv", "csv"},
+        {2, "values", "values.json", "json"},
+        {2, "named.json", "named.json", "json"},
+        {3, "page", "page.html", "html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        save = StartExport(*program, main);
+        ASSERT_NE(save, nullptr);
+        ChooseSaveType(save, c.type);
+        gui::ChooseFile(save, folder.File(c.typed));
+        gui::WaitUntil([&] { return !::IsWindow(save); });
+        if (c.format == "html") {
+            const HWND question = WaitForTitled(*program, main, "Mavrix");
+            ExpectPageQuestion(question);
+            gui::PostClick(question, IDNO);  // the page stays, unopened
+            EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(question); }));
+        }
+        program->WaitForIdle();
+        const auto written = gui::ReadFile(folder.File(c.written));
+        if (!written) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder.path())) ADD_FAILURE() << entry.path();
+        }
+        ASSERT_TRUE(written.has_value()) << c.written << " was not written";
+        EXPECT_TRUE(*written == cliExport(c.format)) << c.written << " differs from mavrix-cli's " << c.format;
+    }
+
+    // Writes page.html again over the earlier one and answers the question with Yes.
+    const auto exportPageAndAnswerYes = [&] {
+        HWND again = StartExport(*program, main);
+        ASSERT_NE(again, nullptr);
+        ChooseSaveType(again, 3);
+        ConfirmSave(*program, again, folder.File("page.html"), true);
+        const HWND question = WaitForTitled(*program, main, "Mavrix");
+        ExpectPageQuestion(question);
+        gui::PostClick(question, IDYES);
+        EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(question); }));
+    };
+
+    SCOPED_TRACE("Yes opens the page with the system's handler of .html");
+    gui::RemoveFile(OpenedNote());
+    {
+        const std::string exe = gui::MavrixExe();
+        PageHandler page("\"" + exe.substr(0, exe.find_last_of('\\') + 1) + "record-open.exe\" \"%1\"");
+        exportPageAndAnswerYes();
+        EXPECT_TRUE(gui::WaitUntil([&] { return gui::ReadFile(OpenedNote()).has_value(); })) << "the handler was not started";
+        const auto opened = gui::ReadFile(OpenedNote());
+        EXPECT_TRUE(opened && opened->find("page.html") != std::string::npos) << opened.value_or("");
+        program->WaitForIdle();
+    }
+
+    SCOPED_TRACE("a handler that cannot be started: a message, and the page stays");
+    {
+        PageHandler page("\"" + folder.File("missing.exe") + "\" \"%1\"");
+        exportPageAndAnswerYes();
+        ExpectPlainMessageAndPressOk(WaitForTitled(*program, main, "Mavrix"),
+                                     "Could not open the page. It is saved as " + folder.File("page.html"));
+    }
+    EXPECT_TRUE(gui::ReadFile(folder.File("page.html")) == cliExport("html"));
+    gui::RemoveFile(OpenedNote());
     Close(*program);
 }
 

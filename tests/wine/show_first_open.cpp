@@ -5,12 +5,16 @@
 // standard input it presses OK, confirms the file-open dialog as it comes up (in the
 // backup folder, with "CorvelDB.pdb" in its name field), and once the report is in the
 // list box prints "window=X Y WIDTH HEIGHT" (the main window); after another line it
-// closes the program.
+// opens the export's save dialog with its list of types dropped down and prints
+// "save=X Y WIDTH HEIGHT" (the dialog and the list); after a third line it cancels the
+// dialog and closes the program.
 //
 //   show-first-open USER
 //
 // Exit status 1 when the program or one of its windows did not come.
 #include <windows.h>
+#include <commdlg.h>
+#include <dlgs.h>
 
 #include <cstdio>
 #include <iostream>
@@ -64,6 +68,32 @@ int main(int argc, char** argv) {
     ::SetForegroundWindow(main);
     PrintPlace("window", main);
     WaitForLine();
+
+    // The export's save dialog with its list of types open.
+    gui::PostCommand(main, ID_EXPORT_DATA_CSV);
+    const HWND save = program.WaitForDialog(main);
+    if (save == nullptr) return Fail("no save dialog");
+    const HWND types = ::GetDlgItem(save, cmb1);
+    ::SetForegroundWindow(save);
+    program.WaitForIdle();
+    ::SendMessageA(types, CB_SHOWDROPDOWN, TRUE, 0);
+    program.WaitForIdle();
+    RECT place;
+    ::GetWindowRect(save, &place);
+    // The open list is a window of its own on the desktop.
+    for (HWND list = ::FindWindowExA(nullptr, nullptr, "ComboLBox", nullptr); list != nullptr;
+         list = ::FindWindowExA(nullptr, list, "ComboLBox", nullptr)) {
+        if (!::IsWindowVisible(list)) continue;
+        RECT rect;
+        ::GetWindowRect(list, &rect);
+        ::UnionRect(&place, &place, &rect);
+    }
+    std::printf("save=%ld %ld %ld %ld\n", place.left, place.top, place.right - place.left, place.bottom - place.top);
+    std::fflush(stdout);
+    WaitForLine();
+    ::SendMessageA(types, CB_SHOWDROPDOWN, FALSE, 0);
+    gui::PostClick(save, IDCANCEL);
+    gui::WaitUntil([&] { return !::IsWindow(save); });
 
     ::PostMessageA(main, WM_CLOSE, 0, 0);
     program.WaitForExit();
