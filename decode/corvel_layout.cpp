@@ -26,7 +26,7 @@ std::string_view SlotText(const char* slot) {
 }
 
 CorvelSummary ReadSummary(CFile& file) {
-    std::uint8_t bytes[16] = {};  // eight words; past the end of the file they are zero
+    std::uint8_t bytes[kSummarySize] = {};  // eight words; past the end of the file they are zero
     file.Read(bytes, sizeof bytes);
     ByteCursor cursor(bytes, 10);  // the first five words are not used
     CorvelSummary summary;

@@ -31,6 +31,12 @@ inline constexpr std::int32_t kTrackDefinitionSize = 18;
 inline constexpr std::int32_t kNinerListSize = 192;
 inline constexpr std::int32_t kSlotTextSize = 16;
 inline constexpr std::int32_t kChoiceCount = 9;
+inline constexpr std::int32_t kSummarySize = 16;
+
+// The day number of 1970-01-01, and of 2038-01-19, the last whole day of a signed 32-bit
+// count of seconds from it: the last day that the report and the legacy CSV give a date.
+inline constexpr std::uint32_t kDayNumberOf1970 = 24106;
+inline constexpr std::uint32_t kLastReportDay = 48961;
 
 // One track definition, as stored in the definitions block.
 struct TrackDefinition {

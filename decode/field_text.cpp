@@ -135,19 +135,12 @@ char* WriteRealText(char* at, float value) {
     return at;
 }
 
-namespace {
-
-constexpr std::uint32_t kFirstDay = 24106;  // 1970-01-01
-constexpr std::uint32_t kLastDay = 48961;   // 2038-01-19, the last whole day of a signed 32-bit count
-
-}  // namespace
-
 // In the zone of the last PrepareLocalTime(), which each walk calls at its start
 // (DatabaseSession::Walk): std::localtime would read the zone again for every record.
 void AppendRecordDate(std::string& out, std::uint32_t dayNumber) {
     std::tm local;
-    if (dayNumber < kFirstDay || dayNumber > kLastDay ||
-        !ToLocalTime(static_cast<std::time_t>(dayNumber - kFirstDay) * 86400, local)) {
+    if (dayNumber < kDayNumberOf1970 || dayNumber > kLastReportDay ||
+        !ToLocalTime(static_cast<std::time_t>(dayNumber - kDayNumberOf1970) * 86400, local)) {
         out.append("??/??/????");
         return;
     }

@@ -14,10 +14,7 @@
 
 namespace {
 
-constexpr std::uint32_t kFirstShownDay = 24106;  // 1970-01-01
-constexpr std::uint32_t kLastShownDay = 48961;   // 2038-01-19
 constexpr std::uint32_t kFirstUnreachableOffset = 0x80000000;
-constexpr std::uint64_t kSummarySize = 16;
 constexpr std::uint8_t kHighestChoice = kChoiceCount - 1;
 
 std::string Number(std::uint64_t value) { return std::to_string(value); }
@@ -332,7 +329,7 @@ private:
             const std::span<const std::uint8_t> record(bytes.data(), got);  // bytes past it read as zero
 
             const std::uint32_t day = ByteCursor(record).U32();
-            if (day < kFirstShownDay || day > kLastShownDay) {
+            if (day < kDayNumberOf1970 || day > kLastReportDay) {
                 dayOutside.Add([&] { return "record " + Number(index) + ", day " + Number(day); });
             }
             if (!checkFields) continue;

@@ -11,8 +11,7 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr std::uint32_t kDay1970 = 24106;  // the day number of 1970-01-01
-static_assert(kLastCalendarDay == kDay1970 + (sys_days{year{9999} / December / 31} - sys_days{year{1970} / January / 1}).count());
+static_assert(kLastCalendarDay == kDayNumberOf1970 + (sys_days{year{9999} / December / 31} - sys_days{year{1970} / January / 1}).count());
 constexpr std::int64_t kPalmToUnixSeconds = 2082844800;  // 1904-01-01 to 1970-01-01
 
 using exact_text::WriteTwoDigits;
@@ -120,7 +119,7 @@ std::string Utf8(std::string_view windows1252) {
 
 char* WriteCalendarDate(char* at, std::uint32_t dayNumber) {
     if (!HasCalendarDate(dayNumber)) return nullptr;
-    const sys_days day{days{static_cast<std::int64_t>(dayNumber) - kDay1970}};
+    const sys_days day{days{static_cast<std::int64_t>(dayNumber) - kDayNumberOf1970}};
     return WriteYmd(at, year_month_day{day});
 }
 

@@ -18,7 +18,6 @@ using namespace std::chrono;
 // The drawing's geometry, in SVG units: a plot of kPlotWidth from kPlotLeft.
 constexpr double kPlotLeft = 70;
 constexpr double kWidth = kPlotLeft + kPlotWidth + 30;
-constexpr std::uint32_t kDay1970 = 24106;
 constexpr double kTop = 15;
 constexpr double kRowHeight = 20;  // a row of a choice chart
 constexpr std::uint32_t kLongestGap = 7;  // days a line may bridge
@@ -47,7 +46,7 @@ std::string ClockText(int minutes) {
 }
 
 year_month_day Calendar(std::uint32_t day) {
-    return year_month_day{sys_days{days{static_cast<std::int64_t>(day) - kDay1970}}};
+    return year_month_day{sys_days{days{static_cast<std::int64_t>(day) - kDayNumberOf1970}}};
 }
 
 // Months counted from the year 0: year * 12 + month - 1.
@@ -57,7 +56,7 @@ int MonthIndex(std::uint32_t day) {
 }
 
 std::uint32_t DayOf(const year_month_day& date) {
-    return static_cast<std::uint32_t>(sys_days{date}.time_since_epoch().count() + kDay1970);
+    return static_cast<std::uint32_t>(sys_days{date}.time_since_epoch().count() + kDayNumberOf1970);
 }
 
 double X(std::uint32_t day, const DayRange& range) {
