@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "decode/field_text.h"
+#include "report/csv_quoting.h"
 #include "report/export_formatter.h"
 
 namespace {
@@ -20,21 +21,10 @@ bool NeedsQuotes(std::string_view text) {
 constexpr std::size_t kMaxCsvFieldSize = 2 + 1 + 2 * kMaxFieldTextSize;
 
 // Quotes the field from `start` to `end` (its leading blank and its text) when it needs
-// quotes: between double quotes, each double quote inside doubled. Returns the new end;
-// `start` needs kMaxCsvFieldSize of room.
+// quotes. Returns the new end; `start` needs kMaxCsvFieldSize of room.
 char* QuoteIfNeeded(char* start, char* end) {
-    const std::string_view text(start, static_cast<std::size_t>(end - start));
-    if (!NeedsQuotes(text)) return end;
-    char original[1 + kMaxFieldTextSize];
-    const std::size_t size = text.copy(original, sizeof original);
-    char* at = start;
-    *at++ = '"';
-    for (std::size_t i = 0; i < size; ++i) {
-        if (original[i] == '"') *at++ = '"';
-        *at++ = original[i];
-    }
-    *at++ = '"';
-    return at;
+    if (!NeedsQuotes(std::string_view(start, static_cast<std::size_t>(end - start)))) return end;
+    return QuoteField(start, end);
 }
 
 char* WriteText(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }

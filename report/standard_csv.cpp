@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 
+#include "report/csv_quoting.h"
 #include "report/exact_values.h"
 #include "report/export_formatter.h"
 #include "report/track_keys.h"
@@ -79,21 +80,7 @@ private:
 
     // Quotes the field from `start` to `end` when it needs quotes; returns its new end.
     // Room for the quoted form lies after `start`.
-    char* QuoteIfNeeded(char* start, char* end) const {
-        if (!NeedsQuotes(start, end)) return end;
-        const std::size_t quotes = static_cast<std::size_t>(std::count(start, end, '"'));
-        // Moved from the back, so that each byte is read before it is overwritten.
-        char* const quotedEnd = end + quotes + 2;
-        char* to = quotedEnd;
-        *--to = '"';
-        for (char* from = end; from != start;) {
-            const char c = *--from;
-            *--to = c;
-            if (c == '"') *--to = '"';
-        }
-        *--to = '"';
-        return quotedEnd;
-    }
+    char* QuoteIfNeeded(char* start, char* end) const { return NeedsQuotes(start, end) ? QuoteField(start, end) : end; }
 
     static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
