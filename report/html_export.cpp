@@ -4,7 +4,6 @@
 // Two walks: the first finds the days that the charts span, the second draws and counts,
 // so that what is held stays the size of the charts whatever the size of the database.
 #include <algorithm>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -120,11 +119,7 @@ private:
             row += "<td>" + HtmlEscaped(std::string_view(text, static_cast<std::size_t>(value.end - text))) + "</td>";
         }
         row += "</tr>\n";
-        if (cut && m_index >= kTableEnds) {
-            m_lastRows.push_back(std::move(row));
-        } else {
-            m_firstRows += row;
-        }
+        (cut && m_index >= kTableEnds ? m_lastRows : m_firstRows) += row;
     }
 
     void WriteHead(const CException* failure) {
@@ -181,7 +176,7 @@ private:
             m_out.Append("<tr class=\"gap\"><td colspan=\"" + std::to_string(m_tracks.size() + 1) + "\">" +
                          std::to_string(left) + " records left out</td></tr>\n");
         }
-        for (const std::string& row : m_lastRows) m_out.Append(row);
+        m_out.Append(m_lastRows);
         m_out.Append("</tbody></table></details>\n");
     }
 
@@ -198,7 +193,7 @@ private:
     std::size_t m_deleted = 0;
     std::size_t m_index = 0;    // of the data record in the walk
     std::string m_firstRows;
-    std::deque<std::string> m_lastRows;
+    std::string m_lastRows;  // of a cut table
 };
 
 }  // namespace
