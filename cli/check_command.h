@@ -1,5 +1,5 @@
 // mavrix-cli check: the diagnosis of each file, and the warning that the other commands
-// give for a file that is not a Corvel database.
+// give for a file that is damaged or not a Corvel database.
 #pragma once
 
 #include <string>
@@ -8,6 +8,7 @@
 // Prints the check of each file; status 0 when every one is a sound Corvel database.
 int RunCheck(const std::vector<std::string>& files);
 
-// One line on standard error when the file at `path` is not a Corvel database; the
-// command then goes on as for any file.
-void WarnIfNotCorvel(const std::string& path);
+// One line on standard error when the file at `path` is not a Corvel database, or is a
+// damaged one (the first finding, and the check to run for all of them); the command then
+// goes on as for any file.
+void WarnIfNotSound(const std::string& path);

@@ -129,7 +129,7 @@ int RunBatchExport(const std::vector<std::string>& databases, const std::string&
                 continue;
             }
         }
-        WarnIfNotCorvel(database);
+        WarnIfNotSound(database);
         DatabaseSession session;  // nothing carries over from one database to the next
         if (RunExport(session, database, out, options) != 0) {
             status = 1;

@@ -38,13 +38,13 @@ int main(int argc, char** argv) {
         case Command::help:
             return Print(HelpText(parsed.helpTopic));
         case Command::report: {
-            WarnIfNotCorvel(parsed.files[0]);
+            WarnIfNotSound(parsed.files[0]);
             DatabaseSession session;  // the one database of this run
             return Report(session, parsed.files[0]);
         }
         case Command::exportData: {
             if (parsed.outputFolder) return RunBatchExport(parsed.files, *parsed.outputFolder, parsed.options);
-            WarnIfNotCorvel(parsed.files[0]);
+            WarnIfNotSound(parsed.files[0]);
             DatabaseSession session;
             return RunExport(session, parsed.files[0], parsed.files[1], parsed.options);
         }

@@ -124,6 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const CException&) {
         }
     }
-    (void)NotCorvelReasons(scratch->databasePath);
+    (void)CheckFindings(scratch->databasePath);
     return 0;
 }

@@ -72,13 +72,11 @@ public:
     Checker(CFile& file, DatabaseCheck& check, std::vector<PdbRecordEntry>& entries)
         : m_file(file), m_check(check), m_entries(entries), m_size(file.OpenedStatus().size) {}
 
-    // With `layoutOnly`, ends once it is known whether the file is a Corvel database.
-    void Run(bool layoutOnly = false) {
-        m_layoutOnly = layoutOnly;
+    void Run() {
         m_check.fileSize = m_size;
         if (!ReadHeader()) return;
         ReadEntries();
-        if (IsNotCorvel() || layoutOnly) return;
+        if (IsNotCorvel()) return;
         CheckSummary();
         CheckDefinitions();
         CheckDataRecords();
@@ -186,15 +184,6 @@ private:
     // Each record's room ends where the next record in the file starts: the entries
     // sorted by offset, those of one offset in entry order.
     void FindRoomEnds() {
-        if (m_layoutOnly) {  // record 0's alone, without sorting 65535 entries
-            m_roomEnds.assign(1, UINT64_MAX);
-            const std::uint32_t start = m_entries[0].offset;
-            for (std::size_t index = 1; index < m_entries.size(); ++index) {
-                const std::uint32_t offset = m_entries[index].offset;
-                if (offset >= start) m_roomEnds[0] = std::min<std::uint64_t>(m_roomEnds[0], offset);
-            }
-            return;
-        }
         std::vector<std::uint32_t> order(m_entries.size());
         std::iota(order.begin(), order.end(), 0u);
         std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -365,7 +354,6 @@ private:
     std::vector<PdbRecordEntry>& m_entries;
     const std::uint64_t m_size;
     std::vector<std::uint64_t> m_roomEnds;  // per entry: where the next record in the file starts
-    bool m_layoutOnly = false;              // only whether the file is a Corvel database: record 0's room alone
     CorvelSummary m_summary;                // zeros until record 0 is read, as in the readers
     CorvelDefinitions m_definitions;
 };
@@ -435,51 +423,49 @@ LegacyReportSize CountLegacyReport(const DatabaseCheck& check, const std::vector
 
 }  // namespace
 
-DatabaseCheck CheckDatabase(const std::string& path) {
+namespace {
+
+// The check of the file's layout and records: the verdict and the findings.
+DatabaseCheck CheckContents(const std::string& path, std::vector<PdbRecordEntry>& entries) {
     DatabaseCheck check;
     check.path = path;
-    std::vector<PdbRecordEntry> entries;
-    {
-        CFile file;
-        CFileException openError;
-        if (!file.Open(path, CFile::modeRead, &openError)) {
-            check.failure = openError.GetErrorMessage();
-            return check;
-        }
-        try {
-            Checker(file, check, entries).Run();
-        } catch (const CException& failure) {  // a read that the system refused
-            check.failure = failure.GetErrorMessage();
-            return check;
-        }
-    }  // closed first: the load opens the file itself, and Windows opens without sharing
-
+    CFile file;
+    CFileException openError;
+    if (!file.Open(path, CFile::modeRead, &openError)) {
+        check.failure = openError.GetErrorMessage();
+        return check;
+    }
+    try {
+        Checker(file, check, entries).Run();
+    } catch (const CException& failure) {  // a read that the system refused
+        check.failure = failure.GetErrorMessage();
+        return check;
+    }
     const bool notCorvel = std::any_of(check.findings.begin(), check.findings.end(),
                                        [](const CheckFinding& finding) { return finding.notCorvel; });
     if (notCorvel) {
         check.verdict = CheckVerdict::notCorvel;
-        return check;
+    } else {
+        check.verdict = check.findings.empty() ? CheckVerdict::sound : CheckVerdict::damaged;
     }
-    check.verdict = check.findings.empty() ? CheckVerdict::sound : CheckVerdict::damaged;
-    check.legacyReport = CountLegacyReport(check, entries);
     return check;
 }
 
-std::vector<std::string> NotCorvelReasons(const std::string& path) {
-    DatabaseCheck check;
+}  // namespace
+
+DatabaseCheck CheckDatabase(const std::string& path) {
     std::vector<PdbRecordEntry> entries;
-    CFile file;
-    if (!file.Open(path, CFile::modeRead)) return {};  // the command that follows says why
-    try {
-        Checker(file, check, entries).Run(true);
-    } catch (const CException&) {
-        return {};
+    // The file is closed again first: the load opens it itself, and Windows opens without sharing.
+    DatabaseCheck check = CheckContents(path, entries);
+    if (check.verdict == CheckVerdict::sound || check.verdict == CheckVerdict::damaged) {
+        check.legacyReport = CountLegacyReport(check, entries);
     }
-    std::vector<std::string> reasons;
-    for (const CheckFinding& finding : check.findings) {
-        if (finding.notCorvel) reasons.push_back(finding.sentence);
-    }
-    return reasons;
+    return check;
+}
+
+DatabaseCheck CheckFindings(const std::string& path) {
+    std::vector<PdbRecordEntry> entries;
+    return CheckContents(path, entries);
 }
 
 std::string_view VerdictName(CheckVerdict verdict) {

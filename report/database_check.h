@@ -131,9 +131,9 @@ DatabaseCheck CheckDatabase(const std::string& path);
 // (and a double quote or a backslash) as \xNN, so that no file can move the cursor.
 std::vector<std::string> FormatCheck(const DatabaseCheck& check);
 
-// Why the file at `path` is not a Corvel database: the reasons, none when it is one or
-// cannot be read. Reads the header and the entry list alone, and closes the file again.
-std::vector<std::string> NotCorvelReasons(const std::string& path);
+// The check without the count of the legacy report: the verdict and the findings (within
+// the same field budget), for the warning that the report and the export give first.
+DatabaseCheck CheckFindings(const std::string& path);
 
 // "sound", "damaged", "notCorvel", "unreadable".
 std::string_view VerdictName(CheckVerdict verdict);

@@ -59,4 +59,27 @@ TEST(CliCheck, ReportAndExportWarnOnceOfAFileOfAnotherKind) {
     EXPECT_EQ(RunCli({"report", sample}).err, "") << "no warning for a Corvel database";
 }
 
+// A damaged database is reported and exported as before, after one line that names the
+// first finding and the check that names them all; a batch says it for each input.
+TEST(CliCheck, ReportAndExportWarnOnceOfADamagedDatabase) {
+    test_support::TempDir dir;
+    Bytes cut = SampleDatabase();
+    cut.resize(cut.size() - 40);
+    const std::string damaged = dir.Write("cut.pdb", cut);
+    const std::string warning = "mavrix-cli: " + damaged + ": warning: damaged Corvel database: ";
+    const std::string advice = "), and 1 more finding; mavrix-cli check '" + damaged + "' names every finding\n";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"report", damaged}, {"export", "--format=csv", damaged, "-"}, {"export", "--output-dir", dir.File("out"), damaged}}) {
+        const auto result = RunCli(args);
+        const std::string err = test_support::TextMode(result.err);
+        EXPECT_EQ(err.rfind(warning, 0), 0u) << err;
+        const std::size_t end = err.find('\n');
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(err.substr(0, end + 1).substr(end + 1 - advice.size()), advice) << err;
+        EXPECT_EQ(err.find(warning, 1), std::string::npos) << "one warning: " << err;
+    }
+    EXPECT_NE(RunCli({"report", damaged}).out.find("Loading Patient Database file: <" + damaged + ">"), std::string::npos);
+    EXPECT_EQ(RunCli({"export", "--format=csv", damaged, "-"}).out.rfind("date,", 0), 0u);
+}
+
 }  // namespace
