@@ -1,7 +1,8 @@
 // The csv format (RFC 4180): a header line "date" and the track keys, then one line per
 // data record with the date and each value, every line ended by CR LF, in UTF-8. A field
 // holding the delimiter, a double quote, a CR or an LF, or beginning or ending with a
-// blank, is put between double quotes with each inner double quote doubled.
+// blank, is put between double quotes with each inner double quote doubled: the dates and
+// the header word "date" too, so that any delimiter keeps every column in place.
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -26,6 +27,8 @@ public:
         // Numbers, times and true/false need a look only when the delimiter can be one of
         // their characters.
         m_checkEveryValue = std::string_view("0123456789+-.:eEtrufals").find(options.delimiter) != std::string_view::npos;
+        // Dates (YYYY-MM-DD) likewise.
+        m_checkDates = std::string_view("0123456789-").find(options.delimiter) != std::string_view::npos;
     }
 
     void Begin() override {
@@ -46,7 +49,11 @@ public:
             m_choicesKnown = true;
         }
         char* at = m_out.Room(16 + record.ValueCount() * (1 + kMaxFieldSize) + 2);
-        if (const auto date = m_dates.Text(record.DayNumber())) at = std::copy(date->begin(), date->end(), at);
+        if (const auto date = m_dates.Text(record.DayNumber())) {
+            char* const field = at;
+            at = std::copy(date->begin(), date->end(), field);
+            if (m_checkDates) at = QuoteIfNeeded(field, at);
+        }
         for (std::size_t index = 0; index < record.ValueCount(); ++index) {
             *at++ = m_options.delimiter;
             const ExactText text = WriteExactValue(at, record.Value(index));
@@ -66,10 +73,10 @@ private:
         m_started = true;
         if (!m_options.header) return;
         const std::vector<KeyedTrack> tracks = KeyTracks(m_session.Summary(), m_session.Definitions());
-        std::size_t room = 4 + 2;
+        std::size_t room = 2 + 2 * 4 + 2;
         for (const KeyedTrack& track : tracks) room += 1 + 2 + 2 * track.key.size();
-        char* at = m_out.Room(room);
-        at = std::copy_n("date", 4, at);
+        char* const first = m_out.Room(room);
+        char* at = QuoteIfNeeded(first, std::copy_n("date", 4, first));
         for (const KeyedTrack& track : tracks) {
             *at++ = m_options.delimiter;
             char* const field = at;
@@ -102,6 +109,7 @@ private:
     CalendarDateText m_dates;
     std::array<bool, 256> m_special;
     bool m_checkEveryValue = false;
+    bool m_checkDates = false;
     bool m_choicesKnown = false;  // whether m_quoteChoices holds for the definitions in force
     bool m_quoteChoices = false;
     bool m_started = false;

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "report/database_load.h"
@@ -188,6 +190,51 @@ TEST(ExportFormats, CsvOptions) {
     options.byteOrderMark = false;
     options.delimiter = ':';  // a delimiter that a time holds
     EXPECT_EQ(exported.In(options), "2001-04-09:82.5:\"08:05\":x;y\r\n");
+}
+
+// The fields of CSV text as an RFC 4180 reader splits them, one row a line.
+std::vector<std::vector<std::string>> CsvRows(std::string_view text, char delimiter) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    bool quoted = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (quoted) {
+            if (c != '"') field += c;
+            else if (at + 1 < text.size() && text[at + 1] == '"') field += text[++at];
+            else quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == delimiter) {
+            row.push_back(std::exchange(field, {}));
+        } else if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+            row.push_back(std::exchange(field, {}));
+            rows.push_back(std::exchange(row, {}));
+            ++at;
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+// A delimiter that dates, the header word or the values hold still splits each line into
+// the same fields as the comma does.
+TEST(ExportFormats, AnyCsvDelimiterKeepsTheColumns) {
+    Exported exported(BuildPdb({}, {{SummaryRecord(2, 4, 0)},
+                                    {DefinitionsRecord({{kReal, 0, "Weight"}, {kTime, 0, "Pill"}, {kYesNo, 0, "Ate"},
+                                                        {kInteger, 0, "Steps"}},
+                                                       {})},
+                                    {pdb_writer::DataRecord(kApril9).Real(-82.5f).Time(8, 5).YesNo(true).Integer(-20)},
+                                    {pdb_writer::DataRecord(kApril9 + 300).Real(1e20f).Time(23, 59).YesNo(false).Integer(7)}}));
+    ExportOptions options = Format(ExportFormat::csv);
+    const auto expected = CsvRows(exported.In(options), ',');
+    ASSERT_EQ(expected.size(), 3u);
+    for (const char delimiter : {'-', '0', '1', '2', '9', 'a', 'd', 'e', 't', 'E', '.', ':', '+', ' '}) {
+        options.delimiter = delimiter;
+        EXPECT_EQ(CsvRows(exported.In(options), delimiter), expected) << "delimiter " << delimiter;
+    }
 }
 
 // Deleted records are skipped; without definitions a record has its date alone; a json
