@@ -3,16 +3,16 @@
 // The open command shows it while no folder is remembered (template 140).
 #pragma once
 
+#include <string>
+
 #include "framework/dialog.h"
 
 class CLocateDialog : public CDialog {
 public:
     CLocateDialog();
-    // Frees a folder text that nobody took.
-    ~CLocateDialog() override;
 
-    // The folder that OnOK built; null until then. Whoever keeps it sets this to null.
-    char* m_pszBackupFolder = nullptr;
+    // The folder that OnOK built; empty until then.
+    const std::string& BackupFolder() const { return m_strBackupFolder; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -21,4 +21,7 @@ protected:
     // Builds the folder and ends the dialog, whatever was typed: an empty location or
     // user name is only told to the user.
     void OnOK() override;
+
+private:
+    std::string m_strBackupFolder;
 };

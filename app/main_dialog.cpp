@@ -1,11 +1,75 @@
+// The main window: the report list box, the open command (ID_FILE_OPEN_DATABASE) and the
+// export command (ID_EXPORT_DATA_CSV).
+//
+// Open: the locate dialog while no folder is remembered, the file-open dialog in the
+// remembered folder, the load of the chosen file, and the chosen file's folder written to
+// the profile for the next start.
+//
+// Export: asks for a file name and a type, and writes the data records of the last load in
+// that type: the legacy CSV (the first type, chosen when the dialog opens), the csv
+// format, json or the page of charts. The formats are the core's, the same bytes as
+// mavrix-cli's.
 #include "app/main_dialog.h"
 
+#include <windows.h>
+#include <commdlg.h>
+#include <direct.h>
+#include <shellapi.h>
+
 #include <iterator>
+#include <string>
 
 #include "app/list_box_report.h"
+#include "app/locate_dialog.h"
 #include "app/mavrix_app.h"
 #include "app/resource.h"
 #include "report/database_load.h"
+#include "report/export.h"
+
+namespace {
+
+// The folder of `path`: everything before its last backslash; the empty text when it
+// has none. "C:\CorvelDB.pdb" gives "C:".
+std::string FolderOf(const std::string& path) {
+    const std::size_t backslash = path.rfind('\\');
+    return backslash == std::string::npos ? std::string() : path.substr(0, backslash);
+}
+
+// The save dialog's types, in the order of its list; nFilterIndex counts from 1.
+// A name typed without an extension gets the chosen type's: the dialog takes it from the
+// type's pattern (lpstrDefExt only says that one is wanted).
+constexpr ExportFormat kSaveTypes[] = {ExportFormat::legacy, ExportFormat::csv, ExportFormat::json, ExportFormat::html};
+constexpr char kSaveFilter[] =
+    "Comma Separated Value File\0*.CSV\0"
+    "CSV for spreadsheets, UTF-8 (*.csv)\0*.csv\0"
+    "JSON (*.json)\0*.json\0"
+    "Web page with charts (*.html)\0*.html\0";
+
+ExportFormat SaveTypeAt(DWORD filterIndex) {
+    const DWORD count = sizeof kSaveTypes / sizeof kSaveTypes[0];
+    return kSaveTypes[filterIndex >= 1 && filterIndex <= count ? filterIndex - 1 : 0];
+}
+
+// What the open and the save dialog share: the first type chosen, the design's structure
+// size, long names and share-aware opening; the name is read from and written to
+// `fileName`.
+template <std::size_t size>
+OPENFILENAMEA FileDialog(HWND owner, const char* title, const char* filter, const char* defaultExtension,
+                         char (&fileName)[size], DWORD flags) {
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = fileName;
+    dialog.nMaxFile = size;
+    dialog.lpstrTitle = title;
+    dialog.Flags = flags | OFN_SHAREAWARE | OFN_LONGNAMES;
+    dialog.lpstrDefExt = defaultExtension;
+    return dialog;
+}
+
+}  // namespace
 
 const MessageMapEntry CMainDialog::messageEntries[] = {
     MessageEntry<WM_PAINT, &CMainDialog::OnPaint>(),
@@ -81,3 +145,48 @@ void CMainDialog::OnPaint() {
 }
 
 HCURSOR CMainDialog::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+void CMainDialog::OnOpenDatabase() {
+    char fileName[260] = "CorvelDB.pdb";  // the rest of the buffer is NUL bytes
+    OPENFILENAMEA dialog = FileDialog(m_hWnd, "Read CorvelDB.pdb File", "Pilot Databases\0*.PDB\0", "PDB", fileName,
+                                      OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
+
+    std::string& folder = m_pApp->m_strPdbPath;
+    CLocateDialog locate;
+    // The folder stays in memory for the rest of the run; only a successful pick writes one.
+    if (folder == kNoFolder && locate.DoModal() == IDOK) folder = locate.BackupFolder();
+    // A folder that does not exist ("dunno" names none) leaves the current directory as it
+    // was, and the dialog starts there.
+    _chdir(folder.c_str());
+    if (!::GetOpenFileNameA(&dialog)) return;
+
+    m_strDatabasePath = fileName;
+    // A failed load leaves by its exception, which the command dispatch shows: the profile
+    // keeps its value.
+    LoadDatabase();
+    m_pApp->WriteProfileString(kProfileSection, kProfileFolderKey, FolderOf(fileName).c_str());
+}
+
+void CMainDialog::OnExportDataCsv() {
+    char fileName[260] = {};  // the name field starts empty
+    OPENFILENAMEA dialog =
+        FileDialog(m_hWnd, "Save Patient", kSaveFilter, "CSV", fileName, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST);
+    if (!::GetSaveFileNameA(&dialog)) return;
+
+    ExportOptions options;
+    options.format = SaveTypeAt(dialog.nFilterIndex);
+    const std::string path = fileName;
+    // The file is replaced whole or left as it was. A failure of the database file leaves
+    // by its exception, after the lines before it were put in place; the command
+    // dispatch shows it.
+    const char* problem = ExportOutcomeMessage(Export(m_session, path, options).outcome);
+    if (problem != nullptr) {
+        MessageBox(problem, nullptr, MB_OK);
+        return;
+    }
+    if (options.format != ExportFormat::html) return;
+    if (MessageBox("The page is written. Open it now?", nullptr, MB_YESNO) != IDYES) return;
+    // The system's handler for .html; it says in a result of 32 or less that it failed.
+    const auto opened = reinterpret_cast<INT_PTR>(::ShellExecuteA(m_hWnd, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (opened <= 32) MessageBox(("Could not open the page. It is saved as " + path).c_str(), nullptr, MB_OK);
+}

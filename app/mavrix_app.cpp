@@ -1,6 +1,5 @@
 #include "app/mavrix_app.h"
 
-#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -28,15 +27,9 @@ BOOL CMavrixApp::InitInstance() {
     m_pAccelDialog = &dialog;
     m_hAccelTable = ::LoadAcceleratorsA(m_hInstance, MAKEINTRESOURCEA(IDR_ACCELERATOR));
 
-    const std::string stored = GetProfileString(kProfileSection, kProfileFolderKey);
-    if (stored.empty()) {
-        m_pszPdbPath = kNoFolder;
-    } else {
-        char* folder = new char[stored.size() + 1];  // kept for the whole run
-        std::memcpy(folder, stored.c_str(), stored.size() + 1);
-        m_pszPdbPath = folder;
-    }
-    WriteProfileString(kProfileSection, kProfileFolderKey, m_pszPdbPath);
+    m_strPdbPath = GetProfileString(kProfileSection, kProfileFolderKey);
+    if (m_strPdbPath.empty()) m_strPdbPath = kNoFolder;
+    WriteProfileString(kProfileSection, kProfileFolderKey, m_strPdbPath.c_str());
 
     dialog.DoModal();
 

@@ -4,6 +4,8 @@
 // and Help.
 #pragma once
 
+#include <string>
+
 #include "framework/win_app.h"
 
 class CMainDialog;
@@ -17,8 +19,8 @@ public:
     BOOL ProcessMessageFilter(int code, LPMSG msg) override;
 
     // The remembered database folder, without a trailing backslash, or "dunno" when none
-    // is known. The text lives until the process ends.
-    const char* m_pszPdbPath = nullptr;
+    // is known.
+    std::string m_strPdbPath;
     HACCEL m_hAccelTable = nullptr;
     CMainDialog* m_pAccelDialog = nullptr;  // the keys of table 138 go to its window
 
