@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #ifdef _WIN32
@@ -75,6 +76,33 @@ int ExportToFile(DatabaseSession& session, const std::string& databasePath, cons
     return 1;
 }
 
+// Why a batch leaves `out` alone: the name in the output folder is a symbolic link (which
+// the replacement would follow out of the folder, or create a file for where a dangling
+// one points) or something other than a regular file. Nothing when it may be written,
+// also when its status cannot be told: the export's open then says why.
+std::optional<std::string> RefusedBatchOutput(const std::string& out) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    switch (fs::symlink_status(out, error).type()) {
+        case fs::file_type::none:
+        case fs::file_type::not_found:
+        case fs::file_type::regular:
+            return std::nullopt;
+        case fs::file_type::symlink:
+            return "is a symbolic link";
+        case fs::file_type::directory:
+            return "is a folder";
+        case fs::file_type::fifo:
+            return "is a FIFO";
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return "is a device";
+        default:
+            break;
+    }
+    return "is not a regular file";
+}
+
 }  // namespace
 
 int RunExport(DatabaseSession& session, const std::string& databasePath, const std::string& outPath,
@@ -130,6 +158,13 @@ int RunBatchExport(const std::vector<std::string>& databases, const std::string&
             }
         }
         WarnIfNotSound(database);
+        // Anyone who may write the folder may plant a name in it; one planted between this
+        // look and the export's open (while the database loads) is still followed.
+        if (const auto refusal = RefusedBatchOutput(out)) {
+            Complain(database + ": not written: " + Quoted(out) + " " + *refusal);
+            status = 1;
+            continue;
+        }
         DatabaseSession session;  // nothing carries over from one database to the next
         if (RunExport(session, database, out, options) != 0) {
             status = 1;

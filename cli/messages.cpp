@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/file_status.h"
+#include "report/terminal_text.h"
 
 namespace {
 
@@ -26,7 +27,9 @@ std::string DatabaseFailure(const std::string& path, const CException& failure) 
     return text;
 }
 
-void Complain(const std::string& text) { std::fprintf(stderr, "mavrix-cli: %s\n", text.c_str()); }
+void Complain(const std::string& text) {
+    std::fprintf(stderr, "mavrix-cli: %s\n", WithControlsEscaped(text).c_str());
+}
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 

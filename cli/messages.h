@@ -8,7 +8,8 @@
 #include "platform/file.h"
 #include "report/database_session.h"
 
-// "mavrix-cli: TEXT" on standard error.
+// "mavrix-cli: TEXT" on standard error, always one line: every control character of TEXT
+// (of a file name in it, or of a system sentence that names the file) as \xNN.
 void Complain(const std::string& text);
 
 // The message of a failure of the database: the sentence of the Windows program, the

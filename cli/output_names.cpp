@@ -4,7 +4,8 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -67,14 +68,23 @@ std::vector<std::string> OutputNames(const std::vector<std::string>& inputs, con
             }
         }
     }
+    // Each name is the first of BASE, BASE-2, BASE-3, ... that no earlier one took, letter
+    // case aside. The names taken only grow, so a base's search goes on where its last one
+    // ended (bases alike in their letters share it): 20,000 copies of one file are named
+    // in one pass, not in 20,000 searches from the start.
     std::vector<std::string> names;
-    std::set<std::string> taken;
+    std::unordered_set<std::string> taken;
+    std::unordered_map<std::string, std::size_t> nextCount;  // by folded base; 1 is the name without a count
     for (const Candidate& candidate : candidates) {
         const std::string base = candidate.Name();
-        std::string name = base + extension;
-        for (int count = 2; taken.contains(Folded(name)); ++count) name = base + "-" + std::to_string(count) + extension;
-        taken.insert(Folded(name));
-        names.push_back(name);
+        std::size_t& count = nextCount.try_emplace(Folded(base), 1).first->second;
+        std::string name;
+        for (;; ++count) {
+            name = count == 1 ? base + extension : base + "-" + std::to_string(count) + extension;
+            if (taken.insert(Folded(name)).second) break;
+        }
+        ++count;
+        names.push_back(std::move(name));
     }
     return names;
 }

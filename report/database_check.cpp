@@ -1,7 +1,6 @@
 #include "report/database_check.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <numeric>
 #include <span>
 
@@ -11,6 +10,7 @@
 #include "platform/file.h"
 #include "report/database_load.h"
 #include "report/exact_values.h"
+#include "report/terminal_text.h"
 
 namespace {
 
@@ -32,9 +32,7 @@ std::string Shown(std::string_view bytes) {
         if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
             text.push_back(c);
         } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            text += escaped;
+            AppendEscapedByte(text, byte);
         }
     }
     return text + "\"";
@@ -397,7 +395,7 @@ LegacyReportSize CountLegacyReport(const DatabaseCheck& check, const std::vector
     constexpr std::uint64_t kLongestOtherLine = 64;  // the version, a header date, a count, a deleted mark
     const std::uint64_t longestDataLine = 10 + tracks * (1 + kMaxFieldTextSize) + 1;
     size.lines = 5;  // the Loading line, the version and the three dates
-    size.bytes = 5 * kLongestOtherLine + check.path.size();
+    size.bytes = 5 * kLongestOtherLine + WithControlsEscaped(check.path).size();  // as the Loading line shows it
     for (std::size_t index = 0; index < entries.size(); ++index) {
         const PdbRecordEntry& entry = entries[index];
         if (entry.offset >= kFirstUnreachableOffset) {
@@ -480,19 +478,22 @@ std::string_view VerdictName(CheckVerdict verdict) {
 
 std::vector<std::string> FormatCheck(const DatabaseCheck& check) {
     std::vector<std::string> lines;
+    // The file's name, and the failures whose sentences may name it, with their control
+    // characters escaped: a name never breaks a line.
+    const std::string path = WithControlsEscaped(check.path);
     switch (check.verdict) {
         case CheckVerdict::sound:
-            lines.push_back(check.path + ": sound Corvel database");
+            lines.push_back(path + ": sound Corvel database");
             break;
         case CheckVerdict::damaged:
-            lines.push_back(check.path + ": damaged Corvel database, " + Number(check.findings.size()) +
+            lines.push_back(path + ": damaged Corvel database, " + Number(check.findings.size()) +
                             (check.findings.size() == 1 ? " finding" : " findings"));
             break;
         case CheckVerdict::notCorvel:
-            lines.push_back(check.path + ": not a Corvel database");
+            lines.push_back(path + ": not a Corvel database");
             break;
         case CheckVerdict::unreadable:
-            lines.push_back(check.path + ": cannot be read: " + check.failure);
+            lines.push_back(path + ": cannot be read: " + WithControlsEscaped(check.failure));
             return lines;
     }
 
@@ -537,7 +538,7 @@ std::vector<std::string> FormatCheck(const DatabaseCheck& check) {
     const LegacyReportSize& report = check.legacyReport;
     std::string reportLine = "  legacy report: " + Number(report.lines) + " lines, " +
                              (report.exact ? "" : "at most ") + Number(report.bytes) + " bytes";
-    if (report.failure) reportLine += "; it ends with \"" + *report.failure + "\"";
+    if (report.failure) reportLine += "; it ends with \"" + WithControlsEscaped(*report.failure) + "\"";
     lines.push_back(reportLine);
     for (const CheckFinding& finding : check.findings) lines.push_back("  finding (" + finding.id + "): " + finding.sentence);
     return lines;

@@ -128,7 +128,8 @@ DatabaseCheck CheckDatabase(const std::string& path);
 
 // The check as text lines for a terminal: the verdict, then what was read and each
 // finding. Stored texts appear between double quotes, every byte outside printable ASCII
-// (and a double quote or a backslash) as \xNN, so that no file can move the cursor.
+// (and a double quote or a backslash) as \xNN, so that no file can move the cursor; the
+// file's name, and a failure's sentence, have their control characters as \xNN.
 std::vector<std::string> FormatCheck(const DatabaseCheck& check);
 
 // The check without the count of the legacy report: the verdict and the findings (within

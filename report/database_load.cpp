@@ -7,6 +7,7 @@
 #include "report/exact_values.h"
 #include "report/header_date.h"
 #include "report/record_walk.h"
+#include "report/terminal_text.h"
 
 namespace {
 
@@ -61,6 +62,9 @@ private:
         if (!m_convertChoices) return end;
         char bytes[kMaxFieldTextSize];
         const std::size_t size = static_cast<std::size_t>(std::copy(text, end, bytes) - bytes);
+        // In UTF-8 the five bytes that Windows-1252 leaves undefined would be C1 controls
+        // (U+009D starts a terminal's OSC string): they go as the C0 ones do.
+        if (m_scrubChoices8Bit) std::replace_if(bytes, bytes + size, BecomesC1Control, '?');
         return WriteUtf8(text, std::string_view(bytes, size));
     }
 
@@ -73,15 +77,17 @@ private:
         m_convertChoices = m_report.ShowsTextsInUtf8() && definitions.AnyChoiceText([](std::string_view text) {
             return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
         });
+        m_scrubChoices8Bit = m_convertChoices && !m_report.KeepsControlBytes();
         m_choicesKnown = true;
     }
 
     ReportList& m_report;
     std::vector<char> m_line;  // reused, so a long walk allocates once
     RecordDateText m_dates;
-    bool m_choicesKnown = false;  // whether the two below hold for the definitions in force
+    bool m_choicesKnown = false;  // whether the flags below hold for the definitions in force
     bool m_scrubChoices = false;   // some choice text holds a control byte that must not reach the list
     bool m_convertChoices = false;  // some choice text must be converted to UTF-8
+    bool m_scrubChoices8Bit = false;  // converted texts must not bring C1 controls to the list
 
     // The definitions in force may have changed.
     void Invalidate() { m_choicesKnown = false; }
@@ -94,7 +100,7 @@ void LoadDatabase(DatabaseSession& session, const std::string& path, ReportList&
     session.m_header = PdbHeader{};
     session.m_path = path;
     report.Clear();
-    report.Append("Loading Patient Database file: <" + path + ">");
+    report.Append("Loading Patient Database file: <" + WithControlsEscaped(path) + ">");
 
     CFile& file = session.m_file;
     if (file.IsOpen()) file.Close();

@@ -111,6 +111,11 @@ char* WriteUtf8(char* at, std::string_view windows1252) {
     return at;
 }
 
+bool BecomesC1Control(char windows1252) {
+    const auto byte = static_cast<unsigned char>(windows1252);
+    return byte >= 0x80 && byte < 0xA0 && kHighControls[byte - 0x80] < 0xA0;
+}
+
 std::string Utf8(std::string_view windows1252) {
     std::string text(3 * windows1252.size(), '\0');
     text.resize(static_cast<std::size_t>(WriteUtf8(text.data(), windows1252) - text.data()));

@@ -53,6 +53,9 @@ char* WriteRealExactly(char* at, float value);
 char* WriteUtf8(char* at, std::string_view windows1252);
 std::string Utf8(std::string_view windows1252);
 
+// Whether WriteUtf8 makes a C1 control (U+0080 to U+009F) of a byte: those five bytes.
+bool BecomesC1Control(char windows1252);
+
 namespace exact_text {
 
 inline char* WriteTwoDigits(char* at, unsigned value) {

@@ -20,7 +20,9 @@ public:
     virtual bool KeepsControlBytes() const { return true; }
     // True for a list whose lines are shown in UTF-8 (a terminal of a UTF-8 locale): the
     // texts taken from the database then arrive converted from Windows-1252, after the
-    // control bytes became '?'.
+    // control bytes became '?'. A list that keeps no control bytes then also gets '?' for
+    // the five bytes that would become C1 controls (0x81, 0x8D, 0x8F, 0x90 and 0x9D, as
+    // U+0081 and so on).
     virtual bool ShowsTextsInUtf8() const { return false; }
 };
 

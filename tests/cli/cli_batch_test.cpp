@@ -52,6 +52,9 @@ TEST(CliBatch, EachInputGetsItsOutputAndAFailureStopsNoOther) {
     const std::string janeOut = (fs::path(out) / "JaneRo-CorvelDB.json").string();
     EXPECT_EQ(batch.err, test_support::TextMode("mavrix-cli: " + john + ": written to " + johnOut + "\n" +
                                                 "mavrix-cli: " + missing + " was not found.\n" +
+                                                "mavrix-cli: " + jane + ": warning: damaged Corvel database: There is no record 1, "
+                                                "the definitions: the data records show their dates alone; mavrix-cli check '" +
+                                                jane + "' names every finding\n" +
                                                 "mavrix-cli: " + jane + ": written to " + janeOut + "\n"));
     // Each output is what a single export of its input gives.
     for (const auto& [input, output] : {std::pair{john, johnOut}, std::pair{jane, janeOut}}) {

@@ -1,0 +1,40 @@
+// Texts for a terminal or a line-reading script: the file names in messages, verdict lines
+// and the report's Loading line, and the stored texts that the check shows. No byte of
+// them can move the cursor, retitle the window or begin a new line.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Appends "\xNN" (two upper-case hex digits): how a byte that must not reach a terminal
+// is shown.
+inline void AppendEscapedByte(std::string& out, unsigned char byte) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 0x0F];
+}
+
+// `text` (a file name, or a line that holds one) with each control character as \xNN:
+// the C0 controls 0x00 to 0x1F, DEL, and the C1 controls U+0080 to U+009F as UTF-8 writes
+// them (0xC2 0x80 to 0xC2 0x9F, both bytes escaped). Every other byte stays as it is, so
+// a name without control characters is shown unchanged, whatever its encoding.
+inline std::string WithControlsEscaped(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+        if (byte < 0x20 || byte == 0x7F) {
+            AppendEscapedByte(shown, byte);
+        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            AppendEscapedByte(shown, byte);
+            AppendEscapedByte(shown, next);
+            ++at;
+        } else {
+            shown.push_back(text[at]);
+        }
+    }
+    return shown;
+}

@@ -1,0 +1,110 @@
+// What reaches a terminal: file names with their control characters escaped, and texts of
+// the database that bring no C0 or C1 control.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/exceptions.h"
+#include "report/database_check.h"
+#include "report/database_load.h"
+#include "report/terminal_text.h"
+#include "tests/support/test_support.h"
+#include "tools/pdb_writer/sample_database.h"
+
+namespace {
+
+using namespace pdb_writer;
+using test_support::TempDir;
+
+TEST(TerminalText, ControlCharactersOfANameAreEscapedAndNothingElse) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a\x1b]0;x\x07\r\nb.pdb", "a\\x1B]0;x\\x07\\x0D\\x0Ab.pdb"},
+        {"tab\t del\x7f", "tab\\x09 del\\x7F"},
+        {"csi\xc2\x9b" "31m osc\xc2\x9d", "csi\\xC2\\x9B31m osc\\xC2\\x9D"},  // C1 controls in UTF-8
+        {"caf\xc3\xa9 \xc2\xa0 \xe2\x82\xac", "caf\xc3\xa9 \xc2\xa0 \xe2\x82\xac"},  // é, a no-break space, €
+        {"Latin-1 \xe9 \x9b", "Latin-1 \xe9 \x9b"},  // a lone byte above 0x7F is no UTF-8 control
+        {"ends in \xc2", "ends in \xc2"},
+        {"C:\\Palm\\x.pdb", "C:\\Palm\\x.pdb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(WithControlsEscaped(c.name), c.shown);
+    }
+}
+
+#ifndef _WIN32  // Windows names hold no control characters
+TEST(TerminalText, TheLoadingLineAndTheVerdictShowTheNameOnOneLine) {
+    TempDir dir;
+    const std::string name = "a\x1b[2J\r\nb.pdb";
+    const std::string shown = dir.path() + "/a\\x1B[2J\\x0D\\x0Ab.pdb";
+    const std::string path = dir.Write(name, SampleDatabase());
+
+    DatabaseSession session;
+    StringReportList report;
+    LoadDatabase(session, path, report);
+    ASSERT_FALSE(report.lines.empty());
+    EXPECT_EQ(report.lines.front(), "Loading Patient Database file: <" + shown + ">");
+    EXPECT_EQ(FormatCheck(CheckDatabase(path)).front(), shown + ": sound Corvel database");
+
+    // A failure's sentence names the file too.
+    const std::string missing = dir.File("gone\n.pdb");
+    const std::string missingShown = dir.path() + "/gone\\x0A.pdb";
+    EXPECT_EQ(FormatCheck(CheckDatabase(missing)),
+              std::vector<std::string>{missingShown + ": cannot be read: " + missingShown + " was not found."});
+    try {
+        LoadDatabase(session, missing, report);
+        ADD_FAILURE() << "the load of a missing file succeeded";
+    } catch (const CFileException&) {
+    }
+    EXPECT_EQ(report.lines, std::vector<std::string>{"Loading Patient Database file: <" + missingShown + ">"});
+}
+#endif
+
+// A list whose texts are shown in UTF-8, as on a terminal of a UTF-8 locale, or kept in
+// their bytes, as when piped.
+class TerminalReportList : public StringReportList {
+public:
+    explicit TerminalReportList(bool utf8) : m_utf8(utf8) {}
+    bool KeepsControlBytes() const override { return false; }
+    bool ShowsTextsInUtf8() const override { return m_utf8; }
+
+private:
+    bool m_utf8;
+};
+
+TEST(TerminalText, NoTextOfTheDatabaseBringsAC1ControlToAUtf8Terminal) {
+    struct Case {
+        std::string text;
+        std::string onUtf8Terminal;
+        std::string piped;
+    };
+    const Case cases[] = {
+        // 0x81, 0x8D, 0x8F, 0x90, 0x9D would be U+0081, RI, SS3, DCS, OSC.
+        {"\x81\x8d\x8f\x90\x9d", "?????", "\x81\x8d\x8f\x90\x9d"},
+        {"\x9d" "0;owned\x9c", "?0;owned\xc5\x93", "\x9d" "0;owned\x9c"},  // 0x9C is œ
+        {"\x1b\x8d\x80\xe9", "??\xe2\x82\xac\xc3\xa9", "?\x8d\x80\xe9"},  // with a C0 control, € and é
+    };
+    TempDir dir;
+    test_support::ScopedTimeZone utc("UTC0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        const std::string path =
+            dir.Write("CorvelDB.pdb", BuildPdb({}, {{SummaryRecord(1, 1, 1)},
+                                                    {DefinitionsRecord({{kChoice, 0, "Mood"}}, {{{c.text}}})},
+                                                    {DataRecord(35527).Choice(0)}}));
+        for (const bool utf8 : {true, false}) {
+            DatabaseSession session;
+            TerminalReportList report(utf8);
+            LoadDatabase(session, path, report);
+            ASSERT_FALSE(report.lines.empty());
+            EXPECT_EQ(report.lines.back(), "04/09/2001 " + (utf8 ? c.onUtf8Terminal : c.piped)) << "utf8 " << utf8;
+        }
+    }
+}
+
+}  // namespace
