@@ -2,7 +2,8 @@
 // behind: while one exists, the signal removes it before the program ends by the signal.
 // A signal handler can only reach state of the process, so this holds the one temporary
 // path of the run; the export's steps that create, rename or remove the file run with the
-// signals held back, so the noted path is always the file that exists.
+// signals held back, so the noted path is always the file that exists. The wait for a
+// FIFO's reader lets the signals through (ReplacingFile), so none is held back for long.
 #pragma once
 
 #include "report/csv_export.h"

@@ -1,5 +1,6 @@
 // mavrix-cli: the report, the exports and the check of Corvel databases, for scripts and
 // batch use.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -26,9 +27,19 @@ int Print(const char* text) {
     return StandardOutputWritten("text") ? 0 : 1;
 }
 
+// A file-size limit then makes a write fail (EFBIG), which is reported and cleans up
+// after itself, rather than ending the program without a word and leaving its temporary
+// file behind.
+void FailWritesPastTheFileSizeLimit() {
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    FailWritesPastTheFileSizeLimit();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     Arguments parsed;
     if (const auto problem = ParseArguments(args, parsed)) return UsageError(*problem);

@@ -5,9 +5,15 @@
 // temporary file.
 //
 // A target that is a symbolic link has the file it points to replaced. A target that is
-// not a regular file (a FIFO, a device such as /dev/null) is written directly. On POSIX
-// the new file's permission bits are never wider than the database's read and write bits
-// (nor the old target's), and the umask applies.
+// not a regular file (a FIFO, a device such as /dev/null) is written directly. The
+// temporary file's name fits the folder's limit on a name (platform/temporary_name.h).
+//
+// A front end may hold back interruptions around Open, Commit and Abandon (they create,
+// rename and remove the temporary file): the one wait among them that another program
+// decides, Open's wait for a FIFO's reader or a device, lets every signal through (POSIX).
+//
+// On POSIX the new file's permission bits are never wider than the database's read and
+// write bits (nor the old target's), and the umask applies.
 #pragma once
 
 #include <cstddef>

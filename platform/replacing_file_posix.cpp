@@ -1,5 +1,6 @@
 // POSIX side of ReplacingFile: open(O_EXCL) beside the target, rename over it.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <random>
 
 #include "platform/replacing_file.h"
+#include "platform/temporary_name.h"
 
 namespace {
 
@@ -39,6 +41,32 @@ std::string FolderOf(const std::string& path) {
     return folder.empty() ? std::string(".") : folder.string();
 }
 
+// The longest name that `folder` takes, in bytes.
+std::size_t NameLimitOf(const std::string& folder) {
+    constexpr long kUsual = 255;  // NAME_MAX of Linux, for a folder that does not tell
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return static_cast<std::size_t>(limit > 0 ? limit : kUsual);
+}
+
+// Opens a FIFO or a device for writing; -1 (errno) when it cannot be. This may wait as
+// long as another program likes (a FIFO waits for its reader), so every signal that the
+// caller holds back is let through meanwhile: nothing of the new version exists yet that
+// an end by a signal could leave behind.
+int OpenAsItIs(const std::string& path) {
+    sigset_t none;
+    sigset_t held;
+    sigemptyset(&none);
+    ::pthread_sigmask(SIG_SETMASK, &none, &held);
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    const int error = errno;
+    ::pthread_sigmask(SIG_SETMASK, &held, nullptr);
+    errno = error;
+    return fd;
+}
+
 }  // namespace
 
 ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, const FileStatus& database) {
@@ -55,7 +83,7 @@ ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, const F
             return OpenResult::isTheDatabase;
         }
         if (!S_ISREG(existing.st_mode)) {  // a FIFO or a device: written as it is
-            const int fd = ::open(m_target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+            const int fd = OpenAsItIs(m_target);
             if (fd < 0) {
                 m_error = errno;
                 return OpenResult::couldNotOpen;
@@ -76,10 +104,12 @@ ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, const F
         return OpenResult::couldNotOpen;
     }
 
-    const std::string stem = FolderOf(m_target) + "/." + fs::path(m_target).filename().string() + ".";
+    const std::string folder = FolderOf(m_target);
+    const std::string name = fs::path(m_target).filename().string();
+    const std::size_t nameLimit = NameLimitOf(folder);
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = stem + std::to_string(random()) + ".tmp";
+        const std::string candidate = folder + "/" + TemporaryName(".", name, std::to_string(random()), nameLimit);
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
         if (fd >= 0) {
             m_handle = fd;

@@ -1,9 +1,11 @@
 // Windows side of ReplacingFile: CREATE_NEW beside the target, MoveFileExA over it.
 #include <windows.h>
 
+#include <algorithm>
 #include <random>
 
 #include "platform/replacing_file.h"
+#include "platform/temporary_name.h"
 
 namespace {
 
@@ -15,6 +17,30 @@ bool IsOpen(std::intptr_t handle) { return handle != -1; }
 std::string FolderPrefixOf(const std::string& path) {
     const std::size_t separator = path.find_last_of("\\/:");
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+// The ANSI code page: a cut never splits a lead byte from its trail byte.
+std::size_t AnsiCut(std::string_view text, std::size_t most) {
+    std::size_t cut = 0;
+    while (cut < text.size()) {
+        const std::size_t step = ::IsDBCSLeadByte(static_cast<BYTE>(text[cut])) ? 2 : 1;
+        if (cut + step > most) break;
+        cut += step;
+    }
+    return std::min(cut, text.size());
+}
+
+// The longest name that fits in `folderPrefix` beside a target's name of `nameSize`: a
+// name has at most 255 characters, and where the target's whole path keeps within
+// MAX_PATH, the temporary file's must too.
+std::size_t NameLimitBeside(const std::string& folderPrefix, std::size_t nameSize) {
+    constexpr std::size_t kNameMax = 255;
+    char full[MAX_PATH];
+    const DWORD length = ::GetFullPathNameA(folderPrefix.empty() ? "." : folderPrefix.c_str(), MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH) return kNameMax;
+    const std::size_t folderSize = length + (full[length - 1] == '\\' || full[length - 1] == '/' ? 0 : 1);
+    if (folderSize + nameSize >= MAX_PATH) return kNameMax;  // beyond MAX_PATH already: long paths are on
+    return std::min(kNameMax, MAX_PATH - 1 - folderSize);
 }
 
 }  // namespace
@@ -47,10 +73,12 @@ ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, const F
         return OpenResult::couldNotOpen;
     }
 
-    const std::string stem = FolderPrefixOf(target) + "~" + target.substr(FolderPrefixOf(target).size()) + ".";
+    const std::string folder = FolderPrefixOf(target);
+    const std::string name = target.substr(folder.size());
+    const std::size_t nameLimit = NameLimitBeside(folder, name.size());
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = stem + std::to_string(random()) + ".tmp";
+        const std::string candidate = folder + TemporaryName("~", name, std::to_string(random()), nameLimit, AnsiCut);
         const HANDLE handle = ::CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                             FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {

@@ -71,11 +71,13 @@ TEST(CliCheck, ReportAndExportWarnOnceOfADamagedDatabase) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"report", damaged}, {"export", "--format=csv", damaged, "-"}, {"export", "--output-dir", dir.File("out"), damaged}}) {
         const auto result = RunCli(args);
-        const std::string err = test_support::TextMode(result.err);
+        const std::string& err = result.err;
         EXPECT_EQ(err.rfind(warning, 0), 0u) << err;
+        const std::string ending = test_support::TextMode(advice);
         const std::size_t end = err.find('\n');
         ASSERT_NE(end, std::string::npos);
-        EXPECT_EQ(err.substr(0, end + 1).substr(end + 1 - advice.size()), advice) << err;
+        ASSERT_GE(end + 1, ending.size());
+        EXPECT_EQ(err.substr(end + 1 - ending.size(), ending.size()), ending) << err;
         EXPECT_EQ(err.find(warning, 1), std::string::npos) << "one warning: " << err;
     }
     EXPECT_NE(RunCli({"report", damaged}).out.find("Loading Patient Database file: <" + damaged + ">"), std::string::npos);

@@ -85,15 +85,18 @@ TEST(CliExport, LoadFailureEndsBeforeTheOutputIsCreated) {
         std::string message;
     } cases[] = {
         {dir.File("missing.pdb"), "mavrix-cli: " + dir.File("missing.pdb") + " was not found."},
-        {badOffset, "mavrix-cli: " + badOffset + ": warning: damaged Corvel database: Entries at offset 2^31 or more, where the readers cannot position and the report and the export stop: 1 (record 2 at offset 2147483648); mavrix-cli check '" + badOffset + "' names every finding\n" + "mavrix-cli: " + badOffset +
-                        ": Seek failed on an unnamed file"},
+        {badOffset, "mavrix-cli: " + badOffset +
+                        ": warning: damaged Corvel database: Entries at offset 2^31 or more, where the readers cannot "
+                        "position and the report and the export stop: 1 (record 2 at offset 2147483648); mavrix-cli "
+                        "check '" + badOffset + "' names every finding\n" +
+                        "mavrix-cli: " + badOffset + ": Seek failed on an unnamed file"},
     };
     for (const auto& failure : cases) {
         SCOPED_TRACE(failure.database);
         const std::string out = dir.File("out.csv");
         const auto result = RunCli({"export", failure.database, out});
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(Message(result.err), failure.message);
+        EXPECT_EQ(Message(result.err), test_support::TextMode(failure.message));
         EXPECT_FALSE(fs::exists(out));
     }
 }

@@ -98,7 +98,11 @@ TEST(CliReport, AFailurePrintsTheLinesSoFarThenItsMessage) {
     const std::string far = dir.Write("far.pdb", SmallDatabase(farRecords));
     const Case cases[] = {
         {missing, 1, "mavrix-cli: " + missing + " was not found."},
-        {far, 10, "mavrix-cli: " + far + ": warning: damaged Corvel database: Entries at offset 2^31 or more, where the readers cannot position and the report and the export stop: 1 (record 3 at offset 2147483648); mavrix-cli check '" + far + "' names every finding\n" + "mavrix-cli: " + far + ": Seek failed on an unnamed file"},
+        {far, 10,
+         "mavrix-cli: " + far +
+             ": warning: damaged Corvel database: Entries at offset 2^31 or more, where the readers cannot position "
+             "and the report and the export stop: 1 (record 3 at offset 2147483648); mavrix-cli check '" + far +
+             "' names every finding\n" + "mavrix-cli: " + far + ": Seek failed on an unnamed file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

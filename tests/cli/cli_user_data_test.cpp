@@ -176,8 +176,9 @@ TEST(CliUserData, AnExportThatFailsHalfWayLeavesTheTargetAsItWas) {
 
     for (const std::string& out : {earlier, dir.File("new.csv")}) {
         SCOPED_TRACE(out);
-        // Files of at most 16 KiB: the export's write fails with EFBIG.
-        const auto result = test_support::RunCliInShell("trap '' XFSZ; ulimit -f 32;", {"export", big, out});
+        // Files of at most 16 KiB: past them the system's signal would end the program
+        // unseen, so mavrix-cli ignores it and the write fails with EFBIG.
+        const auto result = test_support::RunCliInShell("ulimit -f 32;", {"export", big, out});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, "mavrix-cli: " + out + ": Could not write file, the export is incomplete (File too large)\n");
         EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"CorvelDB.pdb", "big.pdb", "earlier.csv"}));

@@ -1,0 +1,183 @@
+// How mavrix-cli export treats OUT itself: a FIFO, with or without a reader, and names as
+// long as the system takes.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/test_support.h"
+#include "tools/pdb_writer/pdb_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pdb_writer;
+using test_support::ReadWholeFile;
+using test_support::RunCli;
+using test_support::TempDir;
+
+// A database whose CSV (some 100 KB) is more than a pipe holds, so that the export waits
+// for its reader.
+std::string BigDatabaseIn(const TempDir& dir) {
+    std::vector<Record> records = {{SummaryRecord(4000, 1, 0)}, {DefinitionsRecord({{kInteger, 0, "Steps"}}, {})}};
+    for (int day = 0; day < 4000; ++day) {
+        records.push_back({DataRecord(DayNumber(2001, 1, 1) + static_cast<std::uint32_t>(day)).Integer(day * 7)});
+    }
+    return dir.Write("CorvelDB.pdb", BuildPdb({}, records));
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// mavrix-cli export, started in the background with its output streams thrown away.
+pid_t StartExport(const std::string& database, const std::string& out) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execl(test_support::CliPath(), "mavrix-cli", "export", "--format=csv", database.c_str(), out.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+// How `child` ended ("signal N", "exit N"), or "still running" once 20 seconds passed;
+// it is then killed.
+std::string EndOf(pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return "still running";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "exit " + std::to_string(WEXITSTATUS(status));
+}
+
+// Waits (20 seconds at most) until `child` waits in the kernel for the other end of a FIFO.
+bool WaitsForTheFifosReader(pid_t child) {
+    const std::string wchan = "/proc/" + std::to_string(child) + "/wchan";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string where = fs::exists(wchan) ? ReadWholeFile(wchan) : "";
+        if (where.find("partner") != std::string::npos || where.find("fifo") != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// Everything a FIFO's reader gets until the writer closes it.
+std::string ReadToTheEnd(int fd) {
+    std::string bytes;
+    char piece[65536];
+    for (ssize_t got; (got = read(fd, piece, sizeof piece)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        bytes.append(piece, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+TEST(CliOutputFile, AnInterruptionEndsTheWaitForAFifosReader) {
+    TempDir dir;
+    const std::string database = BigDatabaseIn(dir);
+    const std::string fifo = dir.File("out.csv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const pid_t child = StartExport(database, fifo);
+        ASSERT_TRUE(WaitsForTheFifosReader(child));
+        kill(child, signal);
+        EXPECT_EQ(EndOf(child), "signal " + std::to_string(signal));
+        EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"CorvelDB.pdb", "out.csv"}));
+    }
+}
+
+TEST(CliOutputFile, AFifosReaderGetsTheWholeExport) {
+    TempDir dir;
+    const std::string database = BigDatabaseIn(dir);
+    const std::string file = dir.File("file.csv");
+    ASSERT_EQ(RunCli({"export", "--format=csv", database, file}).status, 0);
+    const std::string expected = ReadWholeFile(file);
+    ASSERT_GT(expected.size(), 65536u);
+    fs::remove(file);
+
+    const std::string fifo = dir.File("out.csv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const bool readerFirst : {true, false}) {
+        SCOPED_TRACE(readerFirst ? "reader first" : "reader after the export began");
+        int reader = -1;
+        pid_t child = -1;
+        if (readerFirst) {
+            reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
+            child = StartExport(database, fifo);
+            pollfd ready{reader, POLLIN, 0};  // a read before the writer came would end at once
+            ASSERT_EQ(poll(&ready, 1, 20000), 1);
+            ASSERT_EQ(fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK), 0);
+        } else {
+            child = StartExport(database, fifo);
+            ASSERT_TRUE(WaitsForTheFifosReader(child));
+            reader = ::open(fifo.c_str(), O_RDONLY);
+            ASSERT_GE(reader, 0);
+        }
+        const std::string got = ReadToTheEnd(reader);
+        ::close(reader);
+        EXPECT_EQ(EndOf(child), "exit 0");
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected);
+        EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"CorvelDB.pdb", "out.csv"}));
+    }
+}
+
+// The temporary file beside OUT must fit the system's limit on a name too.
+TEST(CliOutputFile, NamesUpToTheSystemsLimitAreWrittenAndReplaced) {
+    TempDir dir;
+    const std::string database = BigDatabaseIn(dir);
+    const std::string reference = dir.File("reference.csv");
+    ASSERT_EQ(RunCli({"export", database, reference}).status, 0);
+    const std::string expected = ReadWholeFile(reference);
+    fs::remove(reference);
+
+    std::string accented;  // 248 bytes, two to a letter
+    while (accented.size() < 244) accented += "\xc3\xa9";
+    const std::string names[] = {std::string(251, 'n') + ".csv", accented + ".csv", std::string(238, 'n') + ".csv"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        const std::string out = dir.File(name);
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(earlier ? "over an earlier, longer file" : "a new file");
+            if (earlier) WriteFile(out, Bytes(expected.size() + 5000, 'x'));
+            const auto result = RunCli({"export", database, out});
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.err, "");
+            EXPECT_TRUE(ReadWholeFile(out) == expected);
+            EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"CorvelDB.pdb", name}));
+        }
+        fs::remove(out);
+    }
+}
+
+}  // namespace
+#endif

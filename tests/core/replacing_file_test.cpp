@@ -1,0 +1,90 @@
+// The temporary file beside a target: its name within the system's limit, and a target
+// whose name is as long as the system takes replaced whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/replacing_file.h"
+#include "platform/temporary_name.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ReadWholeFile;
+
+TEST(TemporaryName, OnlyTheTargetsNameGivesWayToTheLimit) {
+    const std::string e = "\xc3\xa9";  // two bytes of UTF-8
+    const struct {
+        std::string name;
+        std::size_t limit;
+        std::string expected;
+    } cases[] = {
+        {"out.csv", 255, ".out.csv.42.tmp"},
+        {"out.csv", 15, ".out.csv.42.tmp"},  // exactly the limit
+        {"out.csv", 14, ".out.cs.42.tmp"},
+        {"ab" + e + e, 13, ".ab" + e + ".42.tmp"},  // the cut would split the last letter
+        {"ab" + e + e, 12, ".ab" + e + ".42.tmp"},
+        {"ab" + e + e, 11, ".ab.42.tmp"},
+        {"ab\xe9\xe9", 11, ".ab\xe9.42.tmp"},  // Latin-1, not UTF-8: cut where it falls
+        {std::string(8, '\x80'), 13, std::string(".").append(5, '\x80').append(".42.tmp")},
+        {e, 8, "..42.tmp"},  // no room for any of the name
+        {"out.csv", 3, "..42.tmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " " + std::to_string(c.limit));
+        EXPECT_EQ(TemporaryName(".", c.name, "42", c.limit), c.expected);
+    }
+}
+
+// Writes `bytes` as the new version of `target`; gives the temporary file's name as it was
+// while it existed.
+std::string Replace(const std::string& target, const std::string& bytes) {
+    ReplacingFile file;
+    EXPECT_EQ(file.Open(target, FileStatus{}), ReplacingFile::OpenResult::opened) << file.Error();
+    const std::string temporary = fs::path(file.TemporaryPath()).filename().string();
+    EXPECT_TRUE(file.Write(bytes.data(), bytes.size()));
+    EXPECT_TRUE(file.Commit()) << file.Error();
+    return temporary;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// The longest name that the system takes in `folder`: 255 bytes, and on Windows no more
+// than the rest of MAX_PATH (260 with its end).
+std::size_t LongestNameIn(const std::string& folder) {
+    std::size_t longest = 255;
+#ifdef _WIN32
+    longest = std::min(longest, 259 - fs::absolute(folder).string().size() - 1);
+#else
+    (void)folder;
+#endif
+    return longest;
+}
+
+TEST(ReplacingFile, ATargetNameAsLongAsTheSystemTakesIsReplaced) {
+    for (const std::size_t shorter : {0, 12}) {
+        test_support::TempDir dir;
+        const std::string name = std::string(LongestNameIn(dir.path()) - shorter - 4, 'n') + ".csv";
+        SCOPED_TRACE(name.size());
+        const std::string target = dir.File(name);
+        const std::string temporary = Replace(target, "first");
+        ASSERT_GT(temporary.size(), 1u);
+        EXPECT_LE(temporary.size(), 255u);
+        EXPECT_EQ(temporary.substr(1, 100), name.substr(0, 100));  // still tells whose it is
+        EXPECT_EQ(ReadWholeFile(target), "first");
+
+        Replace(target, "second");  // over an earlier, longer version
+        EXPECT_EQ(ReadWholeFile(target), "second");
+        EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{name});
+    }
+}
+
+}  // namespace
