@@ -145,13 +145,14 @@ int RunBatchExport(const std::vector<std::string>& databases, const std::string&
     for (const std::string& database : databases) {
         if (const auto status = StatusOfPath(database)) inputs.push_back(status->identity);
     }
+    std::sort(inputs.begin(), inputs.end());  // looked up once per output
     const std::vector<std::string> names = OutputNames(databases, OutputExtension(options.format));
     int status = 0;
     for (std::size_t index = 0; index < databases.size(); ++index) {
         const std::string& database = databases[index];
         const std::string out = (std::filesystem::path(folder) / names[index]).string();
         if (const auto target = StatusOfPath(out)) {
-            if (std::find(inputs.begin(), inputs.end(), target->identity) != inputs.end()) {
+            if (std::binary_search(inputs.begin(), inputs.end(), target->identity)) {
                 Complain(database + ": not written: " + Quoted(out) + " is one of the databases being read");
                 status = 1;
                 continue;

@@ -17,7 +17,8 @@ namespace {
 
 // One line saying what was wrong, and where to look.
 int UsageError(const std::string& problem) {
-    std::fprintf(stderr, "mavrix-cli: %s\nTry 'mavrix-cli --help'.\n", problem.c_str());
+    Complain(problem);  // it may quote what was typed, control characters and all
+    std::fputs("Try 'mavrix-cli --help'.\n", stderr);
     return 2;
 }
 

@@ -10,7 +10,7 @@
 struct FileIdentity {
     std::uint64_t device = 0;  // POSIX: st_dev; Windows: the volume's serial number
     std::uint64_t file = 0;    // POSIX: st_ino; Windows: the file index
-    bool operator==(const FileIdentity&) const = default;
+    auto operator<=>(const FileIdentity&) const = default;
 };
 
 struct FileStatus {

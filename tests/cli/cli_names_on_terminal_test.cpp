@@ -67,4 +67,12 @@ TEST(CliNamesOnTerminal, ANameWithControlCharactersStaysOneLine) {
 }
 #endif
 
+// A usage error quotes what was typed, control characters escaped as in every message.
+TEST(CliNamesOnTerminal, AUsageErrorStaysOneLine) {
+    const auto result = test_support::RunCli({"frob\x1b]0;owned\x07"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, test_support::TextMode("mavrix-cli: unknown command 'frob\\x1B]0;owned\\x07'\n"
+                                                 "Try 'mavrix-cli --help'.\n"));
+}
+
 }  // namespace
