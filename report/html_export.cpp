@@ -2,7 +2,10 @@
 // SVG chart of every track and the data table; no script, no request, nothing to fetch.
 //
 // Two walks: the first finds the days that the charts span, the second draws and counts,
-// so that what is held stays the size of the charts whatever the size of the database.
+// so that what is held stays the size of the charts whatever the size of the database. A
+// writer that ignores the hold may rewrite the file between them: the charts leave out
+// the days and values that the first walk could not have seen, and the export finds the
+// change afterwards as for every format (CFile::ChangedSinceOpen).
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -56,6 +59,7 @@ public:
     void BeginPass(int pass) override {
         m_pass = pass;
         m_index = 0;
+        if (pass == 1) m_bars = m_days.Bars();
     }
     void OnDeleted() override {
         if (m_pass == 0) ++m_deleted;
@@ -72,8 +76,8 @@ public:
             if (dated) m_days.Add(day);
             return;
         }
-        if (dated) {
-            const DayPlace place{m_days.Column(day), m_needMonths ? m_days.Month(day) : -1};
+        if (dated && m_days.Holds(day)) {  // a day that the first walk did not see is left out
+            const DayPlace place{m_days.Column(day), m_needBars ? m_bars.Of(day) : -1};
             for (std::size_t index = 0; index < Shown(record); ++index) {
                 if (const auto value = ChartValue(record.Value(index))) m_charts[index].Add(day, place, *value, m_days);
             }
@@ -100,7 +104,7 @@ private:
         m_allTracks = m_tracks.size();
         if (m_tracks.size() > kMaxTracksShown) m_tracks.resize(kMaxTracksShown);
         for (const KeyedTrack& track : m_tracks) m_charts.emplace_back(track, m_session.Definitions());
-        m_needMonths = std::any_of(m_charts.begin(), m_charts.end(), [](const TrackChart& chart) { return chart.NeedsMonths(); });
+        m_needBars = std::any_of(m_charts.begin(), m_charts.end(), [](const TrackChart& chart) { return chart.NeedsBars(); });
     }
 
     // The values of a record that the page shows.
@@ -187,8 +191,9 @@ private:
     std::vector<KeyedTrack> m_tracks;  // those shown
     std::size_t m_allTracks = 0;       // the tracks in force
     std::vector<TrackChart> m_charts;
-    bool m_needMonths = false;  // some chart counts by month
+    bool m_needBars = false;  // some chart counts by MonthBars
     DayRange m_days;
+    MonthBars m_bars;  // of m_days, once the first walk found them
     std::size_t m_records = 0;  // data records, as the first walk counted them
     std::size_t m_deleted = 0;
     std::size_t m_index = 0;    // of the data record in the walk

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <tuple>
 
@@ -21,6 +22,9 @@ constexpr double kWidth = kPlotLeft + kPlotWidth + 30;
 constexpr double kTop = 15;
 constexpr double kRowHeight = 20;  // a row of a choice chart
 constexpr std::uint32_t kLongestGap = 7;  // days a line may bridge
+// The months a bar of the share of yes may span, in calendar periods: the first that gives
+// at most kPlotWidth bars is taken; a hundred years gives 81 over the whole calendar.
+constexpr int kMonthsPerBar[] = {1, 2, 3, 4, 6, 12, 24, 60, 120, 240, 600, 1200};
 
 // A coordinate, with one decimal at most: drawn at a tenth of a pixel, which is finer than
 // any screen or printer shows. Written from whole tenths, which is faster than
@@ -55,9 +59,25 @@ int MonthIndex(std::uint32_t day) {
     return static_cast<int>(date.year()) * 12 + static_cast<int>(static_cast<unsigned>(date.month())) - 1;
 }
 
-std::uint32_t DayOf(const year_month_day& date) {
-    return static_cast<std::uint32_t>(sys_days{date}.time_since_epoch().count() + kDayNumberOf1970);
+// A whole number from `low` to `high`; false for NaN. The cast is within range once the
+// bounds hold.
+bool IsWhole(double value, double low, double high) {
+    return value >= low && value <= high && static_cast<double>(static_cast<std::int64_t>(value)) == value;
 }
+
+// The first day of a month counted from the year 0.
+year_month_day MonthStart(int month) { return year{month / 12} / static_cast<unsigned>(month % 12 + 1) / 1; }
+
+// The period of a bar, as the caption names it.
+std::string BarPeriod(int monthsPerBar) {
+    if (monthsPerBar == 1) return "month";
+    if (monthsPerBar < 12) return std::to_string(monthsPerBar) + " months";
+    if (monthsPerBar == 12) return "year";
+    return std::to_string(monthsPerBar / 12) + " years";
+}
+
+// Signed: the calendar's first month starts a day before day number 0.
+std::int64_t DayOf(const year_month_day& date) { return sys_days{date}.time_since_epoch().count() + kDayNumberOf1970; }
 
 double X(std::uint32_t day, const DayRange& range) {
     if (range.last == range.first) return kPlotLeft + kPlotWidth / 2.0;
@@ -87,8 +107,8 @@ std::vector<DateTick> DateTicks(const DayRange& range) {
         if (DayOf(at) < range.first) at = year_month_day{at.year() / at.month() / 1} + std::chrono::months{1};
         while (static_cast<unsigned>(at.month()) % step != 1 % step) at += std::chrono::months{1};
         for (; DayOf(at) <= range.last; at += std::chrono::months{step}) {
-            const std::string date = CalendarDate(DayOf(at));
-            ticks.push_back({DayOf(at), date.substr(0, 7)});
+            const auto day = static_cast<std::uint32_t>(DayOf(at));  // from range.first on
+            ticks.push_back({day, CalendarDate(day).substr(0, 7)});
         }
         return ticks;
     }
@@ -101,7 +121,7 @@ std::vector<DateTick> DateTicks(const DayRange& range) {
     int year = static_cast<int>(first.year()) + 1;
     year += (step - year % step) % step;
     for (;; year += step) {
-        const std::uint32_t day = DayOf(std::chrono::year{year} / January / 1);
+        const auto day = static_cast<std::uint32_t>(DayOf(std::chrono::year{year} / January / 1));  // after the first year
         if (day > range.last) break;
         ticks.push_back({day, std::to_string(year)});
     }
@@ -212,10 +232,21 @@ ChartKind ChartKindOf(std::uint8_t typeCode) {
 
 int DayRange::Column(std::uint32_t day) const {
     const double perDay = kPlotWidth / (static_cast<double>(last - first) + 1);
-    return std::min(kPlotWidth - 1, static_cast<int>(static_cast<double>(day - first) * perDay));
+    const double offset = (static_cast<double>(day) - static_cast<double>(first)) * perDay;
+    return static_cast<int>(std::clamp(offset, 0.0, kPlotWidth - 1.0));  // clamped first: a cast out of int's range is undefined
 }
 
-int DayRange::Month(std::uint32_t day) const { return MonthIndex(day) - MonthIndex(first); }
+MonthBars DayRange::Bars() const {
+    const int firstMonth = MonthIndex(first), lastMonth = MonthIndex(last);
+    MonthBars bars;
+    for (const int months : kMonthsPerBar) {
+        bars = {months, firstMonth / months, lastMonth / months - firstMonth / months + 1};
+        if (bars.count <= kPlotWidth) break;
+    }
+    return bars;
+}
+
+int MonthBars::Of(std::uint32_t day) const { return MonthIndex(day) / monthsPerBar - first; }
 
 void DayRange::Add(std::uint32_t day) {
     if (!any) {
@@ -236,30 +267,42 @@ TrackChart::TrackChart(const KeyedTrack& track, const CorvelDefinitions& definit
 }
 
 void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, const DayRange& days) {
+    // Each kind takes what ChartValue gives for a track of its type. A value of another
+    // type (a database rewritten between the walks changes the types) would index past
+    // the counters, and a choice of a list that is not held is never recorded.
+    switch (m_kind) {
+        case ChartKind::number:  // a whole number's caption converts it back
+            if (m_track.track.typeCode == 0 &&
+                !IsWhole(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) {
+                return;
+            }
+            break;
+        case ChartKind::yesNo: {
+            if (value != 0 && value != 1) return;
+            if (m_shares.empty()) m_shares.resize(static_cast<std::size_t>(days.Bars().count));
+            const auto bar = static_cast<std::size_t>(place.bar);  // a negative one wraps past the end
+            if (bar >= m_shares.size()) return;
+            ++m_shares[bar].all;
+            if (value != 0) ++m_shares[bar].yes, ++m_yes;
+            break;
+        }
+        case ChartKind::timeOfDay:
+            if (!IsWhole(value, 0, 24 * 60 - 1)) return;
+            if (m_minutes.empty()) m_minutes.assign(24 * 60, 0);
+            ++m_minutes[static_cast<std::size_t>(value)];
+            break;
+        case ChartKind::choice:
+            if (m_choices.empty() || !IsWhole(value, 0, kChoiceCount - 1)) return;
+            ++m_choiceCounts[static_cast<std::size_t>(value)];
+            break;
+        case ChartKind::none:
+            return;
+    }
     if (m_count == 0 || value < m_low) m_low = value, m_lowDay = day;
     if (m_count == 0 || value > m_high) m_high = value, m_highDay = day;
     if (m_count == 0 || day >= m_lastDay) m_last = value, m_lastDay = day;
     ++m_count;
     m_sum += value;
-    switch (m_kind) {
-        case ChartKind::yesNo: {
-            if (m_months.empty()) m_months.resize(static_cast<std::size_t>(days.Months()));
-            Month& month = m_months[static_cast<std::size_t>(place.month)];
-            ++month.all;
-            if (value != 0) ++month.yes, ++m_yes;
-            break;
-        }
-        case ChartKind::timeOfDay:
-            if (m_minutes.empty()) m_minutes.assign(24 * 60, 0);
-            ++m_minutes[static_cast<std::size_t>(value)];
-            break;
-        case ChartKind::choice:
-            ++m_choiceCounts[static_cast<std::size_t>(value)];
-            break;
-        case ChartKind::number:
-        case ChartKind::none:
-            break;
-    }
     if (!Binned()) {
         m_points.push_back({day, value});
         return;
@@ -281,7 +324,7 @@ void TrackChart::Bin(int column, double value) {
     c.any = true;
 }
 
-std::string TrackChart::Caption() const {
+std::string TrackChart::Caption(const DayRange& days) const {
     const auto valueText = [this](double value) {
         if (m_track.track.typeCode == 0) return std::to_string(static_cast<std::int64_t>(value));
         char text[kMaxExactValueSize];
@@ -301,7 +344,8 @@ std::string TrackChart::Caption() const {
         case ChartKind::yesNo: {
             if (m_count == 0) return "No days recorded.";
             std::string text = "Yes on " + std::to_string(m_yes) + " of " + count + " days (" +
-                               std::to_string((m_yes * 100 + m_count / 2) / m_count) + " %); the bars show the share of yes per month.";
+                               std::to_string((m_yes * 100 + m_count / 2) / m_count) + " %); the bars show the share of yes per " +
+                               BarPeriod(days.Bars().monthsPerBar) + ".";
             if (Binned()) text += " Each pixel column shows whether its days hold a yes, a no or both.";
             return text;
         }
@@ -334,7 +378,7 @@ std::string TrackChart::Caption() const {
 }
 
 std::string TrackChart::Figure(int index, const DayRange& days) const {
-    const std::string caption = Caption();
+    const std::string caption = Caption(days);
     return "<figure class=\"chart\" id=\"track-" + std::to_string(index + 1) + "\"><h2>" + HtmlEscaped(m_track.name) +
            "</h2>\n" + SvgStart(index, Height(), m_track.name, caption) + Plot(days) + "</svg>\n<figcaption>" +
            HtmlEscaped(caption) + "</figcaption></figure>\n";
@@ -423,17 +467,17 @@ std::string TrackChart::YesNoPlot(const DayRange& days) const {
                       "\" y=\"" + Number(barTop + 8) + "\">100 %</text><text class=\"value-label\" x=\"" +
                       Number(kPlotLeft - 6) + "\" y=\"" + Number(bottom) + "\">0 %</text>\n" +
                       DateAxis(days, kTop, bottom);
-    // The share of yes per month, a bar across the month's days.
+    // The share of yes per bar, across the bar's days.
     svg += "<g class=\"share\">";
-    for (std::size_t offset = 0; offset < m_months.size(); ++offset) {
-        const Month& month = m_months[offset];
-        if (month.all == 0) continue;
-        const int index = MonthIndex(days.first) + static_cast<int>(offset);
-        const year_month_day start{year{index / 12} / static_cast<unsigned>(index % 12 + 1) / 1};
-        const std::uint32_t first = std::max(DayOf(start), days.first);
-        const std::uint32_t last = std::min(DayOf(start + months{1}) - 1, days.last);
+    const MonthBars bars = days.Bars();
+    for (std::size_t offset = 0; offset < m_shares.size(); ++offset) {
+        const Share& share = m_shares[offset];
+        if (share.all == 0) continue;
+        const year_month_day start = MonthStart((bars.first + static_cast<int>(offset)) * bars.monthsPerBar);
+        const auto first = static_cast<std::uint32_t>(std::max<std::int64_t>(DayOf(start), days.first));
+        const auto last = static_cast<std::uint32_t>(std::min<std::int64_t>(DayOf(start + months{bars.monthsPerBar}) - 1, days.last));
         const double left = X(first, days), right = std::max(X(last, days), left + 1);
-        const double height = (bottom - barTop) * month.yes / month.all;
+        const double height = (bottom - barTop) * share.yes / share.all;
         svg += "<rect x=\"" + Number(left) + "\" y=\"" + Number(bottom - height) + "\" width=\"" +
                Number(right - left) + "\" height=\"" + Number(height) + "\"/>";
     }

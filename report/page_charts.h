@@ -48,6 +48,23 @@ inline std::optional<double> ChartValue(const FieldValue& value) {
 }
 
 
+// The plot's width in pixels: a series of more values than this is drawn as the lowest
+// and highest value of each pixel column.
+inline constexpr int kPlotWidth = 800;
+
+// How the yes/no charts group the months of the range into bars of the share of yes: a
+// bar a month, or, where the range touches more months than the plot has pixel columns,
+// a bar for each calendar period of monthsPerBar months, so that the counters stay at
+// most a plot's width whatever the span of the dates.
+struct MonthBars {
+    int monthsPerBar = 1;
+    int first = 0;  // the first bar's number: its first month from the year 0, over monthsPerBar
+    int count = 1;
+
+    // The bar of a day of the range, 0 to count - 1.
+    int Of(std::uint32_t day) const;
+};
+
 // The days that the charts span: the first and last record dates of the walk.
 struct DayRange {
     std::uint32_t first = 0;
@@ -55,23 +72,20 @@ struct DayRange {
     bool any = false;
 
     void Add(std::uint32_t day);
-    // The pixel column of a day of the range, 0 to kPlotWidth - 1.
+    // Whether the day lies in the range: a database rewritten after the first walk hands
+    // the second one days that the first did not see.
+    bool Holds(std::uint32_t day) const { return any && day >= first && day <= last; }
+    // The pixel column of a day, 0 to kPlotWidth - 1; a day outside the range has the
+    // column of the nearer end.
     int Column(std::uint32_t day) const;
-    // The month of a day of the range, counted from the first day's month.
-    int Month(std::uint32_t day) const;
-    // How many months the range touches.
-    int Months() const { return Month(last) + 1; }
+    MonthBars Bars() const;
 };
 
 // Where a record's day lies in the range: found once per record, not once per value.
 struct DayPlace {
     int column;
-    int month;  // -1 where no chart needs it
+    int bar;  // of MonthBars; -1 where no chart needs it
 };
-
-// The plot's width in pixels: a series of more values than this is drawn as the lowest
-// and highest value of each pixel column.
-inline constexpr int kPlotWidth = 800;
 
 // One track: its figures, and its points, or once it has more values than the plot has
 // pixels, the range of each pixel column.
@@ -80,9 +94,12 @@ public:
     TrackChart(const KeyedTrack& track, const CorvelDefinitions& definitions);
 
     // A recorded value of a record with a calendar date; `days` holds every such date, and
-    // `place` is the day's place in it (its month wherever NeedsMonths()).
+    // `place` is the day's place in it (its bar wherever NeedsBars()). A value that a track
+    // of the chart's kind cannot hold is left out, and a place outside `days` indexes
+    // nothing: both come only from a database rewritten between the walks, whose days
+    // outside `days` the page leaves out before.
     void Add(std::uint32_t day, const DayPlace& place, double value, const DayRange& days);
-    bool NeedsMonths() const { return m_kind == ChartKind::yesNo; }
+    bool NeedsBars() const { return m_kind == ChartKind::yesNo; }
 
     std::size_t Values() const { return m_count; }
     bool Binned() const { return m_count > static_cast<std::size_t>(kPlotWidth); }
@@ -101,13 +118,13 @@ private:
         std::uint16_t seen = 0;  // yes/no and choices: a bit for each value drawn
         bool any = false;
     };
-    struct Month {
+    struct Share {
         std::uint32_t yes = 0;
         std::uint32_t all = 0;
     };
 
     void Bin(int column, double value);
-    std::string Caption() const;
+    std::string Caption(const DayRange& days) const;
     double Height() const;
     std::vector<int> ChoiceRowList() const;
     std::size_t ChoiceRows() const;
@@ -129,7 +146,7 @@ private:
     double m_last = 0;
     std::uint32_t m_lastDay = 0;
     std::uint32_t m_yes = 0;
-    std::vector<Month> m_months;         // yes/no: each month of the days, from the first
+    std::vector<Share> m_shares;         // yes/no: each bar of the days' MonthBars
     std::vector<std::uint32_t> m_minutes;  // times: how often each minute of the day (made for time tracks alone:
                                            // a database may hold 32767 tracks)
     std::array<std::uint32_t, 9> m_choiceCounts{};
