@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/report_list.h"
+#include "database/report_list.h"
 
 class ListBoxReportList : public ReportList {
 public:

@@ -23,8 +23,8 @@
 #include "app/locate_dialog.h"
 #include "app/mavrix_app.h"
 #include "app/resource.h"
-#include "report/database_load.h"
-#include "report/export.h"
+#include "database/load.h"
+#include "output/export.h"
 
 namespace {
 

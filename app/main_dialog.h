@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "report/database_session.h"
+#include "database/session.h"
 #include "framework/dialog.h"
 
 class CMavrixApp;

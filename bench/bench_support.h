@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/report_list.h"
+#include "database/report_list.h"
 
 // A folder of the benchmarks' own under the temporary folder, removed with its files at
 // the end; the database file that a load left open is closed first.

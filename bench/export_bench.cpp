@@ -11,8 +11,8 @@
 
 #include "bench/bench_database.h"
 #include "bench/bench_support.h"
-#include "report/csv_export.h"
-#include "report/database_load.h"
+#include "output/legacy_csv.h"
+#include "database/load.h"
 
 namespace {
 

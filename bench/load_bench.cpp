@@ -15,7 +15,7 @@
 #include "bench/bench_support.h"
 #include "decode/corvel_layout.h"
 #include "decode/field_text.h"
-#include "report/database_load.h"
+#include "database/load.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "report/csv_export.h"
-#include "report/database_load.h"
+#include "output/legacy_csv.h"
+#include "database/load.h"
 #include "tools/pdb_writer/pdb_writer.h"
 
 // Every allocation is counted, so that a benchmark can report the peak heap of its walk.

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/export_options.h"
+#include "output/export_options.h"
 
 enum class Command { none, report, exportData, check, help };
 

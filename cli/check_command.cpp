@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "cli/messages.h"
-#include "report/database_check.h"
+#include "database/check.h"
 
 int RunCheck(const std::vector<std::string>& files) {
     int status = 0;

@@ -16,8 +16,8 @@
 #include "cli/messages.h"
 #include "cli/output_names.h"
 #include "platform/file_status.h"
-#include "report/database_load.h"
-#include "report/export.h"
+#include "database/load.h"
+#include "output/export.h"
 
 namespace {
 

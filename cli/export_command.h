@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "report/database_session.h"
-#include "report/export_options.h"
+#include "database/session.h"
+#include "output/export_options.h"
 
 // Exports the database at `databasePath` to `outPath` ("-": standard output); the exit
 // status.

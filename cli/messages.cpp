@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/file_status.h"
-#include "report/terminal_text.h"
+#include "decode/terminal_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/file.h"
-#include "report/database_session.h"
+#include "database/session.h"
 
 // "mavrix-cli: TEXT" on standard error, always one line: every control character of TEXT
 // (of a file name in it, or of a system sentence that names the file) as \xNN.

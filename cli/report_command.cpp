@@ -5,7 +5,7 @@
 
 #include "cli/messages.h"
 #include "platform/terminal.h"
-#include "report/database_load.h"
+#include "database/load.h"
 
 namespace {
 

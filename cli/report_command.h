@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "report/database_session.h"
+#include "database/session.h"
 
 // Prints the report of the database at `path`; the exit status.
 int Report(DatabaseSession& session, const std::string& path);

@@ -23,7 +23,7 @@
 #include "decode/byte_cursor.h"
 #include "decode/corvel_layout.h"
 #include "decode/field_text.h"
-#include "report/header_date.h"
+#include "decode/header_date.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "decode/byte_cursor.h"
 #include "decode/corvel_layout.h"
 #include "decode/database_file.h"
-#include "report/csv_export.h"
-#include "report/database_check.h"
-#include "report/database_load.h"
-#include "report/export.h"
+#include "output/legacy_csv.h"
+#include "database/check.h"
+#include "database/load.h"
+#include "output/export.h"
 
 namespace {
 

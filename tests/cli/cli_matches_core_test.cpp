@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "report/byte_sink.h"
-#include "report/csv_export.h"
-#include "report/database_load.h"
-#include "report/database_session.h"
-#include "report/report_list.h"
+#include "output/byte_sink.h"
+#include "output/legacy_csv.h"
+#include "database/load.h"
+#include "database/session.h"
+#include "database/report_list.h"
 #include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "decode/corvel_layout.h"
-#include "report/database_load.h"
-#include "report/database_session.h"
+#include "database/load.h"
+#include "database/session.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "decode/corvel_layout.h"
-#include "report/csv_export.h"
-#include "report/database_load.h"
-#include "report/database_session.h"
+#include "output/legacy_csv.h"
+#include "database/load.h"
+#include "database/session.h"
 #include "tests/support/test_support.h"
 #include "tools/pdb_writer/sample_database.h"
 

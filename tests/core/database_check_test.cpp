@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "report/database_check.h"
+#include "database/check.h"
 #include "tests/support/test_support.h"
 #include "tools/pdb_writer/sample_database.h"
 

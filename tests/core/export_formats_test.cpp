@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "report/database_load.h"
-#include "report/database_session.h"
-#include "report/exact_values.h"
-#include "report/export.h"
-#include "report/track_keys.h"
+#include "database/load.h"
+#include "database/session.h"
+#include "decode/exact_values.h"
+#include "output/export.h"
+#include "output/track_keys.h"
 #include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"
 

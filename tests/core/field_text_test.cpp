@@ -10,7 +10,7 @@
 #include "decode/corvel_layout.h"
 #include "decode/field_text.h"
 #include "decode/field_value.h"
-#include "report/header_date.h"
+#include "decode/header_date.h"
 #include "tests/support/test_support.h"
 
 namespace {

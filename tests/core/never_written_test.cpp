@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "decode/byte_cursor.h"
-#include "report/csv_export.h"
-#include "report/database_load.h"
+#include "output/legacy_csv.h"
+#include "database/load.h"
 #include "tests/support/test_support.h"
 #include "tools/pdb_writer/sample_database.h"
 

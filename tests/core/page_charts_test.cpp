@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "report/database_load.h"
-#include "report/database_session.h"
-#include "report/export.h"
+#include "database/load.h"
+#include "database/session.h"
+#include "output/export.h"
 #include "tests/support/changing_file.h"
 #include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"

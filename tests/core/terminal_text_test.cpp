@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/exceptions.h"
-#include "report/database_check.h"
-#include "report/database_load.h"
-#include "report/terminal_text.h"
+#include "database/check.h"
+#include "database/load.h"
+#include "decode/terminal_text.h"
 #include "tests/support/test_support.h"
 #include "tools/pdb_writer/sample_database.h"
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "decode/database_file.h"
-#include "report/database_load.h"
-#include "report/report_list.h"
+#include "database/load.h"
+#include "database/report_list.h"
 #include "tests/support/test_support.h"
 #include "tools/pdb_writer/sample_database.h"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "report/byte_sink.h"
+#include "output/byte_sink.h"
 
 namespace test_support {
 

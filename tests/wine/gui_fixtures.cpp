@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "report/database_load.h"
+#include "database/load.h"
 #include "tests/wine/gui_driver.h"
 
 namespace gui {

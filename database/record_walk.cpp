@@ -1,4 +1,4 @@
-#include "report/record_walk.h"
+#include "database/record_walk.h"
 
 #include "decode/field_text.h"
 #include "platform/local_time.h"

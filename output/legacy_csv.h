@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <string>
 
-#include "report/export.h"
+#include "output/export.h"
 
 // The legacy CSV (ExportFormat::legacy) of the session's last load, to `out`; as
 // WriteExport.

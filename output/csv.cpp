@@ -7,10 +7,10 @@
 #include <array>
 #include <string_view>
 
-#include "report/csv_quoting.h"
-#include "report/exact_values.h"
-#include "report/export_formatter.h"
-#include "report/track_keys.h"
+#include "output/csv_quoting.h"
+#include "decode/exact_values.h"
+#include "output/formatter.h"
+#include "output/track_keys.h"
 
 namespace {
 

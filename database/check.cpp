@@ -1,4 +1,4 @@
-#include "report/database_check.h"
+#include "database/check.h"
 
 #include <algorithm>
 #include <numeric>
@@ -8,9 +8,9 @@
 #include "decode/database_file.h"
 #include "decode/field_text.h"
 #include "platform/file.h"
-#include "report/database_load.h"
-#include "report/exact_values.h"
-#include "report/terminal_text.h"
+#include "database/load.h"
+#include "decode/exact_values.h"
+#include "decode/terminal_text.h"
 
 namespace {
 

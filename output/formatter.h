@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "platform/exceptions.h"
-#include "report/export_options.h"
-#include "report/piece_writer.h"
-#include "report/record_walk.h"
+#include "output/export_options.h"
+#include "output/piece_writer.h"
+#include "database/record_walk.h"
 
 class ExportFormatter : public RecordVisitor {
 public:

@@ -1,6 +1,6 @@
 // An export: walks the record list of a session's last load again over its still-held
 // file, re-reading records 0 and 1 into the summary and definitions in force, and writes
-// one format (report/export_options.h) to a stream or as the new version of a file.
+// one format (output/export_options.h) to a stream or as the new version of a file.
 //
 // Asking for the file name and showing a message belong to the caller.
 #pragma once
@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/replacing_file.h"
-#include "report/byte_sink.h"
-#include "report/database_session.h"
-#include "report/export_options.h"
+#include "output/byte_sink.h"
+#include "database/session.h"
+#include "output/export_options.h"
 
 // What the caller shows when the export did not run to its end.
 inline constexpr const char* kExportOpenFailedMessage = "Could not open file, try again";

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "report/exact_values.h"
-#include "report/export_formatter.h"
-#include "report/track_keys.h"
+#include "decode/exact_values.h"
+#include "output/formatter.h"
+#include "output/track_keys.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "report/database_load.h"
+#include "database/load.h"
 
 #include <algorithm>
 #include <new>
 
 #include "decode/field_text.h"
-#include "report/exact_values.h"
-#include "report/header_date.h"
-#include "report/record_walk.h"
-#include "report/terminal_text.h"
+#include "decode/exact_values.h"
+#include "decode/header_date.h"
+#include "database/record_walk.h"
+#include "decode/terminal_text.h"
 
 namespace {
 

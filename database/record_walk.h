@@ -8,7 +8,7 @@
 #include "decode/corvel_layout.h"
 #include "decode/database_file.h"
 #include "decode/field_value.h"
-#include "report/database_session.h"
+#include "database/session.h"
 
 // What a walk of DatabaseSession meets, with the summary and definitions in force.
 class RecordVisitor {

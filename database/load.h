@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "report/database_session.h"
-#include "report/report_list.h"
+#include "database/session.h"
+#include "database/report_list.h"
 
 // Clears the session's record list and `report`, lets go of the file of an earlier load,
 // then appends the report line by line: the file's name (its control characters as \xNN,

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "report/exact_values.h"
-#include "report/export_formatter.h"
-#include "report/html_text.h"
-#include "report/page_charts.h"
-#include "report/track_keys.h"
+#include "decode/exact_values.h"
+#include "output/formatter.h"
+#include "output/html_text.h"
+#include "output/page_charts.h"
+#include "output/track_keys.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "report/html_text.h"
+#include "output/html_text.h"
 
 std::string HtmlEscaped(std::string_view utf8) {
     std::string text;

@@ -1,4 +1,4 @@
-#include "report/header_date.h"
+#include "decode/header_date.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,9 +1,9 @@
-#include "report/track_keys.h"
+#include "output/track_keys.h"
 
 #include <unordered_map>
 #include <unordered_set>
 
-#include "report/exact_values.h"
+#include "decode/exact_values.h"
 
 std::vector<KeyedTrack> KeyTracks(const CorvelSummary& summary, const CorvelDefinitions& definitions) {
     const std::int32_t count = TracksInForce(summary, definitions);

@@ -1,12 +1,12 @@
 // The legacy CSV's formatter.
-#include "report/csv_export.h"
+#include "output/legacy_csv.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "decode/field_text.h"
-#include "report/csv_quoting.h"
-#include "report/export_formatter.h"
+#include "output/csv_quoting.h"
+#include "output/formatter.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "report/export.h"
+#include "output/export.h"
 
 #include <exception>
 #include <new>
 
-#include "report/export_formatter.h"
+#include "output/formatter.h"
 
 const char* ExportOutcomeMessage(ExportOutcome outcome) {
     switch (outcome) {

@@ -1,4 +1,4 @@
-#include "report/page_charts.h"
+#include "output/page_charts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,8 +9,8 @@
 #include <numeric>
 #include <tuple>
 
-#include "report/exact_values.h"
-#include "report/html_text.h"
+#include "decode/exact_values.h"
+#include "output/html_text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/byte_sink.h"
+#include "output/byte_sink.h"
 
 // Ends the walk at the first write that the sink refuses.
 struct WriteFailure {};

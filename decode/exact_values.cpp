@@ -1,4 +1,4 @@
-#include "report/exact_values.h"
+#include "decode/exact_values.h"
 
 #include <array>
 #include <bit>

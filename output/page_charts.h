@@ -1,6 +1,6 @@
 // The charts of the HTML page: what is gathered of each track over the two walks, and the
 // inline SVG drawn from it. Values, dates and texts follow the rules of the exact values
-// (report/exact_values.h).
+// (decode/exact_values.h).
 #pragma once
 
 #include <array>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "decode/field_value.h"
-#include "report/exact_values.h"
-#include "report/track_keys.h"
+#include "decode/exact_values.h"
+#include "output/track_keys.h"
 
 // How a track is drawn.
 enum class ChartKind { number, yesNo, timeOfDay, choice, none };
