@@ -28,6 +28,9 @@
 
 #include "platform/file.h"
 
+// The header's dates count seconds from 1904-01-01 00:00 UTC: this many before 1970.
+inline constexpr std::int64_t kPalmToUnixSeconds = 2082844800;  // 24107 days
+
 struct PdbHeader {
     std::string name;
     std::int32_t attributes = 0;

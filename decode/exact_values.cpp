@@ -7,15 +7,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "decode/database_file.h"
+
 namespace {
 
 using namespace std::chrono;
 
 static_assert(kLastCalendarDay == kDayNumberOf1970 + (sys_days{year{9999} / December / 31} - sys_days{year{1970} / January / 1}).count());
-constexpr std::int64_t kPalmToUnixSeconds = 2082844800;  // 1904-01-01 to 1970-01-01
-
-using exact_text::WriteTwoDigits;
-
 // The code points of 0x80 to 0x9F; the other bytes are their own code points.
 constexpr std::array<char16_t, 32> kHighControls = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -55,11 +53,6 @@ char* WriteYmd(char* at, const year_month_day& date) {
     at = WriteTwoDigits(at, static_cast<unsigned>(date.month()));
     *at++ = '-';
     return WriteTwoDigits(at, static_cast<unsigned>(date.day()));
-}
-
-char* WriteText(char* at, std::string_view text) {
-    std::memcpy(at, text.data(), text.size());
-    return at + text.size();
 }
 
 }  // namespace

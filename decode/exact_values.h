@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "decode/field_value.h"
+#include "decode/text_writing.h"
 
 // What kind of JSON value a text is: a format quotes `text`, and writes the others as
 // they are (`none` as null or an empty field).
@@ -57,12 +58,6 @@ std::string Utf8(std::string_view windows1252);
 bool BecomesC1Control(char windows1252);
 
 namespace exact_text {
-
-inline char* WriteTwoDigits(char* at, unsigned value) {
-    *at++ = static_cast<char>('0' + value / 10);
-    *at++ = static_cast<char>('0' + value % 10);
-    return at;
-}
 
 // "HH:MM" of 0 to 1440 minutes after midnight.
 inline char* WriteClock(char* at, unsigned minutes) {

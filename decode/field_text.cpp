@@ -12,6 +12,7 @@
 #include "decode/corvel_layout.h"
 #include "decode/field_text.h"
 #include "decode/field_value.h"
+#include "decode/text_writing.h"
 #include "platform/local_time.h"
 
 namespace {
@@ -63,12 +64,6 @@ char* WriteIntegerText(char* at, std::int32_t value) {
 }
 
 namespace {
-
-// "%02d"
-char* WriteTwoDigits(char* at, int value) {
-    if (value >= 0 && value < 10) *at++ = '0';
-    return WriteIntegerText(at, value);
-}
 
 // "%04d" of 0 to 9999.
 char* WriteFourDigits(char* at, int value) {
@@ -145,9 +140,10 @@ void AppendRecordDate(std::string& out, std::uint32_t dayNumber) {
         return;
     }
     char text[kTextCapacity];
-    char* at = WriteTwoDigits(text, local.tm_mon + 1);
+    // "%02d/%02d": a month and a day of the month
+    char* at = WriteTwoDigits(text, static_cast<unsigned>(local.tm_mon + 1));
     *at++ = '/';
-    at = WriteTwoDigits(at, local.tm_mday);
+    at = WriteTwoDigits(at, static_cast<unsigned>(local.tm_mday));
     *at++ = '/';
     at = WriteIntegerText(at, local.tm_year + 1900);  // "%4d": years here have four digits
     out.append(text, at);

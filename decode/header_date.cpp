@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "decode/database_file.h"
 #include "platform/local_time.h"
 
 namespace {
-constexpr std::uint32_t kPalmToUnixSeconds = 2082844800;  // 24107 days, 1904-01-01 to 1970-01-01
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
