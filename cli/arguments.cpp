@@ -1,5 +1,8 @@
 #include "cli/arguments.h"
 
+#include "cli/format_texts.h"
+#include "output/formats.h"
+
 namespace {
 
 struct Option {
@@ -14,7 +17,7 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
     const std::string& value = option.value.value_or("");
     if (option.name == "--format") {
         const auto format = ExportFormatNamed(value);
-        if (!format) return "unknown format '" + value + "' (legacy, csv, json, ndjson or html)";
+        if (!format) return "unknown format '" + value + "' (" + FormatNames() + ")";
         parsed.options.format = *format;
     } else if (option.name == "--delimiter") {
         if (value.size() != 1 || !IsCsvDelimiter(value[0])) {
@@ -92,8 +95,8 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
     for (const Option& option : options) {
         if (auto problem = ApplyExportOption(option, parsed, csvOnly)) return problem;
     }
-    if (csvOnly && parsed.options.format != ExportFormat::csv) {
-        return "--delimiter, --no-header and --bom need --format=csv";
+    if (csvOnly && !FormatRowOf(parsed.options.format).csvOptions) {
+        return "--delimiter, --no-header and --bom need " + CsvOptionFormats();
     }
     switch (parsed.command) {
         case Command::report:

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/check_text.h"
 #include "cli/messages.h"
 #include "database/check.h"
 
@@ -16,8 +17,9 @@ int RunCheck(const std::vector<std::string>& files) {
     return status;
 }
 
-void WarnIfNotSound(const std::string& path) {
-    const DatabaseCheck check = CheckFindings(path);
+void WarnIfNotSound(DatabaseSession& session) {
+    const DatabaseCheck check = CheckFindings(session);
+    const std::string& path = session.Path();
     if (check.findings.empty()) return;
     std::string first = check.findings.front().sentence;
     if (check.verdict == CheckVerdict::notCorvel) {

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "database/session.h"
+
 // Prints the check of each file; status 0 when every one is a sound Corvel database.
 int RunCheck(const std::vector<std::string>& files);
 
-// One line on standard error when the file at `path` is not a Corvel database, or is a
-// damaged one (the first finding, and the check to run for all of them); the command then
-// goes on as for any file.
-void WarnIfNotSound(const std::string& path);
+// One line on standard error when the file that `session` holds open is not a Corvel
+// database, or is a damaged one (the first finding, and the check to run for all of
+// them); the command then goes on with the same open file as for any file.
+void WarnIfNotSound(DatabaseSession& session);

@@ -18,6 +18,7 @@
 #include "platform/file_status.h"
 #include "database/load.h"
 #include "output/export.h"
+#include "output/formats.h"
 
 namespace {
 
@@ -103,13 +104,23 @@ std::optional<std::string> RefusedBatchOutput(const std::string& out) {
     return "is not a regular file";
 }
 
-}  // namespace
+// Opens the database at `path` in `session`, once for the command: nothing, or the
+// message of the failure, which the command gives where it has its place.
+std::optional<std::string> OpenDatabase(DatabaseSession& session, const std::string& path) {
+    try {
+        session.Open(path);
+    } catch (const CException& failure) {
+        return DatabaseFailure(path, failure);
+    }
+    return std::nullopt;
+}
 
-int RunExport(DatabaseSession& session, const std::string& databasePath, const std::string& outPath,
-              const ExportOptions& options) {
+// The load of the database that `session` holds open, then its export.
+int ExportOpenDatabase(DatabaseSession& session, const std::string& outPath, const ExportOptions& options) {
+    const std::string& databasePath = session.Path();
     DiscardedReportList report;
     try {
-        LoadDatabase(session, databasePath, report);  // a failure here leaves OUT untouched
+        ReportOpenDatabase(session, report);  // a failure here leaves OUT untouched
         if (outPath == "-") return ExportToStandardOutput(session, databasePath, options);
         return ExportToFile(session, databasePath, outPath, options);
     } catch (const CException& failure) {
@@ -118,19 +129,20 @@ int RunExport(DatabaseSession& session, const std::string& databasePath, const s
     }
 }
 
-const char* OutputExtension(ExportFormat format) {
-    switch (format) {
-        case ExportFormat::json:
-            return ".json";
-        case ExportFormat::ndjson:
-            return ".ndjson";
-        case ExportFormat::html:
-            return ".html";
-        case ExportFormat::legacy:
-        case ExportFormat::csv:
-            break;
+}  // namespace
+
+int RunExport(DatabaseSession& session, const std::string& databasePath, const std::string& outPath,
+              const ExportOptions& options) {
+    if (const auto failure = OpenDatabase(session, databasePath)) {
+        Complain(*failure);
+        return 1;
     }
-    return ".csv";
+    WarnIfNotSound(session);
+    return ExportOpenDatabase(session, outPath, options);
+}
+
+std::string OutputExtension(ExportFormat format) {
+    return std::string(FormatRowOf(format).extensions.front());
 }
 
 int RunBatchExport(const std::vector<std::string>& databases, const std::string& folder, const ExportOptions& options) {
@@ -158,7 +170,9 @@ int RunBatchExport(const std::vector<std::string>& databases, const std::string&
                 continue;
             }
         }
-        WarnIfNotSound(database);
+        DatabaseSession session;  // nothing carries over from one database to the next
+        const std::optional<std::string> openFailure = OpenDatabase(session, database);
+        if (!openFailure) WarnIfNotSound(session);
         // Anyone who may write the folder may plant a name in it; one planted between this
         // look and the export's open (while the database loads) is still followed.
         if (const auto refusal = RefusedBatchOutput(out)) {
@@ -166,8 +180,10 @@ int RunBatchExport(const std::vector<std::string>& databases, const std::string&
             status = 1;
             continue;
         }
-        DatabaseSession session;  // nothing carries over from one database to the next
-        if (RunExport(session, database, out, options) != 0) {
+        if (openFailure) {
+            Complain(*openFailure);
+            status = 1;
+        } else if (ExportOpenDatabase(session, out, options) != 0) {
             status = 1;
         } else {
             Complain(database + ": written to " + out);

@@ -7,8 +7,8 @@
 #include "database/session.h"
 #include "output/export_options.h"
 
-// Exports the database at `databasePath` to `outPath` ("-": standard output); the exit
-// status.
+// Opens the database at `databasePath` in `session`, warns when it is not sound
+// (WarnIfNotSound), and exports it to `outPath` ("-": standard output); the exit status.
 int RunExport(DatabaseSession& session, const std::string& databasePath, const std::string& outPath,
               const ExportOptions& options);
 
@@ -16,5 +16,6 @@ int RunExport(DatabaseSession& session, const std::string& databasePath, const s
 // OutputNames; one line per input on standard error. Status 1 if any input failed.
 int RunBatchExport(const std::vector<std::string>& databases, const std::string& folder, const ExportOptions& options);
 
-// The file name extension of a format's output: ".csv", ".json", ".ndjson", ".html".
-const char* OutputExtension(ExportFormat format);
+// The file name extension of a batch export's outputs in `format` (".csv"): the first of
+// its row's (output/formats.h).
+std::string OutputExtension(ExportFormat format);

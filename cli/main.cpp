@@ -23,8 +23,8 @@ int UsageError(const std::string& problem) {
 }
 
 // A help or version text: written whole, or status 1.
-int Print(const char* text) {
-    std::fputs(text, stdout);
+int Print(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
     return StandardOutputWritten("text") ? 0 : 1;
 }
 
@@ -50,13 +50,11 @@ int main(int argc, char** argv) {
         case Command::help:
             return Print(HelpText(parsed.helpTopic));
         case Command::report: {
-            WarnIfNotSound(parsed.files[0]);
-            DatabaseSession session;  // the one database of this run
+            DatabaseSession session;  // the one database of this run, opened once
             return Report(session, parsed.files[0]);
         }
         case Command::exportData: {
             if (parsed.outputFolder) return RunBatchExport(parsed.files, *parsed.outputFolder, parsed.options);
-            WarnIfNotSound(parsed.files[0]);
             DatabaseSession session;
             return RunExport(session, parsed.files[0], parsed.files[1], parsed.options);
         }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "cli/check_command.h"
 #include "cli/messages.h"
 #include "platform/terminal.h"
 #include "database/load.h"
@@ -56,7 +57,11 @@ int Report(DatabaseSession& session, const std::string& path) {
     int status = 0;
     try {
         try {
-            LoadDatabase(session, path, report);
+            // The load, with the warning on the one open file before the lines go out.
+            BeginReport(path, report);
+            session.Open(path);
+            WarnIfNotSound(session);
+            ReportOpenDatabase(session, report);
         } catch (const CException& failure) {
             report.Flush();  // the lines so far, then the reason
             std::fflush(stdout);

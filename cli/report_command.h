@@ -5,5 +5,6 @@
 
 #include "database/session.h"
 
-// Prints the report of the database at `path`; the exit status.
+// Opens the database at `path` in `session`, warns when it is not sound
+// (WarnIfNotSound), and prints its report; the exit status.
 int Report(DatabaseSession& session, const std::string& path);

@@ -1,5 +1,7 @@
 #include "cli/usage.h"
 
+#include "cli/format_texts.h"
+
 #ifndef MAVRIX_VERSION
 #define MAVRIX_VERSION "1.0.0"
 #endif
@@ -23,17 +25,9 @@ constexpr const char* kToolHelp =
     "  check FILE...     say whether each FILE is a sound Corvel database, a damaged one\n"
     "                    or none at all, and why\n"
     "\n"
-    "Formats (--format=F):\n"
-    "  legacy            the default: the Windows program's CSV, a header line with the\n"
-    "                    track names, then one line per live data record, CR LF\n"
-    "  csv               standard CSV in UTF-8: a header line 'date' and the track keys,\n"
-    "                    calendar dates (YYYY-MM-DD), exact values, empty fields for\n"
-    "                    values not set; --delimiter=C another delimiter than ',',\n"
-    "                    --no-header without the header line, --bom with a byte order mark\n"
-    "  json              one JSON object: the database, the summary, the tracks, records\n"
-    "  ndjson            one JSON object per data record and line\n"
-    "  html              one web page: a chart of every track and the data table, self-\n"
-    "                    contained (no script, nothing fetched), for the screen and print\n"
+    "Formats (--format=F):\n";
+// Then the formats' lines (FormatsHelp), then:
+constexpr const char* kToolHelpEnd =
     "\n"
     "Options may come anywhere; -- ends them. 'mavrix-cli help COMMAND' or\n"
     "'mavrix-cli COMMAND --help' shows a command's help.\n"
@@ -64,12 +58,18 @@ constexpr const char* kExportHelp =
     "not at all; OUT - writes to standard output. OUT may not be FILE.\n"
     "With --output-dir, writes one output per FILE into DIR (created if missing), each\n"
     "FILE read on its own. An output is named after its FILE with the format's extension\n"
-    "(.csv, .json, .ndjson, .html); FILEs of the same name are told apart by the folders\n"
+    "(";
+// Then the extensions (OutputExtensionList), then:
+constexpr const char* kExportHelpMiddle =
+    "); FILEs of the same name are told apart by the folders\n"
     "above them, nearest first, leaving out folders named Backup\n"
     "(Palm/JohnDo/Backup/CorvelDB.pdb gives JohnDo-CorvelDB.csv). One line per FILE on\n"
     "standard error says where it went or why not.\n"
     "\n"
-    "  --format=F        legacy (the default), csv, json, ndjson or html\n"
+    "  --format=F        ";
+// Then the formats' names (FormatNamesMarkingTheDefault), then:
+constexpr const char* kExportHelpEnd =
+    "\n"
     "  --delimiter=C     csv: one ASCII character other than a double quote, CR or LF\n"
     "  --no-header       csv: no header line\n"
     "  --bom             csv: a UTF-8 byte order mark first\n"
@@ -96,12 +96,13 @@ constexpr const char* kHelpHelp =
 
 }  // namespace
 
-const char* HelpText(Command command) {
+std::string HelpText(Command command) {
     switch (command) {
         case Command::report:
             return kReportHelp;
         case Command::exportData:
-            return kExportHelp;
+            return kExportHelp + OutputExtensionList() + kExportHelpMiddle + FormatNamesMarkingTheDefault() +
+                   kExportHelpEnd;
         case Command::check:
             return kCheckHelp;
         case Command::help:
@@ -109,7 +110,7 @@ const char* HelpText(Command command) {
         case Command::none:
             break;
     }
-    return kToolHelp;
+    return kToolHelp + FormatsHelp() + kToolHelpEnd;
 }
 
 const char* VersionText() { return "mavrix-cli " MAVRIX_VERSION "\n"; }

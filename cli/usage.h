@@ -1,9 +1,11 @@
 // The help texts of mavrix-cli.
 #pragma once
 
+#include <string>
+
 #include "cli/arguments.h"
 
 // The tool's help (Command::none) or a command's.
-const char* HelpText(Command command);
+std::string HelpText(Command command);
 
 const char* VersionText();

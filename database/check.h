@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "decode/corvel_layout.h"
+#include "database/session.h"
 
 // How many fields of data records one check reads; the legacy report is made and counted
 // exactly while its data records hold no more fields than this.
@@ -123,18 +124,21 @@ struct DatabaseCheck {
     std::vector<CheckFinding> findings;  // for notCorvel, the reasons alone
 };
 
-// Opens `path` (CFile, for reading) and checks it. Never throws for what the file holds.
+// Opens `path` in a session of its own (DatabaseSession::Open) and checks it, then counts
+// the legacy report over the same open file. Never throws for what the file holds.
 DatabaseCheck CheckDatabase(const std::string& path);
 
-// The check as text lines for a terminal: the verdict, then what was read and each
-// finding. Stored texts appear between double quotes, every byte outside printable ASCII
-// (and a double quote or a backslash) as \xNN, so that no file can move the cursor; the
-// file's name, and a failure's sentence, have their control characters as \xNN.
-std::vector<std::string> FormatCheck(const DatabaseCheck& check);
+// The check of the file that `session` holds open, without the count of the legacy
+// report: the verdict and the findings (within the same field budget), for the warning
+// that the report and the export give first, over the file they then read. Leaves the
+// session's summary and definitions as they were (a walk positions each record itself,
+// so where the check left the file is of no matter).
+DatabaseCheck CheckFindings(DatabaseSession& session);
 
-// The check without the count of the legacy report: the verdict and the findings (within
-// the same field budget), for the warning that the report and the export give first.
-DatabaseCheck CheckFindings(const std::string& path);
+// A text stored in the file as the check shows it: between double quotes, every byte
+// outside printable ASCII (and a double quote or a backslash) as \xNN, so that no file
+// can move the cursor.
+std::string ShownStoredText(std::string_view bytes);
 
 // "sound", "damaged", "notCorvel", "unreadable".
 std::string_view VerdictName(CheckVerdict verdict);

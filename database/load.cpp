@@ -1,7 +1,6 @@
 #include "database/load.h"
 
 #include <algorithm>
-#include <new>
 
 #include "decode/field_text.h"
 #include "decode/exact_values.h"
@@ -29,11 +28,21 @@ public:
         m_report.Append("Number of Niners = " + std::to_string(summary.ninerCount));
     }
 
-    void OnDefinitions(const CorvelSummary&, const CorvelDefinitions&) override { Invalidate(); }
-
-    void OnDataRecord(const DataRecord& record, const CorvelDefinitions& definitions) override {
+    // Most databases hold no choice text that the list must see changed: their values are
+    // then not looked at.
+    void OnDataBegins(const CorvelSummary&, const CorvelDefinitions& definitions) override {
         if (!m_report.KeepsLines()) return;
-        if (!m_choicesKnown) LookAtChoices(definitions);
+        m_scrubChoices = !m_report.KeepsControlBytes() && definitions.AnyChoiceText([](std::string_view text) {
+            return std::any_of(text.begin(), text.end(), IsControlByte);
+        });
+        m_convertChoices = m_report.ShowsTextsInUtf8() && definitions.AnyChoiceText([](std::string_view text) {
+            return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        });
+        m_scrubChoices8Bit = m_convertChoices && !m_report.KeepsControlBytes();
+    }
+
+    void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
+        if (!m_report.KeepsLines()) return;
         // The line is written into room for its longest form: the date, then a blank and
         // the longest text of each track.
         const std::string_view date = m_dates.Text(record.DayNumber());
@@ -68,59 +77,35 @@ private:
         return WriteUtf8(text, std::string_view(bytes, size));
     }
 
-    // Most databases hold no choice text that the list must see changed: their values are
-    // then not looked at.
-    void LookAtChoices(const CorvelDefinitions& definitions) {
-        m_scrubChoices = !m_report.KeepsControlBytes() && definitions.AnyChoiceText([](std::string_view text) {
-            return std::any_of(text.begin(), text.end(), IsControlByte);
-        });
-        m_convertChoices = m_report.ShowsTextsInUtf8() && definitions.AnyChoiceText([](std::string_view text) {
-            return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-        });
-        m_scrubChoices8Bit = m_convertChoices && !m_report.KeepsControlBytes();
-        m_choicesKnown = true;
-    }
-
     ReportList& m_report;
     std::vector<char> m_line;  // reused, so a long walk allocates once
     RecordDateText m_dates;
-    bool m_choicesKnown = false;  // whether the flags below hold for the definitions in force
+    // Of the definitions in force, set where the data records begin.
     bool m_scrubChoices = false;   // some choice text holds a control byte that must not reach the list
     bool m_convertChoices = false;  // some choice text must be converted to UTF-8
     bool m_scrubChoices8Bit = false;  // converted texts must not bring C1 controls to the list
-
-    // The definitions in force may have changed.
-    void Invalidate() { m_choicesKnown = false; }
 };
 
 }  // namespace
 
-void LoadDatabase(DatabaseSession& session, const std::string& path, ReportList& report) {
-    session.m_records.clear();
-    session.m_header = PdbHeader{};
-    session.m_path = path;
+void BeginReport(const std::string& path, ReportList& report) {
     report.Clear();
     report.Append("Loading Patient Database file: <" + WithControlsEscaped(path) + ">");
+}
 
-    CFile& file = session.m_file;
-    if (file.IsOpen()) file.Close();
-    CFileException openError;
-    if (!file.Open(path, CFile::modeRead, &openError)) throw openError;
-
-    PdbHeader& header = session.m_header;
-    ReadPdbHeader(file, header);
+void ReportOpenDatabase(DatabaseSession& session, ReportList& report) {
+    const PdbHeader& header = session.Header();
     report.Append("\tVersion: " + std::to_string(header.version));
     report.Append("\tCreation Date: " + FormatHeaderDate(header.creationDate));
     report.Append("\tModification Date: " + FormatHeaderDate(header.modificationDate));
     report.Append("\tLast Backup Date: " + FormatHeaderDate(header.lastBackupDate));
 
-    try {
-        session.m_records.assign(header.numRecords, PdbRecordEntry{});
-    } catch (const std::bad_alloc&) {
-        throw CMemoryException();
-    }
-    for (PdbRecordEntry& entry : session.m_records) ReadRecordEntry(file, entry);
-
     ReportVisitor visitor(report);
     session.Walk(visitor);
+}
+
+void LoadDatabase(DatabaseSession& session, const std::string& path, ReportList& report) {
+    BeginReport(path, report);
+    session.Open(path);
+    ReportOpenDatabase(session, report);
 }

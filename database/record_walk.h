@@ -10,18 +10,34 @@
 #include "decode/field_value.h"
 #include "database/session.h"
 
-// What a walk of DatabaseSession meets, with the summary and definitions in force.
+// What a walk of DatabaseSession meets, with the summary and definitions in force. Each
+// event does nothing unless overridden.
 class RecordVisitor {
 public:
     virtual ~RecordVisitor() = default;
-    virtual void OnDeleted() = 0;
+    virtual void OnDeleted() {}
     // Called after record 0 replaced the summary in force.
-    virtual void OnSummary(const CorvelSummary& summary) = 0;
+    virtual void OnSummary(const CorvelSummary& summary) { (void)summary; }
     // Called after record 1 replaced the definitions in force.
-    virtual void OnDefinitions(const CorvelSummary& summary, const CorvelDefinitions& definitions) = 0;
+    virtual void OnDefinitions(const CorvelSummary& summary, const CorvelDefinitions& definitions) {
+        (void)summary;
+        (void)definitions;
+    }
+    // Called once per walk where the data records begin, with what is then in force, which
+    // stays so for the rest of the walk: after record 1, deleted or not; at the end of a
+    // list of fewer than two records; or, when the walk ends by a CException or
+    // std::bad_alloc before that, at that failure. A failure of this call then is dropped:
+    // the walk's own failure propagates.
+    virtual void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) {
+        (void)summary;
+        (void)definitions;
+    }
     // A live data record, decoded with the summary and definitions in force; its choice
     // texts live in `definitions`.
-    virtual void OnDataRecord(const DataRecord& record, const CorvelDefinitions& definitions) = 0;
+    virtual void OnDataRecord(const DataRecord& record, const CorvelDefinitions& definitions) {
+        (void)record;
+        (void)definitions;
+    }
 };
 
 // The date text of a data record's day number. Entries of one day come together, so the

@@ -1,8 +1,8 @@
-// One database as a front end has it: the file that the last load opened and still holds,
-// that load's header and record list, and the summary and definitions in force.
+// One database as a front end has it: the file that the last open opened and still holds,
+// its header and record list, and the summary and definitions in force.
 //
 // Each read of record 0 or record 1, by a load or by an export's walk, replaces the
-// summary or the definitions; nothing else resets them, not even the next load, so the
+// summary or the definitions; nothing else resets them, not even the next open, so the
 // definitions of an earlier load stay in force when record 1 is deleted. A front end
 // holds one session for its whole run; tools that read several databases make one per
 // database.
@@ -15,16 +15,23 @@
 #include "decode/database_file.h"
 
 class RecordVisitor;
-class ReportList;
 
 class DatabaseSession {
 public:
-    // Walks the record list of the last load again over the held file, in order, reading
-    // records 0 and 1 into the summary and definitions in force. Each entry is positioned
-    // first, deleted or not, so an offset of 2^31 or more ends the walk with a file error.
+    // Lets go of the file of an earlier open, clears the header and the record list, then
+    // opens `path` for reading (held against writers) and reads its header and record
+    // list. The summary and definitions in force stay. Throws CFileException when the
+    // file cannot be opened or read, CMemoryException when its record list cannot be held;
+    // the path is kept either way.
+    void Open(const std::string& path);
+
+    // Walks the record list over the held file, in order, reading records 0 and 1 into the
+    // summary and definitions in force (RecordVisitor says what the visitor meets). Each
+    // entry is positioned first, deleted or not, so an offset of 2^31 or more ends the walk
+    // with a file error.
     void Walk(RecordVisitor& visitor);
 
-    // The path that the last load opened.
+    // The path that the last open opened.
     const std::string& Path() const { return m_path; }
     CFile& File() { return m_file; }
     const CFile& File() const { return m_file; }
@@ -34,8 +41,6 @@ public:
     const CorvelDefinitions& Definitions() const { return m_definitions; }
 
 private:
-    friend void LoadDatabase(DatabaseSession& session, const std::string& path, ReportList& report);
-
     std::string m_path;
     CFile m_file;
     PdbHeader m_header;

@@ -49,12 +49,33 @@ CorvelDefinitions ReadDefinitions(CFile& file, const CorvelSummary& summary) {
     return definitions;
 }
 
-std::int32_t ComputeRecordSize(const CorvelDefinitions& definitions) {
-    std::int32_t size = 4;
-    for (std::int32_t track = 0; track < definitions.trackCount; ++track) {
-        size += FieldSize(definitions.block[static_cast<std::size_t>(track) * kTrackDefinitionSize]);
+namespace {
+
+// Hands `place` the place of each track's field in turn; returns the record size.
+template <class Place>
+std::int32_t ForEachField(const CorvelDefinitions& definitions, Place place) {
+    std::int32_t offset = 4;  // after the day number
+    for (std::int32_t index = 0; index < definitions.trackCount; ++index) {
+        const TrackDefinition track = definitions.Track(index);
+        const TrackType type = TrackTypeOf(track.typeCode);
+        const std::int32_t size = TypeRow(type).fieldSize;
+        place(FieldPlace{track, type, size, static_cast<std::size_t>(offset)});
+        offset += size;
     }
-    return size;
+    return offset;
+}
+
+}  // namespace
+
+void LayOutDataRecords(CorvelDefinitions& definitions) {
+    definitions.fields.clear();
+    definitions.fields.reserve(static_cast<std::size_t>(definitions.trackCount));
+    definitions.recordSize =
+        ForEachField(definitions, [&fields = definitions.fields](const FieldPlace& place) { fields.push_back(place); });
+}
+
+std::int32_t ComputeRecordSize(const CorvelDefinitions& definitions) {
+    return ForEachField(definitions, [](const FieldPlace&) {});
 }
 
 std::int32_t TracksInForce(const CorvelSummary& summary, const CorvelDefinitions& definitions) {

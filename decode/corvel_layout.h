@@ -7,11 +7,10 @@
 //   track: +0 typeCode (1), +1 ninerIndex (1), +2 name (16, NUL-terminated)
 //   niner list: +0 unused (48), +48 nine 16-byte choice texts
 // Record 2 and on, data: +0 dayNumber (4, days with 24106 = 1970-01-01), then one
-//   field per track, FieldSize(typeCode) bytes each:
-//   0 integer (4, signed)  1 real (4, IEEE single)  2 yes/no (1)  3 time (2: hour, minute)
-//   4, 5 choice (1: index into the track's niner list)  6 to 255 no bytes
+//   field per track, of the size of its type (decode/track_type.h)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -19,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decode/track_type.h"
 #include "platform/file.h"
 
 struct CorvelSummary {
@@ -53,14 +53,24 @@ struct NinerList {
 };
 static_assert(sizeof(NinerList) == kNinerListSize);
 
-// Record 1 as read. `trackCount` and `ninerCount` are how many definitions and lists
-// the block really holds: the summary's counts, but never negative and never more than
-// fit in the block, so no lookup leaves it.
+// Where a track's field lies in a data record, and what it holds.
+struct FieldPlace {
+    TrackDefinition track;
+    TrackType type;
+    std::int32_t size;   // the type's field size
+    std::size_t offset;  // from the start of the record
+};
+
+// Record 1 as read, and the layout of a data record under it. `trackCount` and
+// `ninerCount` are how many definitions and lists the block really holds: the summary's
+// counts, but never negative and never more than fit in the block, so no lookup leaves it.
 struct CorvelDefinitions {
     std::vector<std::uint8_t> block;
     std::int32_t trackCount = 0;
     std::int32_t ninerCount = 0;
-    std::int32_t recordSize = 0;  // 0 until definitions are read
+    // The layout, made once by LayOutDataRecords; empty and 0 until then.
+    std::vector<FieldPlace> fields;  // one per track held, in track order
+    std::int32_t recordSize = 0;     // 4 (the day number) plus the size of every field
 
     // Track `index`, below trackCount.
     TrackDefinition Track(std::int32_t index) const {
@@ -93,14 +103,15 @@ CorvelSummary ReadSummary(CFile& file);
 // size throws CMemoryException.
 CorvelDefinitions ReadDefinitions(CFile& file, const CorvelSummary& summary);
 
-inline bool IsChoice(const TrackDefinition& track) { return track.typeCode == 4 || track.typeCode == 5; }
+inline bool IsChoice(const TrackDefinition& track) { return TrackTypeOf(track.typeCode) == TrackType::choice; }
 
-inline std::int32_t FieldSize(std::uint8_t typeCode) {
-    constexpr std::int32_t kSizes[] = {4, 4, 1, 2, 1, 1};
-    return typeCode < 6 ? kSizes[typeCode] : 0;
-}
+inline std::int32_t FieldSize(std::uint8_t typeCode) { return TypeRow(TrackTypeOf(typeCode)).fieldSize; }
 
-// 4 plus the field sizes of the definitions' tracks.
+// Sets the fields and the record size of the definitions from their tracks: the walk
+// does so after each read of record 1.
+void LayOutDataRecords(CorvelDefinitions& definitions);
+
+// The record size that LayOutDataRecords sets, without the fields.
 std::int32_t ComputeRecordSize(const CorvelDefinitions& definitions);
 
 // How many bytes a data record reads: the day number alone while no definitions are in force.

@@ -13,24 +13,24 @@
 #include "decode/byte_cursor.h"
 #include "decode/corvel_layout.h"
 
-struct IntegerValue {  // type 0
+struct IntegerValue {  // TrackType::integer
     std::int32_t value;
 };
 
-struct RealValue {  // type 1: the single as stored, NaN and infinities included
+struct RealValue {  // TrackType::real: the single as stored, NaN and infinities included
     float value;
 };
 
-struct YesNoValue {  // type 2: any byte but 0 is yes
+struct YesNoValue {  // TrackType::yesNo: any byte but 0 is yes
     bool yes;
 };
 
-struct TimeOfDayValue {  // type 3: the two bytes as stored; 255/255 is the handheld's unset time
+struct TimeOfDayValue {  // TrackType::timeOfDay: the two bytes as stored; 255/255 is the handheld's unset time
     std::uint8_t hour;
     std::uint8_t minute;
 };
 
-struct ChoiceValue {  // types 4 and 5
+struct ChoiceValue {  // TrackType::choice
     std::uint8_t list;    // the track's niner index
     std::uint8_t number;  // the field's byte
     // The choice's 16-byte slot inside the definitions in force; null when the list is not
@@ -41,7 +41,7 @@ struct ChoiceValue {  // types 4 and 5
     std::string_view Text() const { return slot != nullptr ? SlotText(slot) : std::string_view(); }
 };
 
-struct UnknownTypeValue {  // type codes above 5: the field takes no bytes and holds nothing
+struct UnknownTypeValue {  // TrackType::unknown: the field takes no bytes and holds nothing
     std::uint8_t typeCode;
 };
 
@@ -56,37 +56,37 @@ struct Overloaded : Visitors... {
 template <class... Visitors>
 Overloaded(Visitors...) -> Overloaded<Visitors...>;  // for compilers without C++20's aggregate deduction
 
-// The value of one field; `field` starts at the field, and bytes past its end read as zero.
-// Inline: the walks decode each value where they write it.
-inline FieldValue DecodeField(const TrackDefinition& track, std::span<const std::uint8_t> field,
+// The value of one field of `track`, whose type is `type`; `field` starts at the field,
+// and bytes past its end read as zero. Inline: the walks decode each value where they
+// write it.
+inline FieldValue DecodeField(TrackType type, const TrackDefinition& track, std::span<const std::uint8_t> field,
                               const CorvelDefinitions& definitions) {
     ByteCursor cursor(field);
-    switch (track.typeCode) {
-        case 0:
+    switch (type) {
+        case TrackType::integer:
             return IntegerValue{cursor.S32()};
-        case 1:
+        case TrackType::real:
             return RealValue{cursor.Real()};
-        case 2:
+        case TrackType::yesNo:
             return YesNoValue{cursor.U8() != 0};
-        case 3: {
+        case TrackType::timeOfDay: {
             const std::uint8_t hour = cursor.U8();
             return TimeOfDayValue{hour, cursor.U8()};
         }
-        case 4:
-        case 5: {
+        case TrackType::choice: {
             const std::uint8_t number = cursor.U8();
             return ChoiceValue{track.ninerIndex, number, definitions.ChoiceSlot(track.ninerIndex, number)};
         }
-        default:
-            return UnknownTypeValue{track.typeCode};
+        case TrackType::unknown:
+            break;
     }
+    return UnknownTypeValue{track.typeCode};
 }
 
-// Where a field lies in a data record.
-struct FieldPlace {
-    TrackDefinition track;
-    std::size_t offset;  // from the start of the record
-};
+inline FieldValue DecodeField(const TrackDefinition& track, std::span<const std::uint8_t> field,
+                              const CorvelDefinitions& definitions) {
+    return DecodeField(TrackTypeOf(track.typeCode), track, field, definitions);
+}
 
 // A data record as the walk read it: its day number and one value per track in force, in
 // track order. Each value is decoded when it is asked for, so that a walk that writes no
@@ -104,7 +104,7 @@ public:
     std::size_t ValueCount() const { return m_places.size(); }
     FieldValue Value(std::size_t index) const {
         const FieldPlace& place = m_places[index];
-        return DecodeField(place.track, m_bytes.subspan(place.offset), *m_definitions);
+        return DecodeField(place.type, place.track, m_bytes.subspan(place.offset), *m_definitions);
     }
 
 private:
@@ -113,9 +113,11 @@ private:
     const CorvelDefinitions* m_definitions;
 };
 
-// Makes the DataRecord of each record's bytes with the summary and definitions in force.
-// Where each field lies is worked out once, and again after Invalidate(), which the walk
-// calls whenever record 0 or 1 replaces the summary or the definitions.
+// Makes the DataRecord of each record's bytes with the summary and definitions in force:
+// its values are the fields of the definitions' layout (LayOutDataRecords) that belong to
+// tracks in force. Those are found once, and again after Invalidate(), which the walk
+// calls whenever record 0 or 1 replaces the summary or the definitions: until then they
+// point into the definitions of that first Decode.
 class DataRecordDecoder {
 public:
     void Invalidate() { m_valid = false; }
@@ -123,6 +125,6 @@ public:
                       const CorvelDefinitions& definitions);
 
 private:
-    std::vector<FieldPlace> m_places;
+    std::span<const FieldPlace> m_fields;
     bool m_valid = false;
 };

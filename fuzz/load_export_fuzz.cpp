@@ -124,6 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const CException&) {
         }
     }
-    (void)CheckFindings(scratch->databasePath);
+    if (scratch->session.File().IsOpen()) (void)CheckFindings(scratch->session);
     return 0;
 }

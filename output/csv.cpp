@@ -20,8 +20,9 @@ constexpr std::size_t kMaxFieldSize = 2 + 2 * kMaxExactValueSize;
 
 class CsvFormatter : public ExportFormatter {
 public:
-    CsvFormatter(const ExportOptions& options, const DatabaseSession& session, PieceWriter& out)
-        : m_options(options), m_session(session), m_out(out) {
+    // What is in force comes with the walk's events: the session itself is not needed.
+    CsvFormatter(const ExportOptions& options, const DatabaseSession&, PieceWriter& out)
+        : m_options(options), m_out(out) {
         m_special.fill(false);
         for (const char c : {options.delimiter, '"', '\r', '\n'}) m_special[static_cast<unsigned char>(c)] = true;
         // Numbers, times and true/false need a look only when the delimiter can be one of
@@ -34,20 +35,17 @@ public:
     void Begin() override {
         if (m_options.byteOrderMark) m_out.Append("\xEF\xBB\xBF");
     }
-    void OnDeleted() override {}
-    void OnSummary(const CorvelSummary&) override {}
-    void OnDefinitions(const CorvelSummary&, const CorvelDefinitions&) override { m_choicesKnown = false; }
+    // Past records 0 and 1: the header line of the tracks in force.
+    void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
+        if (m_options.header) WriteHeader(summary, definitions);
+        // Most databases hold no choice text that needs quotes: their values then get no
+        // look at all.
+        m_quoteChoices = definitions.AnyChoiceText([this](std::string_view text) {
+            return NeedsQuotes(text.data(), text.data() + text.size());
+        });
+    }
 
-    void OnDataRecord(const DataRecord& record, const CorvelDefinitions& definitions) override {
-        if (!m_started) Start();
-        if (!m_choicesKnown) {
-            // Most databases hold no choice text that needs quotes: their values then get
-            // no look at all.
-            m_quoteChoices = definitions.AnyChoiceText([this](std::string_view text) {
-                return NeedsQuotes(text.data(), text.data() + text.size());
-            });
-            m_choicesKnown = true;
-        }
+    void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
         char* at = m_out.Room(16 + record.ValueCount() * (1 + kMaxFieldSize) + 2);
         if (const auto date = m_dates.Text(record.DayNumber())) {
             char* const field = at;
@@ -63,16 +61,9 @@ public:
         EndLine(at);
     }
 
-    void End(const CException*) override {
-        if (!m_started) Start();
-    }
-
 private:
-    // Past records 0 and 1: the header line of the tracks in force.
-    void Start() {
-        m_started = true;
-        if (!m_options.header) return;
-        const std::vector<KeyedTrack> tracks = KeyTracks(m_session.Summary(), m_session.Definitions());
+    void WriteHeader(const CorvelSummary& summary, const CorvelDefinitions& definitions) {
+        const std::vector<KeyedTrack> tracks = KeyTracks(summary, definitions);
         std::size_t room = 2 + 2 * 4 + 2;
         for (const KeyedTrack& track : tracks) room += 1 + 2 + 2 * track.key.size();
         char* const first = m_out.Room(room);
@@ -104,15 +95,12 @@ private:
     }
 
     const ExportOptions m_options;
-    const DatabaseSession& m_session;
     PieceWriter& m_out;
     CalendarDateText m_dates;
     std::array<bool, 256> m_special;
     bool m_checkEveryValue = false;
     bool m_checkDates = false;
-    bool m_choicesKnown = false;  // whether m_quoteChoices holds for the definitions in force
-    bool m_quoteChoices = false;
-    bool m_started = false;
+    bool m_quoteChoices = false;  // some choice text in force needs quotes
 };
 
 }  // namespace

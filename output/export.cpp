@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "output/formats.h"
 #include "output/formatter.h"
 
 const char* ExportOutcomeMessage(ExportOutcome outcome) {
@@ -19,30 +20,9 @@ const char* ExportOutcomeMessage(ExportOutcome outcome) {
     return nullptr;
 }
 
-std::optional<ExportFormat> ExportFormatNamed(std::string_view name) {
-    if (name == "legacy") return ExportFormat::legacy;
-    if (name == "csv") return ExportFormat::csv;
-    if (name == "json") return ExportFormat::json;
-    if (name == "ndjson") return ExportFormat::ndjson;
-    if (name == "html") return ExportFormat::html;
-    return std::nullopt;
-}
-
 std::unique_ptr<ExportFormatter> MakeFormatter(const ExportOptions& options, const DatabaseSession& session,
                                                PieceWriter& out) {
-    switch (options.format) {
-        case ExportFormat::csv:
-            return MakeCsvFormatter(options, session, out);
-        case ExportFormat::json:
-            return MakeJsonFormatter(session, out);
-        case ExportFormat::ndjson:
-            return MakeNdjsonFormatter(session, out);
-        case ExportFormat::html:
-            return MakeHtmlFormatter(session, out);
-        case ExportFormat::legacy:
-            break;
-    }
-    return MakeLegacyCsvFormatter(out);
+    return FormatRowOf(options.format).makeFormatter(options, session, out);
 }
 
 namespace {

@@ -1,4 +1,5 @@
-// Which format an export writes, and the settings of the csv format.
+// Which format an export writes (output/formats.h says what each is), and the settings of
+// the csv format.
 #pragma once
 
 #include <optional>
@@ -13,9 +14,6 @@ struct ExportOptions {
     bool header = true;
     bool byteOrderMark = false;
 };
-
-// "legacy", "csv", "json", "ndjson", "html".
-std::optional<ExportFormat> ExportFormatNamed(std::string_view name);
 
 // Whether `c` may separate the fields of the csv format: any ASCII character but NUL, a
 // double quote, CR and LF.

@@ -19,14 +19,8 @@ public:
     virtual void End(const CException* failure) { (void)failure; }
 };
 
-// The formatter of `options.format`, writing to `out`; it reads the header and the
-// summary and definitions in force from `session` as the walk goes.
+// The formatter of `options.format`, made as its row in output/formats.h says, writing to
+// `out`; it reads the header and the summary and definitions in force from `session` as
+// the walk goes.
 std::unique_ptr<ExportFormatter> MakeFormatter(const ExportOptions& options, const DatabaseSession& session,
                                                PieceWriter& out);
-
-std::unique_ptr<ExportFormatter> MakeLegacyCsvFormatter(PieceWriter& out);
-std::unique_ptr<ExportFormatter> MakeCsvFormatter(const ExportOptions& options, const DatabaseSession& session,
-                                                  PieceWriter& out);
-std::unique_ptr<ExportFormatter> MakeJsonFormatter(const DatabaseSession& session, PieceWriter& out);
-std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const DatabaseSession& session, PieceWriter& out);
-std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const DatabaseSession& session, PieceWriter& out);

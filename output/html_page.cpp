@@ -64,11 +64,19 @@ public:
     void OnDeleted() override {
         if (m_pass == 0) ++m_deleted;
     }
-    void OnSummary(const CorvelSummary&) override {}
-    void OnDefinitions(const CorvelSummary&, const CorvelDefinitions&) override {}
+
+    // Past records 0 and 1 of the first walk: the tracks in force, as many as the page
+    // shows. The second walk draws them.
+    void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
+        if (m_pass != 0) return;
+        m_tracks = KeyTracks(summary, definitions);
+        m_allTracks = m_tracks.size();
+        if (m_tracks.size() > kMaxTracksShown) m_tracks.resize(kMaxTracksShown);
+        for (const KeyedTrack& track : m_tracks) m_charts.emplace_back(track, definitions);
+        m_needBars = std::any_of(m_charts.begin(), m_charts.end(), [](const TrackChart& chart) { return chart.NeedsBars(); });
+    }
 
     void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
-        if (!m_started) Start();
         const std::uint32_t day = record.DayNumber();
         const bool dated = HasCalendarDate(day);
         if (m_pass == 0) {
@@ -87,7 +95,6 @@ public:
     }
 
     void End(const CException* failure) override {
-        if (!m_started) Start();
         WriteHead(failure);
         for (std::size_t index = 0; index < m_charts.size(); ++index) {
             m_out.Append(m_charts[index].Figure(static_cast<int>(index), m_days));
@@ -97,16 +104,6 @@ public:
     }
 
 private:
-    // Past records 0 and 1: the tracks in force, as many as the page shows.
-    void Start() {
-        m_started = true;
-        m_tracks = KeyTracks(m_session.Summary(), m_session.Definitions());
-        m_allTracks = m_tracks.size();
-        if (m_tracks.size() > kMaxTracksShown) m_tracks.resize(kMaxTracksShown);
-        for (const KeyedTrack& track : m_tracks) m_charts.emplace_back(track, m_session.Definitions());
-        m_needBars = std::any_of(m_charts.begin(), m_charts.end(), [](const TrackChart& chart) { return chart.NeedsBars(); });
-    }
-
     // The values of a record that the page shows.
     std::size_t Shown(const DataRecord& record) const { return std::min(record.ValueCount(), m_tracks.size()); }
 
@@ -187,7 +184,6 @@ private:
     const DatabaseSession& m_session;
     PieceWriter& m_out;
     int m_pass = 0;
-    bool m_started = false;
     std::vector<KeyedTrack> m_tracks;  // those shown
     std::size_t m_allTracks = 0;       // the tracks in force
     std::vector<TrackChart> m_charts;
@@ -203,6 +199,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const DatabaseSession& session, PieceWriter& out) {
+std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const ExportOptions&, const DatabaseSession& session,
+                                                   PieceWriter& out) {
     return std::make_unique<HtmlFormatter>(session, out);
 }

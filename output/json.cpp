@@ -42,12 +42,34 @@ public:
                      ",\"modified\":" + JsonTime(header.modificationDate) +
                      ",\"lastBackup\":" + JsonTime(header.lastBackupDate) + "},\n");
     }
-    void OnDeleted() override {}
-    void OnSummary(const CorvelSummary&) override {}
-    void OnDefinitions(const CorvelSummary&, const CorvelDefinitions&) override {}
+    // Past records 0 and 1: the keys of the tracks in force, and for json the summary and
+    // the tracks.
+    void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
+        const std::vector<KeyedTrack> tracks = KeyTracks(summary, definitions);
+        m_recordRoom = 2 + 8 + 12 + 2;  // ",\n", {"date":, the date in quotes, "}\n"
+        for (const KeyedTrack& track : tracks) {
+            m_memberNames.push_back(std::string(",").append(JsonString(track.key)).append(":"));
+            m_recordRoom += m_memberNames.back().size() + kMaxJsonValueSize;
+        }
+        if (m_linesOnly) return;
+        m_out.Append("\"summary\":{\"recordCount\":" + std::to_string(summary.recordCount) +
+                     ",\"trackCount\":" + std::to_string(summary.trackCount) +
+                     ",\"ninerCount\":" + std::to_string(summary.ninerCount) + "},\n\"tracks\":[");
+        std::string text;
+        for (std::size_t index = 0; index < tracks.size(); ++index) {
+            const KeyedTrack& track = tracks[index];
+            text += index == 0 ? "\n" : ",\n";
+            text += "{\"key\":" + JsonString(track.key) + ",\"name\":" + JsonString(track.name) + ",\"type\":\"" +
+                    TrackTypeName(track.track.typeCode) + "\"";
+            if (IsChoice(track.track)) text += ",\"choices\":" + Choices(definitions, track.track.ninerIndex);
+            text += "}";
+            m_out.Append(text);  // a piece at a time: a database may hold 32767 tracks
+            text.clear();
+        }
+        m_out.Append(std::string(tracks.empty() ? "" : "\n") + "],\n\"records\":[\n");
+    }
 
     void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
-        if (!m_started) Start();
         char* at = m_out.Room(m_recordRoom);
         if (m_records++ != 0 && !m_linesOnly) at = Write(at, ",\n");
         at = Write(at, "{\"date\":");
@@ -81,7 +103,6 @@ public:
     }
 
     void End(const CException* failure) override {
-        if (!m_started) Start();
         if (m_linesOnly) return;
         // The records read before a failure stay a whole document, marked as not all.
         m_out.Append(std::string(m_records != 0 ? "\n]" : "]") + (failure != nullptr ? ",\"incomplete\":true" : "") +
@@ -90,36 +111,6 @@ public:
 
 private:
     static char* Write(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
-
-    // Past records 0 and 1: the keys of the tracks in force, and for json the summary and
-    // the tracks.
-    void Start() {
-        m_started = true;
-        const CorvelSummary& summary = m_session.Summary();
-        const CorvelDefinitions& definitions = m_session.Definitions();
-        const std::vector<KeyedTrack> tracks = KeyTracks(summary, definitions);
-        m_recordRoom = 2 + 8 + 12 + 2;  // ",\n", {"date":, the date in quotes, "}\n"
-        for (const KeyedTrack& track : tracks) {
-            m_memberNames.push_back(std::string(",").append(JsonString(track.key)).append(":"));
-            m_recordRoom += m_memberNames.back().size() + kMaxJsonValueSize;
-        }
-        if (m_linesOnly) return;
-        m_out.Append("\"summary\":{\"recordCount\":" + std::to_string(summary.recordCount) +
-                     ",\"trackCount\":" + std::to_string(summary.trackCount) +
-                     ",\"ninerCount\":" + std::to_string(summary.ninerCount) + "},\n\"tracks\":[");
-        std::string text;
-        for (std::size_t index = 0; index < tracks.size(); ++index) {
-            const KeyedTrack& track = tracks[index];
-            text += index == 0 ? "\n" : ",\n";
-            text += "{\"key\":" + JsonString(track.key) + ",\"name\":" + JsonString(track.name) + ",\"type\":\"" +
-                    TrackTypeName(track.track.typeCode) + "\"";
-            if (IsChoice(track.track)) text += ",\"choices\":" + Choices(definitions, track.track.ninerIndex);
-            text += "}";
-            m_out.Append(text);  // a piece at a time: a database may hold 32767 tracks
-            text.clear();
-        }
-        m_out.Append(std::string(tracks.empty() ? "" : "\n") + "],\n\"records\":[\n");
-    }
 
     // The nine texts of a list, or none when the list is not held.
     static std::string Choices(const CorvelDefinitions& definitions, std::uint32_t list) {
@@ -139,15 +130,16 @@ private:
     std::vector<std::string> m_memberNames;  // ,"<key>": of each track in force
     std::size_t m_recordRoom = 0;
     std::size_t m_records = 0;
-    bool m_started = false;
 };
 
 }  // namespace
 
-std::unique_ptr<ExportFormatter> MakeJsonFormatter(const DatabaseSession& session, PieceWriter& out) {
+std::unique_ptr<ExportFormatter> MakeJsonFormatter(const ExportOptions&, const DatabaseSession& session,
+                                                   PieceWriter& out) {
     return std::make_unique<JsonFormatter>(session, out, false);
 }
 
-std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const DatabaseSession& session, PieceWriter& out) {
+std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const ExportOptions&, const DatabaseSession& session,
+                                                     PieceWriter& out) {
     return std::make_unique<JsonFormatter>(session, out, true);
 }

@@ -38,11 +38,8 @@ class LegacyCsvFormatter : public ExportFormatter {
 public:
     explicit LegacyCsvFormatter(PieceWriter& out) : m_out(out) {}
 
-    void OnDeleted() override {}
-    void OnSummary(const CorvelSummary&) override {}
-
+    // The header line, where record 1 replaced the definitions in force.
     void OnDefinitions(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
-        m_quotingKnown = false;
         const std::int32_t tracks = TracksInForce(summary, definitions);
         char* at = m_out.Room(LineRoom(static_cast<std::size_t>(tracks)));
         for (std::int32_t index = 0; index < tracks; ++index) {
@@ -55,11 +52,11 @@ public:
         EndLine(at);
     }
 
-    void OnDataRecord(const DataRecord& record, const CorvelDefinitions& definitions) override {
-        if (!m_quotingKnown) {
-            m_quoteChoices = definitions.AnyChoiceText(NeedsQuotes);
-            m_quotingKnown = true;
-        }
+    void OnDataBegins(const CorvelSummary&, const CorvelDefinitions& definitions) override {
+        m_quoteChoices = definitions.AnyChoiceText(NeedsQuotes);
+    }
+
+    void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
         char* at = WriteText(m_out.Room(LineRoom(record.ValueCount())), m_dates.Text(record.DayNumber()));
         *at++ = ' ';
         for (std::size_t index = 0; index < record.ValueCount(); ++index) {
@@ -84,12 +81,12 @@ private:
 
     PieceWriter& m_out;
     RecordDateText m_dates;
-    bool m_quotingKnown = false;  // the definitions in force may have changed until a data record says
-    bool m_quoteChoices = false;
+    bool m_quoteChoices = false;  // some choice text in force needs quotes
 };
 
 }  // namespace
 
-std::unique_ptr<ExportFormatter> MakeLegacyCsvFormatter(PieceWriter& out) {
+std::unique_ptr<ExportFormatter> MakeLegacyCsvFormatter(const ExportOptions&, const DatabaseSession&,
+                                                        PieceWriter& out) {
     return std::make_unique<LegacyCsvFormatter>(out);
 }

@@ -1,5 +1,6 @@
-// The charts of the HTML page: what is gathered of each track over the two walks, and the
-// inline SVG drawn from it. Values, dates and texts follow the rules of the exact values
+// The charts of the HTML page: the range of days they span (chart_days.cpp), what is
+// gathered of each track over the two walks (chart_figures.cpp), and the inline SVG drawn
+// from it (chart_svg.cpp). Values, dates and texts follow the rules of the exact values
 // (decode/exact_values.h).
 #pragma once
 
@@ -13,12 +14,8 @@
 
 #include "decode/field_value.h"
 #include "decode/exact_values.h"
+#include "decode/track_type.h"
 #include "output/track_keys.h"
-
-// How a track is drawn.
-enum class ChartKind { number, yesNo, timeOfDay, choice, none };
-
-ChartKind ChartKindOf(std::uint8_t typeCode);
 
 // A recorded value as a chart places it: the number, 1 or 0, minutes after midnight, or
 // the choice's number; none for a value that is not recorded (see the exact values).
@@ -136,7 +133,8 @@ private:
     std::string ChoicePlot(const DayRange& days) const;
 
     KeyedTrack m_track;
-    ChartKind m_kind;
+    TrackType m_type;
+    ChartKind m_kind;  // of m_type
     std::vector<std::string> m_choices;  // the nine texts of a choice track's list, in UTF-8; empty when not held
 
     // The figures.

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "decode/exact_values.h"
+#include "decode/track_type.h"
 
 std::vector<KeyedTrack> KeyTracks(const CorvelSummary& summary, const CorvelDefinitions& definitions) {
     const std::int32_t count = TracksInForce(summary, definitions);
@@ -30,7 +31,4 @@ std::vector<KeyedTrack> KeyTracks(const CorvelSummary& summary, const CorvelDefi
     return tracks;
 }
 
-const char* TrackTypeName(std::uint8_t typeCode) {
-    constexpr const char* kNames[] = {"integer", "real", "yesno", "time", "choice", "choice"};
-    return typeCode < 6 ? kNames[typeCode] : "unknown";
-}
+const char* TrackTypeName(std::uint8_t typeCode) { return TypeRow(TrackTypeOf(typeCode)).name; }

@@ -18,7 +18,7 @@ namespace {
 using pdb_writer::Bytes;
 using test_support::ScopedTimeZone;
 
-// Definitions as ReadDefinitions leaves them: the block with its three spare bytes.
+// Definitions as the walk leaves them: the block with its three spare bytes, laid out.
 CorvelDefinitions Definitions(const std::vector<pdb_writer::Track>& tracks,
                               const std::vector<pdb_writer::NinerList>& niners) {
     CorvelDefinitions definitions;
@@ -26,7 +26,7 @@ CorvelDefinitions Definitions(const std::vector<pdb_writer::Track>& tracks,
     definitions.block.resize(definitions.block.size() + 3, 0);
     definitions.trackCount = static_cast<std::int32_t>(tracks.size());
     definitions.ninerCount = static_cast<std::int32_t>(niners.size());
-    definitions.recordSize = ComputeRecordSize(definitions);
+    LayOutDataRecords(definitions);
     return definitions;
 }
 

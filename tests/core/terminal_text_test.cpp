@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/exceptions.h"
-#include "database/check.h"
 #include "database/load.h"
 #include "decode/terminal_text.h"
 #include "tests/support/test_support.h"
@@ -36,34 +34,6 @@ TEST(TerminalText, ControlCharactersOfANameAreEscapedAndNothingElse) {
         EXPECT_EQ(WithControlsEscaped(c.name), c.shown);
     }
 }
-
-#ifndef _WIN32  // Windows names hold no control characters
-TEST(TerminalText, TheLoadingLineAndTheVerdictShowTheNameOnOneLine) {
-    TempDir dir;
-    const std::string name = "a\x1b[2J\r\nb.pdb";
-    const std::string shown = dir.path() + "/a\\x1B[2J\\x0D\\x0Ab.pdb";
-    const std::string path = dir.Write(name, SampleDatabase());
-
-    DatabaseSession session;
-    StringReportList report;
-    LoadDatabase(session, path, report);
-    ASSERT_FALSE(report.lines.empty());
-    EXPECT_EQ(report.lines.front(), "Loading Patient Database file: <" + shown + ">");
-    EXPECT_EQ(FormatCheck(CheckDatabase(path)).front(), shown + ": sound Corvel database");
-
-    // A failure's sentence names the file too.
-    const std::string missing = dir.File("gone\n.pdb");
-    const std::string missingShown = dir.path() + "/gone\\x0A.pdb";
-    EXPECT_EQ(FormatCheck(CheckDatabase(missing)),
-              std::vector<std::string>{missingShown + ": cannot be read: " + missingShown + " was not found."});
-    try {
-        LoadDatabase(session, missing, report);
-        ADD_FAILURE() << "the load of a missing file succeeded";
-    } catch (const CFileException&) {
-    }
-    EXPECT_EQ(report.lines, std::vector<std::string>{"Loading Patient Database file: <" + missingShown + ">"});
-}
-#endif
 
 // A list whose texts are shown in UTF-8, as on a terminal of a UTF-8 locale, or kept in
 // their bytes, as when piped.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/check_text.h"
 #include "database/check.h"
 #include "tests/support/test_support.h"
 #include "tools/pdb_writer/sample_database.h"

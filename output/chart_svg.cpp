@@ -1,16 +1,20 @@
-#include "output/page_charts.h"
-
+// The drawing of a track's chart: its figures as an inline SVG, with the date axis, the
+// value axis and the series or bars of its kind.
 #include <algorithm>
-#include <charconv>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
-#include <limits>
-#include <numeric>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "decode/exact_values.h"
+#include "output/chart_days.h"
+#include "output/chart_texts.h"
 #include "output/html_text.h"
+#include "output/page_charts.h"
 
 namespace {
 
@@ -22,9 +26,6 @@ constexpr double kWidth = kPlotLeft + kPlotWidth + 30;
 constexpr double kTop = 15;
 constexpr double kRowHeight = 20;  // a row of a choice chart
 constexpr std::uint32_t kLongestGap = 7;  // days a line may bridge
-// The months a bar of the share of yes may span, in calendar periods: the first that gives
-// at most kPlotWidth bars is taken; a hundred years gives 81 over the whole calendar.
-constexpr int kMonthsPerBar[] = {1, 2, 3, 4, 6, 12, 24, 60, 120, 240, 600, 1200};
 
 // A coordinate, with one decimal at most: drawn at a tenth of a pixel, which is finer than
 // any screen or printer shows. Written from whole tenths, which is faster than
@@ -37,48 +38,7 @@ std::string Number(double value) {
     return text;
 }
 
-
-// A figure for people: six significant digits at most.
-std::string Significant(double value) {
-    char text[64];
-    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr);
-}
-
-std::string ClockText(int minutes) {
-    char text[8];
-    return std::string(text, exact_text::WriteClock(text, static_cast<unsigned>(minutes)));
-}
-
-year_month_day Calendar(std::uint32_t day) {
-    return year_month_day{sys_days{days{static_cast<std::int64_t>(day) - kDayNumberOf1970}}};
-}
-
-// Months counted from the year 0: year * 12 + month - 1.
-int MonthIndex(std::uint32_t day) {
-    const year_month_day date = Calendar(day);
-    return static_cast<int>(date.year()) * 12 + static_cast<int>(static_cast<unsigned>(date.month())) - 1;
-}
-
-// A whole number from `low` to `high`; false for NaN. The cast is within range once the
-// bounds hold.
-bool IsWhole(double value, double low, double high) {
-    return value >= low && value <= high && static_cast<double>(static_cast<std::int64_t>(value)) == value;
-}
-
-// The first day of a month counted from the year 0.
-year_month_day MonthStart(int month) { return year{month / 12} / static_cast<unsigned>(month % 12 + 1) / 1; }
-
-// The period of a bar, as the caption names it.
-std::string BarPeriod(int monthsPerBar) {
-    if (monthsPerBar == 1) return "month";
-    if (monthsPerBar < 12) return std::to_string(monthsPerBar) + " months";
-    if (monthsPerBar == 12) return "year";
-    return std::to_string(monthsPerBar / 12) + " years";
-}
-
-// Signed: the calendar's first month starts a day before day number 0.
-std::int64_t DayOf(const year_month_day& date) { return sys_days{date}.time_since_epoch().count() + kDayNumberOf1970; }
-
+// Where a day lies across the plot.
 double X(std::uint32_t day, const DayRange& range) {
     if (range.last == range.first) return kPlotLeft + kPlotWidth / 2.0;
     return kPlotLeft + static_cast<double>(day - range.first) / static_cast<double>(range.last - range.first) * kPlotWidth;
@@ -212,170 +172,6 @@ std::string Mark(double x, double y, const char* kind) {
 }
 
 }  // namespace
-
-ChartKind ChartKindOf(std::uint8_t typeCode) {
-    switch (typeCode) {
-        case 0:
-        case 1:
-            return ChartKind::number;
-        case 2:
-            return ChartKind::yesNo;
-        case 3:
-            return ChartKind::timeOfDay;
-        case 4:
-        case 5:
-            return ChartKind::choice;
-        default:
-            return ChartKind::none;
-    }
-}
-
-int DayRange::Column(std::uint32_t day) const {
-    const double perDay = kPlotWidth / (static_cast<double>(last - first) + 1);
-    const double offset = (static_cast<double>(day) - static_cast<double>(first)) * perDay;
-    return static_cast<int>(std::clamp(offset, 0.0, kPlotWidth - 1.0));  // clamped first: a cast out of int's range is undefined
-}
-
-MonthBars DayRange::Bars() const {
-    const int firstMonth = MonthIndex(first), lastMonth = MonthIndex(last);
-    MonthBars bars;
-    for (const int months : kMonthsPerBar) {
-        bars = {months, firstMonth / months, lastMonth / months - firstMonth / months + 1};
-        if (bars.count <= kPlotWidth) break;
-    }
-    return bars;
-}
-
-int MonthBars::Of(std::uint32_t day) const { return MonthIndex(day) / monthsPerBar - first; }
-
-void DayRange::Add(std::uint32_t day) {
-    if (!any) {
-        first = last = day;
-        any = true;
-    }
-    first = std::min(first, day);
-    last = std::max(last, day);
-}
-
-TrackChart::TrackChart(const KeyedTrack& track, const CorvelDefinitions& definitions)
-    : m_track(track), m_kind(ChartKindOf(track.track.typeCode)) {
-    if (m_kind == ChartKind::choice && track.track.ninerIndex < static_cast<std::uint32_t>(definitions.ninerCount)) {
-        for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
-            m_choices.push_back(Utf8(definitions.ChoiceText(track.track.ninerIndex, choice)));
-        }
-    }
-}
-
-void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, const DayRange& days) {
-    // Each kind takes what ChartValue gives for a track of its type. A value of another
-    // type (a database rewritten between the walks changes the types) would index past
-    // the counters, and a choice of a list that is not held is never recorded.
-    switch (m_kind) {
-        case ChartKind::number:  // a whole number's caption converts it back
-            if (m_track.track.typeCode == 0 &&
-                !IsWhole(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) {
-                return;
-            }
-            break;
-        case ChartKind::yesNo: {
-            if (value != 0 && value != 1) return;
-            if (m_shares.empty()) m_shares.resize(static_cast<std::size_t>(days.Bars().count));
-            const auto bar = static_cast<std::size_t>(place.bar);  // a negative one wraps past the end
-            if (bar >= m_shares.size()) return;
-            ++m_shares[bar].all;
-            if (value != 0) ++m_shares[bar].yes, ++m_yes;
-            break;
-        }
-        case ChartKind::timeOfDay:
-            if (!IsWhole(value, 0, 24 * 60 - 1)) return;
-            if (m_minutes.empty()) m_minutes.assign(24 * 60, 0);
-            ++m_minutes[static_cast<std::size_t>(value)];
-            break;
-        case ChartKind::choice:
-            if (m_choices.empty() || !IsWhole(value, 0, kChoiceCount - 1)) return;
-            ++m_choiceCounts[static_cast<std::size_t>(value)];
-            break;
-        case ChartKind::none:
-            return;
-    }
-    if (m_count == 0 || value < m_low) m_low = value, m_lowDay = day;
-    if (m_count == 0 || value > m_high) m_high = value, m_highDay = day;
-    if (m_count == 0 || day >= m_lastDay) m_last = value, m_lastDay = day;
-    ++m_count;
-    m_sum += value;
-    if (!Binned()) {
-        m_points.push_back({day, value});
-        return;
-    }
-    if (m_columns.empty()) {  // one value more than the plot has pixels: from now on by column
-        m_columns.resize(kPlotWidth);
-        for (const Point& point : m_points) Bin(days.Column(point.day), point.value);
-        m_points = {};
-    }
-    Bin(place.column, value);
-}
-
-void TrackChart::Bin(int column, double value) {
-    Column& c = m_columns[static_cast<std::size_t>(column)];
-    // Without branches: the values of a column come in no order a predictor could learn.
-    c.low = std::min(c.low, value);
-    c.high = std::max(c.high, value);
-    if (m_kind == ChartKind::yesNo || m_kind == ChartKind::choice) c.seen |= static_cast<std::uint16_t>(1u << static_cast<int>(value));
-    c.any = true;
-}
-
-std::string TrackChart::Caption(const DayRange& days) const {
-    const auto valueText = [this](double value) {
-        if (m_track.track.typeCode == 0) return std::to_string(static_cast<std::int64_t>(value));
-        char text[kMaxExactValueSize];
-        return std::string(text, WriteRealExactly(text, static_cast<float>(value)));
-    };
-    const std::string count = std::to_string(m_count);
-    switch (m_kind) {
-        case ChartKind::number: {
-            if (m_count == 0) return "No values recorded.";
-            std::string text = "Lowest " + valueText(m_low) + " on " + CalendarDate(m_lowDay) + ", highest " +
-                               valueText(m_high) + " on " + CalendarDate(m_highDay) + ", mean " +
-                               Significant(m_sum / static_cast<double>(m_count)) + ", last " + valueText(m_last) + " on " +
-                               CalendarDate(m_lastDay) + "; " + count + (m_count == 1 ? " value." : " values.");
-            if (Binned()) text += " Each pixel column shows the lowest and the highest value of its days.";
-            return text;
-        }
-        case ChartKind::yesNo: {
-            if (m_count == 0) return "No days recorded.";
-            std::string text = "Yes on " + std::to_string(m_yes) + " of " + count + " days (" +
-                               std::to_string((m_yes * 100 + m_count / 2) / m_count) + " %); the bars show the share of yes per " +
-                               BarPeriod(days.Bars().monthsPerBar) + ".";
-            if (Binned()) text += " Each pixel column shows whether its days hold a yes, a no or both.";
-            return text;
-        }
-        case ChartKind::timeOfDay: {
-            if (m_count == 0) return "No times recorded.";
-            std::size_t seen = 0, minute = 0;
-            while (minute < m_minutes.size() && (seen += m_minutes[minute]) * 2 < m_count) ++minute;
-            std::string text = "Median " + ClockText(static_cast<int>(minute)) + " of " + count +
-                               (m_count == 1 ? " recorded time" : " recorded times") + "; unset times are left out.";
-            if (Binned()) text += " Each pixel column shows the earliest and the latest time of its days.";
-            return text;
-        }
-        case ChartKind::choice: {
-            if (m_count == 0) return "No choices recorded.";
-            std::string text;
-            for (std::size_t choice = 0; choice < m_choiceCounts.size(); ++choice) {
-                if (m_choiceCounts[choice] == 0) continue;
-                if (!text.empty()) text += ", ";
-                const std::string& name = m_choices[choice];
-                text += (name.empty() ? "(empty)" : name) + " " + std::to_string(m_choiceCounts[choice]);
-            }
-            text += " (" + count + (m_count == 1 ? " day)." : " days).");
-            if (Binned()) text += " Each pixel column shows which choices its days hold.";
-            return text;
-        }
-        case ChartKind::none:
-            break;
-    }
-    return "Type code " + std::to_string(m_track.track.typeCode) + ": this track holds no values.";
-}
 
 std::string TrackChart::Figure(int index, const DayRange& days) const {
     const std::string caption = Caption(days);

@@ -1,0 +1,21 @@
+// The texts of mavrix-cli that list the export formats, made from their table
+// (output/formats.h) so that the help and the messages name every format there is.
+#pragma once
+
+#include <string>
+
+// Every format's name, in the table's order: "legacy, csv, json, ndjson or html".
+std::string FormatNames();
+
+// As FormatNames, with the default format marked: "legacy (the default), csv, ...".
+std::string FormatNamesMarkingTheDefault();
+
+// How to ask for a format that the csv options apply to: "--format=csv".
+std::string CsvOptionFormats();
+
+// The extensions of a batch export's outputs, each once: ".csv, .json, .ndjson, .html".
+std::string OutputExtensionList();
+
+// The lines of the tool's help under "Formats (--format=F):": each format's name and what
+// the help says of it.
+std::string FormatsHelp();

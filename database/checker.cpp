@@ -1,0 +1,346 @@
+#include "database/checker.h"
+
+#include <algorithm>
+#include <numeric>
+#include <span>
+
+#include "decode/byte_cursor.h"
+#include "decode/database_file.h"
+#include "decode/exact_values.h"
+#include "platform/file.h"
+
+namespace {
+
+constexpr std::uint8_t kHighestChoice = kChoiceCount - 1;
+
+std::string Number(std::uint64_t value) { return std::to_string(value); }
+
+bool IsControlByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 0x01 && byte <= 0x1F) || byte == 0x7F;
+}
+
+// One kind of finding: how often it occurs, and the first case for its sentence.
+class Tally {
+public:
+    // `describe` is called for the first case alone, so that counting costs no text.
+    template <class Describe>
+    void Add(Describe describe) {
+        if (m_count++ == 0) m_first = describe();
+    }
+    std::uint64_t Count() const { return m_count; }
+    const std::string& First() const { return m_first; }
+
+private:
+    std::uint64_t m_count = 0;
+    std::string m_first;
+};
+
+std::string RecordAt(std::size_t index, std::uint32_t offset) {
+    return "record " + Number(index) + " at offset " + Number(offset);
+}
+
+// The bytes a record has, and whether the next record, rather than the end of the file,
+// ends them.
+struct Room {
+    std::uint64_t bytes;
+    bool endedByNextRecord;
+};
+
+class Checker {
+public:
+    Checker(DatabaseSession& session, DatabaseCheck& check)
+        : m_file(session.File()),
+          m_check(check),
+          m_header(session.Header()),
+          m_entries(session.Records()),
+          m_size(m_file.OpenedStatus().size) {}
+
+    void Run() {
+        m_check.fileSize = m_size;
+        if (!CheckHeader()) return;
+        CheckEntries();
+        if (IsNotCorvel()) return;
+        CheckSummary();
+        CheckDefinitions();
+        CheckDataRecords();
+    }
+
+private:
+    bool IsNotCorvel() const {
+        return std::any_of(m_check.findings.begin(), m_check.findings.end(),
+                           [](const CheckFinding& finding) { return finding.notCorvel; });
+    }
+    void NotCorvel(const char* id, std::string sentence) { m_check.findings.push_back({id, std::move(sentence), true}); }
+    void Damaged(const char* id, std::string sentence) { m_check.findings.push_back({id, std::move(sentence), false}); }
+    // "What: count (the first case)."
+    void Damaged(const char* id, const std::string& what, const Tally& tally) {
+        if (tally.Count() == 0) return;
+        Damaged(id, what + ": " + Number(tally.Count()) + (tally.Count() == 1 ? " (" : " (the first: ") +
+                        tally.First() + ").");
+    }
+
+    // Whether the file holds a header and its entry list, to be judged further.
+    bool CheckHeader() {
+        const PdbHeader& header = m_header;
+        CheckedHeader& out = m_check.header;
+        out.name = header.name;
+        out.type = header.type;
+        out.creator = header.creator;
+        out.version = header.version;
+        out.created = UtcTimestamp(header.creationDate);
+        out.modified = UtcTimestamp(header.modificationDate);
+        out.lastBackup = UtcTimestamp(header.lastBackupDate);
+        out.numRecords = header.numRecords;
+
+        if (m_size < kPdbHeaderSize) {
+            NotCorvel("too-short", "The file has " + Number(m_size) + " bytes, fewer than the 78 of the header.");
+            return false;
+        }
+        if (header.name.size() == 32) {  // Text() stops at the first NUL
+            NotCorvel("name-without-end", "The 32-byte name field holds no NUL.");
+        } else if (std::any_of(header.name.begin(), header.name.end(), IsControlByte)) {
+            NotCorvel("name-with-control-byte", "The name " + ShownStoredText(header.name) + " holds a control byte.");
+        }
+        const std::uint64_t listEnd = kPdbHeaderSize + std::uint64_t{kPdbRecordEntrySize} * header.numRecords;
+        if (header.numRecords == 0) {
+            NotCorvel("no-entries", "The header lists no entry.");
+            return false;
+        }
+        if (listEnd > m_size) {
+            NotCorvel("entries-do-not-fit", "The header lists " + Number(header.numRecords) + " entries, " +
+                                                Number(listEnd) + " bytes with the header, but the file has " +
+                                                Number(m_size) + ".");
+            return false;
+        }
+        return true;
+    }
+
+    void CheckEntries() {
+        FindRoomEnds();
+
+        const std::uint64_t listEnd = kPdbHeaderSize + std::uint64_t{kPdbRecordEntrySize} * m_entries.size();
+        CheckedEntries& out = m_check.entries;
+        Tally pastEnd, unreachable, inHeader, outOfOrder;
+        for (std::size_t index = 0; index < m_entries.size(); ++index) {
+            const PdbRecordEntry& entry = m_entries[index];
+            const std::uint32_t offset = entry.offset;
+            IsDeleted(entry) ? ++out.deleted : ++out.live;
+            if (offset >= kFirstUnreachableOffset) {
+                unreachable.Add([&] { return RecordAt(index, offset); });
+            } else if (offset > m_size) {
+                pastEnd.Add([&] { return RecordAt(index, offset); });
+            }
+            if (offset < listEnd) {
+                inHeader.Add([&] { return RecordAt(index, offset); });
+            } else if (index > 0 && offset < m_entries[index - 1].offset) {
+                outOfOrder.Add([&] {
+                    return RecordAt(index, offset) + ", after " + Number(m_entries[index - 1].offset);
+                });
+            }
+        }
+        out.pastEnd = static_cast<std::uint32_t>(pastEnd.Count());
+        out.unreachable = static_cast<std::uint32_t>(unreachable.Count());
+        out.misplaced = static_cast<std::uint32_t>(inHeader.Count() + outOfOrder.Count());
+
+        const Room summaryRoom = RoomOf(0);
+        if (summaryRoom.bytes < kSummarySize) {
+            NotCorvel("summary-too-small", "Record 0 has room for " + Number(summaryRoom.bytes) +
+                                               " bytes, fewer than the 16 of the summary.");
+        }
+        if (IsNotCorvel()) return;
+
+        Damaged("entry-past-end", "Entries pointing past the end of the file (" + Number(m_size) + " bytes)",
+                pastEnd);
+        Damaged("entry-unreachable",
+                "Entries at offset 2^31 or more, where the readers cannot position and the report and the "
+                "export stop",
+                unreachable);
+        Damaged("entry-in-header", "Entries pointing into the header or the entry list (its first " +
+                                       Number(listEnd) + " bytes)",
+                inHeader);
+        Damaged("entries-out-of-order", "Entries pointing before the entry ahead of them", outOfOrder);
+    }
+
+    // Each record's room ends where the next record in the file starts: the entries
+    // sorted by offset, those of one offset in entry order.
+    void FindRoomEnds() {
+        std::vector<std::uint32_t> order(m_entries.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return m_entries[a].offset < m_entries[b].offset;
+        });
+        m_roomEnds.assign(m_entries.size(), UINT64_MAX);
+        for (std::size_t place = 0; place + 1 < order.size(); ++place) {
+            m_roomEnds[order[place]] = m_entries[order[place + 1]].offset;
+        }
+    }
+
+    Room RoomOf(std::size_t index) const {
+        const std::uint64_t start = m_entries[index].offset;
+        const std::uint64_t next = m_roomEnds[index];
+        const std::uint64_t end = std::min(next, m_size);
+        return {end > start ? end - start : 0, next <= m_size};
+    }
+
+    // Whether the readers can position at the record; past the end of the file they read zeros.
+    static bool Reachable(const PdbRecordEntry& entry) { return entry.offset < kFirstUnreachableOffset; }
+
+    void CheckSummary() {
+        const PdbRecordEntry& entry = m_entries[0];
+        if (IsDeleted(entry)) {
+            Damaged("summary-deleted", "Record 0, the summary, is deleted: the report shows no counts and no values.");
+            return;
+        }
+        if (!Reachable(entry)) return;  // named with the entries
+        m_file.Seek(static_cast<std::int32_t>(entry.offset));
+        m_summary = ReadSummary(m_file);
+        m_check.definitions.summaryRead = true;
+        m_check.definitions.summary = m_summary;
+        if (m_summary.trackCount < 0 || m_summary.ninerCount < 0) {
+            Damaged("negative-count", "The summary counts " + std::to_string(m_summary.trackCount) + " tracks and " +
+                                          std::to_string(m_summary.ninerCount) + " niner lists, below 0.");
+        }
+    }
+
+    void CheckDefinitions() {
+        CheckedDefinitions& out = m_check.definitions;
+        if (m_entries.size() < 2) {
+            Damaged("definitions-missing", "There is no record 1, the definitions: the data records show their dates alone.");
+            return;
+        }
+        const PdbRecordEntry& entry = m_entries[1];
+        if (IsDeleted(entry)) {
+            Damaged("definitions-deleted",
+                    "Record 1, the definitions, is deleted: the data records show their dates alone.");
+            return;
+        }
+        if (!Reachable(entry)) return;
+        out.blockSize = m_summary.trackCount * kTrackDefinitionSize + m_summary.ninerCount * kNinerListSize;
+        if (out.blockSize < 0) {
+            Damaged("negative-definitions-size", "The definitions' size, " + std::to_string(m_summary.trackCount) +
+                                                     " x 18 + " + std::to_string(m_summary.ninerCount) + " x 192, is " +
+                                                     std::to_string(out.blockSize) +
+                                                     ": the report ends with \"Out of memory.\".");
+            return;
+        }
+        m_file.Seek(static_cast<std::int32_t>(entry.offset));
+        m_definitions = ReadDefinitions(m_file, m_summary);
+        LayOutDataRecords(m_definitions);
+        out.definitionsRead = true;
+        out.recordSize = DataRecordReadSize(m_definitions);
+        out.tracksInForce = TracksInForce(m_summary, m_definitions);
+
+        const Room room = RoomOf(1);
+        out.blockRoom = room.bytes;
+        if (static_cast<std::uint64_t>(out.blockSize) > room.bytes) {
+            Damaged("definitions-too-big",
+                    "The definitions need " + Number(static_cast<std::uint64_t>(out.blockSize)) + " bytes (" +
+                        std::to_string(m_summary.trackCount) + " tracks, " + std::to_string(m_summary.ninerCount) +
+                        " niner lists), but record 1 has " + Number(room.bytes) + " before " +
+                        (room.endedByNextRecord ? "the next record." : "the end of the file."));
+        }
+
+        Tally unknownType, listMissing;
+        for (std::int32_t index = 0; index < m_definitions.trackCount; ++index) {
+            const TrackDefinition track = m_definitions.Track(index);
+            if (TrackTypeOf(track.typeCode) == TrackType::unknown) {
+                unknownType.Add([&] { return "track " + Number(index + 1u) + ", code " + Number(track.typeCode); });
+            } else if (IsChoice(track) && track.ninerIndex >= m_definitions.ninerCount) {
+                listMissing.Add([&] {
+                    return "track " + Number(index + 1u) + ", list " + Number(track.ninerIndex) + " of " +
+                           Number(static_cast<std::uint32_t>(m_definitions.ninerCount)) + " held";
+                });
+            }
+        }
+        Damaged("unknown-track-type", "Tracks of a type code above 5, which hold no values", unknownType);
+        Damaged("choice-list-missing", "Choice tracks naming a niner list the definitions do not hold (list numbers from 0)",
+                listMissing);
+    }
+
+    void CheckDataRecords() {
+        struct ChoicePlace {
+            std::size_t offset;  // from the start of the record
+            std::int32_t track;
+        };
+        std::vector<ChoicePlace> choices;
+        const std::int32_t tracks = m_check.definitions.tracksInForce;
+        const std::span<const FieldPlace> fields = std::span(m_definitions.fields)
+                                                       .first(std::min(m_definitions.fields.size(), static_cast<std::size_t>(tracks)));
+        for (std::size_t index = 0; index < fields.size(); ++index) {
+            if (fields[index].type == TrackType::choice) {
+                choices.push_back({fields[index].offset, static_cast<std::int32_t>(index)});
+            }
+        }
+        const auto recordSize = static_cast<std::uint64_t>(m_check.definitions.recordSize);
+
+        CheckedData& out = m_check.data;
+        std::uint64_t fieldsLeft = kCheckFieldBudget;
+        std::vector<std::uint8_t> bytes;  // one record at a time
+        Tally dayOutside, choiceAbove, cutByNext, cutByEnd;
+        for (std::size_t index = 2; index < m_entries.size(); ++index) {
+            const PdbRecordEntry& entry = m_entries[index];
+            if (IsDeleted(entry)) continue;
+            ++out.records;
+            if (!Reachable(entry) || entry.offset > m_size) continue;  // named with the entries
+            const Room room = RoomOf(index);
+            if (room.bytes < recordSize) {
+                (room.endedByNextRecord ? cutByNext : cutByEnd).Add([&] {
+                    return "record " + Number(index) + ", " + Number(room.bytes) + " bytes";
+                });
+            }
+            if (entry.offset == m_size) continue;  // no byte to read
+            ++out.read;
+
+            const bool checkFields = fieldsLeft >= static_cast<std::uint64_t>(tracks);
+            const std::uint64_t wanted = std::min<std::uint64_t>(checkFields ? recordSize : 4, m_size - entry.offset);
+            if (bytes.size() < wanted) bytes.resize(wanted);
+            m_file.Seek(static_cast<std::int32_t>(entry.offset));
+            const std::uint32_t got = m_file.Read(bytes.data(), static_cast<std::uint32_t>(wanted));
+            const std::span<const std::uint8_t> record(bytes.data(), got);  // bytes past it read as zero
+
+            const std::uint32_t day = ByteCursor(record).U32();
+            if (day < kDayNumberOf1970 || day > kLastReportDay) {
+                dayOutside.Add([&] { return "record " + Number(index) + ", day " + Number(day); });
+            }
+            if (!checkFields) continue;
+            fieldsLeft -= static_cast<std::uint64_t>(tracks);
+            ++out.fieldsChecked;
+            for (const ChoicePlace& choice : choices) {
+                const std::uint8_t number = ByteCursor(record, choice.offset).U8();
+                if (number > kHighestChoice) {
+                    choiceAbove.Add([&] {
+                        return "record " + Number(index) + ", track " + Number(choice.track + 1u) + ", number " +
+                               Number(number);
+                    });
+                }
+            }
+        }
+        Damaged("day-out-of-range",
+                "Data records with a day number outside 24106 to 48961 (1970-01-01 to 2038-01-19), shown as "
+                "??/??/????",
+                dayOutside);
+        Damaged("choice-above-8", "Choice fields holding a number above 8, shown empty", choiceAbove);
+        Damaged("record-cut-by-next",
+                "Data records with fewer than their " + Number(recordSize) + " bytes before the next record, "
+                "read on into it",
+                cutByNext);
+        Damaged("record-cut-by-end",
+                "Data records with fewer than their " + Number(recordSize) +
+                    " bytes before the end of the file, read as zeros past it",
+                cutByEnd);
+    }
+
+    CFile& m_file;
+    DatabaseCheck& m_check;
+    const PdbHeader& m_header;
+    const std::vector<PdbRecordEntry>& m_entries;  // as the session read them, right after the header
+    const std::uint64_t m_size;
+    std::vector<std::uint64_t> m_roomEnds;  // per entry: where the next record in the file starts
+    CorvelSummary m_summary;                // zeros until record 0 is read, as in the readers
+    CorvelDefinitions m_definitions;
+};
+
+}  // namespace
+
+void CollectFindings(DatabaseSession& session, DatabaseCheck& check) { Checker(session, check).Run(); }

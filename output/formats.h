@@ -1,0 +1,46 @@
+// The export formats, one row each: the one place that says what a format is called, how
+// its files are named, how the Windows program offers it, what the help says of it and
+// how its formatter is made. Adding a format is adding its ExportFormat, its row and the
+// file of its formatter.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "output/export_options.h"
+
+class DatabaseSession;
+class ExportFormatter;
+class PieceWriter;
+
+// Makes a format's formatter (output/formatter.h); it lives in the format's own file.
+using FormatterFactory = std::unique_ptr<ExportFormatter> (*)(const ExportOptions& options,
+                                                              const DatabaseSession& session, PieceWriter& out);
+
+// A type of the Windows program's save dialog.
+struct SaveType {
+    std::string_view label;    // its line in the list of types: "JSON (*.json)"
+    std::string_view pattern;  // the names it shows; a name typed without an extension gets its extension
+};
+
+struct FormatRow {
+    ExportFormat format;
+    std::string_view name;                     // on the command line: --format=NAME
+    std::vector<std::string_view> extensions;  // of its files, with the dot; the first names a batch export's outputs
+    std::optional<SaveType> saveType;          // none: the save dialog does not offer it
+    bool csvOptions;                           // --delimiter, --no-header and --bom apply to it
+    std::vector<std::string_view> helpLines;   // what the tool's help says of it, a line each
+    FormatterFactory makeFormatter;
+};
+
+// Every format, in the order that the help, the messages and the save dialog list them.
+std::span<const FormatRow> ExportFormats();
+
+// The row of `format`.
+const FormatRow& FormatRowOf(ExportFormat format);
+
+// The format whose name is `name` ("legacy", "csv", ...; the case counts), or nothing.
+std::optional<ExportFormat> ExportFormatNamed(std::string_view name);
