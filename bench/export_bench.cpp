@@ -11,7 +11,7 @@
 
 #include "bench/bench_database.h"
 #include "bench/bench_support.h"
-#include "output/legacy_csv.h"
+#include "tests/support/legacy_csv_export.h"
 #include "database/load.h"
 
 namespace {

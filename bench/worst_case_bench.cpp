@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "output/legacy_csv.h"
+#include "tests/support/legacy_csv_export.h"
 #include "database/load.h"
 #include "tools/pdb_writer/pdb_writer.h"
 

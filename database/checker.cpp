@@ -7,6 +7,7 @@
 #include "decode/byte_cursor.h"
 #include "decode/database_file.h"
 #include "decode/exact_values.h"
+#include "decode/terminal_text.h"
 #include "platform/file.h"
 
 namespace {
@@ -15,10 +16,6 @@ constexpr std::uint8_t kHighestChoice = kChoiceCount - 1;
 
 std::string Number(std::uint64_t value) { return std::to_string(value); }
 
-bool IsControlByte(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 0x01 && byte <= 0x1F) || byte == 0x7F;
-}
 
 // One kind of finding: how often it occurs, and the first case for its sentence.
 class Tally {
@@ -99,7 +96,7 @@ private:
         }
         if (header.name.size() == 32) {  // Text() stops at the first NUL
             NotCorvel("name-without-end", "The 32-byte name field holds no NUL.");
-        } else if (std::any_of(header.name.begin(), header.name.end(), IsControlByte)) {
+        } else if (std::any_of(header.name.begin(), header.name.end(), IsControlByteOfAName)) {
             NotCorvel("name-with-control-byte", "The name " + ShownStoredText(header.name) + " holds a control byte.");
         }
         const std::uint64_t listEnd = kPdbHeaderSize + std::uint64_t{kPdbRecordEntrySize} * header.numRecords;

@@ -10,11 +10,6 @@
 
 namespace {
 
-bool IsControlByte(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 0x01 && byte <= 0x1F && byte != '\t') || byte == 0x7F;
-}
-
 class ReportVisitor : public RecordVisitor {
 public:
     explicit ReportVisitor(ReportList& report) : m_report(report) {}
@@ -33,7 +28,7 @@ public:
     void OnDataBegins(const CorvelSummary&, const CorvelDefinitions& definitions) override {
         if (!m_report.KeepsLines()) return;
         m_scrubChoices = !m_report.KeepsControlBytes() && definitions.AnyChoiceText([](std::string_view text) {
-            return std::any_of(text.begin(), text.end(), IsControlByte);
+            return std::any_of(text.begin(), text.end(), IsControlByteOfAReportLine);
         });
         m_convertChoices = m_report.ShowsTextsInUtf8() && definitions.AnyChoiceText([](std::string_view text) {
             return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
@@ -67,7 +62,7 @@ public:
 private:
     // A choice text from `text` to `end` as the list must see it; returns its new end.
     char* ChangeChoiceText(char* text, char* end) const {
-        if (m_scrubChoices) std::replace_if(text, end, IsControlByte, '?');
+        if (m_scrubChoices) std::replace_if(text, end, IsControlByteOfAReportLine, '?');
         if (!m_convertChoices) return end;
         char bytes[kMaxFieldTextSize];
         const std::size_t size = static_cast<std::size_t>(std::copy(text, end, bytes) - bytes);

@@ -7,6 +7,20 @@
 #include <string>
 #include <string_view>
 
+// A byte that may not reach a line of the report from a text of the database: a C0
+// control but the tab (the report's own lines hold tabs), or DEL.
+inline bool IsControlByteOfAReportLine(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 0x01 && byte <= 0x1F && byte != '\t') || byte == 0x7F;
+}
+
+// A byte that the name of a Corvel database never holds before its NUL: any C0 control,
+// the tab too, or DEL.
+inline bool IsControlByteOfAName(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 0x01 && byte <= 0x1F) || byte == 0x7F;
+}
+
 // Appends "\xNN" (two upper-case hex digits): how a byte that must not reach a terminal
 // is shown.
 inline void AppendEscapedByte(std::string& out, unsigned char byte) {

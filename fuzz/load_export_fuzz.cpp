@@ -21,7 +21,7 @@
 #include "decode/byte_cursor.h"
 #include "decode/corvel_layout.h"
 #include "decode/database_file.h"
-#include "output/legacy_csv.h"
+#include "tests/support/legacy_csv_export.h"
 #include "database/check.h"
 #include "database/load.h"
 #include "output/export.h"

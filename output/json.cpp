@@ -71,22 +71,22 @@ public:
 
     void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
         char* at = m_out.Room(m_recordRoom);
-        if (m_records++ != 0 && !m_linesOnly) at = Write(at, ",\n");
-        at = Write(at, "{\"date\":");
+        if (m_records++ != 0 && !m_linesOnly) at = WriteText(at, ",\n");
+        at = WriteText(at, "{\"date\":");
         if (const auto date = m_dates.Text(record.DayNumber())) {
             *at++ = '"';
-            at = Write(at, *date);
+            at = WriteText(at, *date);
             *at++ = '"';
         } else {
-            at = Write(at, "null");
+            at = WriteText(at, "null");
         }
         for (std::size_t index = 0; index < record.ValueCount(); ++index) {
-            at = Write(at, m_memberNames[index]);
+            at = WriteText(at, m_memberNames[index]);
             char text[kMaxExactValueSize];
             const ExactText value = WriteExactValue(text, record.Value(index));
             switch (value.kind) {
                 case ExactKind::none:
-                    at = Write(at, "null");
+                    at = WriteText(at, "null");
                     break;
                 case ExactKind::text:
                     at = WriteJsonString(at, std::string_view(text, static_cast<std::size_t>(value.end - text)));
@@ -110,7 +110,6 @@ public:
     }
 
 private:
-    static char* Write(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
 
     // The nine texts of a list, or none when the list is not held.
     static std::string Choices(const CorvelDefinitions& definitions, std::uint32_t list) {

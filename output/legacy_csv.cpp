@@ -1,10 +1,20 @@
-// The legacy CSV's formatter.
-#include "output/legacy_csv.h"
-
+// The legacy CSV, the export's default format: the header line and one line per live
+// data record.
+//
+//   Date, <track 1>, <track 2>, ...          at record 1 (an empty line with no tracks)
+//   MM/DD/YYYY , <value 1>, <value 2>, ...   one per live data record
+//
+// Every line ends with CR LF on every platform; texts are single-byte, as stored, with no
+// byte order mark. A text holding a comma, a double quote, a CR or an LF is written
+// between double quotes with each double quote doubled, and the blank before it goes
+// inside the quotes (`," a,b"`): the field is then the text with one leading blank, as
+// every other field is, and strict and lenient readers alike keep every column in place.
+// Every other text is written as it is.
 #include <algorithm>
 #include <string_view>
 
 #include "decode/field_text.h"
+#include "decode/text_writing.h"
 #include "output/csv_quoting.h"
 #include "output/formatter.h"
 
@@ -26,8 +36,6 @@ char* QuoteIfNeeded(char* start, char* end) {
     if (!NeedsQuotes(std::string_view(start, static_cast<std::size_t>(end - start)))) return end;
     return QuoteField(start, end);
 }
-
-char* WriteText(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
 
 // Room for a line of `fields` fields: "Date" or a date and a blank, then a comma and the
 // longest field of each, then CR LF.

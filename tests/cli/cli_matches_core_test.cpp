@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "output/byte_sink.h"
-#include "output/legacy_csv.h"
+#include "tests/support/legacy_csv_export.h"
 #include "database/load.h"
 #include "database/session.h"
 #include "database/report_list.h"

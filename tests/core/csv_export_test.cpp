@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "decode/corvel_layout.h"
-#include "output/legacy_csv.h"
+#include "tests/support/legacy_csv_export.h"
 #include "database/load.h"
 #include "database/session.h"
 #include "tests/support/test_support.h"

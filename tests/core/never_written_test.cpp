@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "decode/byte_cursor.h"
-#include "output/legacy_csv.h"
+#include "tests/support/legacy_csv_export.h"
 #include "database/load.h"
 #include "tests/support/test_support.h"
 #include "tools/pdb_writer/sample_database.h"
