@@ -1,5 +1,7 @@
 #include "cli/arguments.h"
 
+#include <algorithm>
+
 #include "cli/format_texts.h"
 #include "output/formats.h"
 
@@ -10,7 +12,66 @@ struct Option {
     std::optional<std::string> value;  // its value, for an option that takes one
 };
 
-bool TakesValue(std::string_view name) { return name == "--format" || name == "--delimiter" || name == "--output-dir"; }
+// The long options; -h/--help and -V/--version are read apart, anywhere on the line.
+struct OptionRow {
+    std::string_view name;
+    bool takesValue;
+};
+constexpr OptionRow kOptions[] = {
+    {"--format", true}, {"--delimiter", true}, {"--no-header", false}, {"--bom", false}, {"--output-dir", true},
+};
+
+const OptionRow* OptionNamed(std::string_view name) {
+    for (const OptionRow& row : kOptions) {
+        if (row.name == name) return &row;
+    }
+    return nullptr;
+}
+
+bool TakesValue(std::string_view name) {
+    const OptionRow* row = OptionNamed(name);
+    return row != nullptr && row->takesValue;
+}
+
+// How many single-character edits (insert, delete, replace, swap two neighbours) turn `a`
+// into `b`.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// "unknown option '--fromat'", and the option meant when exactly one is a slip of the
+// keys away.
+std::string UnknownOption(std::string_view name) {
+    std::string text = "unknown option '" + std::string(name) + "'";
+    if (name.size() > 32) return text;  // nobody mistypes that much
+    constexpr std::size_t kClose = 2;
+    std::vector<std::string_view> names = {"--help", "--version"};
+    for (const OptionRow& row : kOptions) names.push_back(row.name);
+    std::size_t best = kClose + 1;
+    std::string_view meant;
+    bool alone = false;
+    for (const std::string_view candidate : names) {
+        const std::size_t distance = EditDistance(name, candidate);
+        if (distance < best) {
+            best = distance;
+            meant = candidate;
+            alone = true;
+        } else if (distance == best) {
+            alone = false;
+        }
+    }
+    if (alone) text += "; did you mean '" + std::string(meant) + "'?";
+    return text;
+}
 
 // Applies an option of `export`; the problem, or nothing.
 std::optional<std::string> ApplyExportOption(const Option& option, Arguments& parsed, bool& csvOnly) {
@@ -70,6 +131,7 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
             Option option;
             const std::size_t equals = arg.find('=');
             option.name = std::string(arg.substr(0, equals));
+            if (!OptionNamed(option.name)) return UnknownOption(option.name);
             if (equals != std::string_view::npos) option.value = std::string(arg.substr(equals + 1));
             if (TakesValue(option.name) && !option.value) {
                 if (index + 1 == args.size()) return option.name + " needs a value";

@@ -49,7 +49,10 @@ TEST(CliFormats, UsageErrors) {
         {{"--format=csv", "--delimiter=\""}, "--delimiter takes one ASCII character"},
         {{"--format=csv", "--delimiter=\xe9"}, "--delimiter takes one ASCII character"},
         {{"--format=csv", "--bom=yes"}, "--bom takes no value"},
-        {{"--colour"}, "unknown option"},
+        {{"--colour"}, "unknown option '--colour'\nTry"},
+        {{"--fromat=csv"}, "unknown option '--fromat'; did you mean '--format'?\n"},
+        {{"--no-heder"}, "unknown option '--no-heder'; did you mean '--no-header'?\n"},
+        {{"--verison"}, "unknown option '--verison'; did you mean '--version'?\n"},
         {{"--format=csv", "CorvelDB.pdb"}, "export takes FILE and OUT"},
     };
     for (const Case& c : cases) {
@@ -60,7 +63,7 @@ TEST(CliFormats, UsageErrors) {
         }
         const auto result = RunCli(args);
         EXPECT_EQ(result.status, 2) << c.message;
-        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(test_support::TextMode(c.message)), std::string::npos) << result.err;
     }
 }
 
