@@ -46,7 +46,8 @@ public:
     }
 
     void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
-        char* at = m_out.Room(16 + record.ValueCount() * (1 + kMaxFieldSize) + 2);
+        char* const line = m_out.Room(16 + record.ValueCount() * (1 + kMaxFieldSize) + 2);
+        char* at = line;
         if (const auto date = m_dates.Text(record.DayNumber())) {
             char* const field = at;
             at = std::copy(date->begin(), date->end(), field);
@@ -58,6 +59,9 @@ public:
             const bool look = m_checkEveryValue || (m_quoteChoices && text.kind == ExactKind::text);
             at = look ? QuoteIfNeeded(at, text.end) : text.end;
         }
+        // A line with no field text would be an empty line, which RFC 4180 readers drop:
+        // the row's one empty field is written quoted.
+        if (at == line) at = std::copy_n("\"\"", 2, at);
         EndLine(at);
     }
 

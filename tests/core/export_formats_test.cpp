@@ -140,7 +140,7 @@ TEST(ExportFormats, DatesAreCalendarDaysInEveryZone) {
     }
     Exported exported(BuildPdb({}, {{SummaryRecord(1, 0, 0)}, {DefinitionsRecord({}, {})}, {pdb_writer::DataRecord(2957003)}}));
     EXPECT_EQ(exported.In(Format(ExportFormat::ndjson)), "{\"date\":null}\n");
-    EXPECT_EQ(exported.In(Format(ExportFormat::csv)), "date\r\n\r\n");
+    EXPECT_EQ(exported.In(Format(ExportFormat::csv)), "date\r\n\"\"\r\n");  // not an empty line: see below
 }
 
 TEST(ExportFormats, HeaderTimesInUtc) {
@@ -254,6 +254,16 @@ TEST(ExportFormats, TheWalkIsTheLegacyExportsWalk) {
               "]}\n");
     EXPECT_EQ(empty.In(Format(ExportFormat::ndjson)), "");
     EXPECT_EQ(empty.In(Format(ExportFormat::csv)), "date\r\n");
+}
+
+// A row of no tracks whose date is none is one empty field: written quoted, as an empty
+// line would be dropped by the readers.
+TEST(ExportFormats, ACsvRowIsNeverAnEmptyLine) {
+    Exported noTracks(BuildPdb({}, {{SummaryRecord(3, 0, 0)},
+                                    {DefinitionsRecord({}, {})},
+                                    {pdb_writer::DataRecord(0xFFFFFFFFu)},
+                                    {pdb_writer::DataRecord(kApril9)}}));
+    EXPECT_EQ(noTracks.In(Format(ExportFormat::csv)), "date\r\n\"\"\r\n2001-04-09\r\n");
 }
 
 // The records before a failure of the walk stay a whole json document, marked as not all.
