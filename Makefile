@@ -4,13 +4,19 @@
 #   make gui     build Mavrix.exe and start it under Wine
 DB ?= examples/CorvelDB.pdb
 
-.PHONY: run check deps deps-cli deps-native deps-windows build package package-check test gui sample bench clean
+.PHONY: run install check deps deps-cli deps-native deps-windows build package package-check test gui sample bench clean
 
 # Only what mavrix-cli needs: no GoogleTest, no Google Benchmark.
 run: deps-cli
 	cmake --preset cli >/dev/null
 	cmake --build --preset cli
 	./build/cli/mavrix-cli report "$(DB)"
+
+# mavrix-cli, its manual page and its bash completion under PREFIX (/usr/local: the tool
+# is then on the PATH).
+PREFIX ?= /usr/local
+install: run
+	cmake --install build/cli --prefix "$(PREFIX)"
 
 # The steps one after another, also under make -j.
 check:

@@ -87,7 +87,8 @@ against_cat("report time", [cli, "report", database], report, report)
 usage = subprocess.run([cli, "--help"], capture_output=True, text=True).stdout
 if "export" in usage:
     csv = os.path.join(work, "out.csv")
-    against_cat("export time", [cli, "export", database, csv], csv, os.devnull)
+    legacy = ["--format=legacy"] if "legacy" in usage else []  # the handheld's CSV, to a file
+    against_cat("export time", [cli, "export"] + legacy + [database, csv], csv, os.devnull)
 # Each format of the tool, to standard output sent into a file as the report's is, against
 # cat of the input plus an output of the same size. (An export to a named file adds the
 # rename over the old one, which ext4 follows by writing the new file's blocks out, some

@@ -73,6 +73,31 @@ std::string UnknownOption(std::string_view name) {
     return text;
 }
 
+// The formats of info, by their names on the command line.
+struct InfoFormatRow {
+    std::string_view name;
+    InfoFormat format;
+};
+constexpr InfoFormatRow kInfoFormats[] = {{"text", InfoFormat::text}, {"json", InfoFormat::json}};
+
+// The options of `info`, of which --format alone applies to it, and its FILEs; the
+// problem, or nothing.
+std::optional<std::string> ApplyInfoOptions(const std::vector<Option>& options, Arguments& parsed) {
+    for (const Option& option : options) {
+        if (option.name != "--format") return "info takes no option '" + option.name + "'";
+        const std::string& value = option.value.value_or("");
+        const auto row = std::find_if(std::begin(kInfoFormats), std::end(kInfoFormats),
+                                      [&](const InfoFormatRow& format) { return format.name == value; });
+        if (row == std::end(kInfoFormats)) {
+            return "unknown format '" + value + "' for info (" + std::string(kInfoFormats[0].name) + " or " +
+                   std::string(kInfoFormats[1].name) + ")";
+        }
+        parsed.infoFormat = row->format;
+    }
+    if (parsed.files.empty()) return "info takes one FILE or more";
+    return std::nullopt;
+}
+
 // Applies an option of `export`; the problem, or nothing.
 std::optional<std::string> ApplyExportOption(const Option& option, Arguments& parsed, bool& csvOnly) {
     const std::string& value = option.value.value_or("");
@@ -80,6 +105,7 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
         const auto format = ExportFormatNamed(value);
         if (!format) return "unknown format '" + value + "' (" + FormatNames() + ")";
         parsed.options.format = *format;
+        parsed.formatGiven = true;
     } else if (option.name == "--delimiter") {
         if (value.size() != 1 || !IsCsvDelimiter(value[0])) {
             return "--delimiter takes one ASCII character other than a double quote, CR or LF";
@@ -101,12 +127,27 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
     return std::nullopt;
 }
 
+// Without --format, OUT's name decides, and csv serves standard output, any other name
+// and a batch. A --format that OUT's name contradicts is written as asked, with a warning.
+void ChooseFormat(Arguments& parsed) {
+    const std::string* out = parsed.outputFolder || parsed.files.size() < 2 ? nullptr : &parsed.files[1];
+    const bool named = out != nullptr && *out != "-";
+    const std::optional<ExportFormat> byName = named ? FormatOfFileName(*out) : std::nullopt;
+    if (!parsed.formatGiven) {
+        parsed.options.format = byName.value_or(ExportFormat::csv);
+    } else if (byName && !HasExtensionOf(FormatRowOf(parsed.options.format), *out)) {
+        parsed.warning = *out + ": warning: writing " + std::string(FormatRowOf(parsed.options.format).name) +
+                         " as --format asks, though the name says " + std::string(FormatRowOf(*byName).name);
+    }
+}
+
 }  // namespace
 
 std::optional<Command> CommandNamed(std::string_view name) {
     if (name == "report") return Command::report;
     if (name == "export") return Command::exportData;
     if (name == "check") return Command::check;
+    if (name == "info") return Command::info;
     if (name == "help") return Command::help;
     return std::nullopt;
 }
@@ -150,6 +191,7 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
     parsed.files.assign(positionals.begin() + 1, positionals.end());
     if (parsed.help) return std::nullopt;  // the command's help, whatever else was given
 
+    if (parsed.command == Command::info) return ApplyInfoOptions(options, parsed);
     if (parsed.command != Command::exportData && !options.empty()) {
         return positionals.front() + " takes no option '" + options.front().name + "'";
     }
@@ -157,8 +199,12 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
     for (const Option& option : options) {
         if (auto problem = ApplyExportOption(option, parsed, csvOnly)) return problem;
     }
-    if (csvOnly && !FormatRowOf(parsed.options.format).csvOptions) {
+    const auto csvOptionsFit = [&]() -> std::optional<std::string> {
+        if (!csvOnly || FormatRowOf(parsed.options.format).csvOptions) return std::nullopt;
         return "--delimiter, --no-header and --bom need " + CsvOptionFormats();
+    };
+    if (parsed.formatGiven) {
+        if (auto problem = csvOptionsFit()) return problem;
     }
     switch (parsed.command) {
         case Command::report:
@@ -167,6 +213,8 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
         case Command::exportData:
             if (parsed.outputFolder && parsed.files.empty()) return "export --output-dir takes one FILE or more";
             if (!parsed.outputFolder && parsed.files.size() != 2) return "export takes FILE and OUT";
+            ChooseFormat(parsed);
+            if (auto problem = csvOptionsFit()) return problem;
             break;
         case Command::check:
             if (parsed.files.empty()) return "check takes one FILE or more";
@@ -179,6 +227,7 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
                 parsed.helpTopic = *topic;
             }
             break;
+        case Command::info:  // read apart above
         case Command::none:
             break;
     }

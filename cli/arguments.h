@@ -11,7 +11,10 @@
 
 #include "output/export_options.h"
 
-enum class Command { none, report, exportData, check, help };
+enum class Command { none, report, exportData, check, info, help };
+
+// What info writes: a layout for people, or the json export's head.
+enum class InfoFormat { text, json };
 
 struct Arguments {
     Command command = Command::none;
@@ -19,12 +22,15 @@ struct Arguments {
     bool version = false;  // -V or --version
     Command helpTopic = Command::none;  // help COMMAND
     ExportOptions options;
+    bool formatGiven = false;                 // --format; without it, OUT's name decides
+    std::optional<std::string> warning;       // a line for standard error before the command runs
     std::optional<std::string> outputFolder;  // export --output-dir
+    InfoFormat infoFormat = InfoFormat::text;  // info --format
     std::vector<std::string> files;
 };
 
 // The arguments after the program's name; the problem of a usage error, or nothing.
 std::optional<std::string> ParseArguments(std::span<const std::string_view> args, Arguments& parsed);
 
-// "report", "export", "check", "help".
+// "report", "export", "check", "info", "help".
 std::optional<Command> CommandNamed(std::string_view name);

@@ -17,10 +17,10 @@ int RunCheck(const std::vector<std::string>& files) {
     return status;
 }
 
-void WarnIfNotSound(DatabaseSession& session) {
-    const DatabaseCheck check = CheckFindings(session);
+DatabaseCheck WarnIfNotSound(DatabaseSession& session) {
+    DatabaseCheck check = CheckFindings(session);
     const std::string& path = session.Path();
-    if (check.findings.empty()) return;
+    if (check.findings.empty()) return check;
     std::string first = check.findings.front().sentence;
     if (check.verdict == CheckVerdict::notCorvel) {
         Complain(path + ": warning: not a Corvel database: " + first);
@@ -31,4 +31,5 @@ void WarnIfNotSound(DatabaseSession& session) {
         Complain(path + ": warning: damaged Corvel database: " + first + "; mavrix-cli check " + Quoted(path) +
                  " names every finding");
     }
+    return check;
 }

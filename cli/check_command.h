@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "database/check.h"
 #include "database/session.h"
 
 // Prints the check of each file; status 0 when every one is a sound Corvel database.
@@ -12,5 +13,7 @@ int RunCheck(const std::vector<std::string>& files);
 
 // One line on standard error when the file that `session` holds open is not a Corvel
 // database, or is a damaged one (the first finding, and the check to run for all of
-// them); the command then goes on with the same open file as for any file.
-void WarnIfNotSound(DatabaseSession& session);
+// them); the command then goes on with the same open file as for any file. Returns the
+// check, whose findings say what a failure of the load that follows met
+// (DatabaseFailure).
+DatabaseCheck WarnIfNotSound(DatabaseSession& session);

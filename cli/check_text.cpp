@@ -51,7 +51,7 @@ std::vector<std::string> FormatCheck(const DatabaseCheck& check) {
     if (definitions.summaryRead) {
         lines.push_back("  summary: " + std::to_string(definitions.summary.recordCount) + " records, " +
                         std::to_string(definitions.summary.trackCount) + " tracks, " +
-                        std::to_string(definitions.summary.ninerCount) + " niner lists");
+                        std::to_string(definitions.summary.ninerCount) + " choice lists");
     } else {
         lines.push_back("  summary: not read");
     }

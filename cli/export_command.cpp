@@ -115,8 +115,10 @@ std::optional<std::string> OpenDatabase(DatabaseSession& session, const std::str
     return std::nullopt;
 }
 
-// The load of the database that `session` holds open, then its export.
-int ExportOpenDatabase(DatabaseSession& session, const std::string& outPath, const ExportOptions& options) {
+// The load of the database that `session` holds open, then its export; `findings`, of
+// the check of the open file, say what a failure met.
+int ExportOpenDatabase(DatabaseSession& session, const std::string& outPath, const ExportOptions& options,
+                       const std::vector<CheckFinding>& findings) {
     const std::string& databasePath = session.Path();
     DiscardedReportList report;
     try {
@@ -124,7 +126,7 @@ int ExportOpenDatabase(DatabaseSession& session, const std::string& outPath, con
         if (outPath == "-") return ExportToStandardOutput(session, databasePath, options);
         return ExportToFile(session, databasePath, outPath, options);
     } catch (const CException& failure) {
-        Complain(DatabaseFailure(databasePath, failure));
+        Complain(DatabaseFailure(databasePath, failure, findings));
         return 1;
     }
 }
@@ -137,8 +139,8 @@ int RunExport(DatabaseSession& session, const std::string& databasePath, const s
         Complain(*failure);
         return 1;
     }
-    WarnIfNotSound(session);
-    return ExportOpenDatabase(session, outPath, options);
+    const DatabaseCheck check = WarnIfNotSound(session);
+    return ExportOpenDatabase(session, outPath, options, check.findings);
 }
 
 std::string OutputExtension(ExportFormat format) {
@@ -172,7 +174,8 @@ int RunBatchExport(const std::vector<std::string>& databases, const std::string&
         }
         DatabaseSession session;  // nothing carries over from one database to the next
         const std::optional<std::string> openFailure = OpenDatabase(session, database);
-        if (!openFailure) WarnIfNotSound(session);
+        DatabaseCheck check;
+        if (!openFailure) check = WarnIfNotSound(session);
         // Anyone who may write the folder may plant a name in it; one planted between this
         // look and the export's open (while the database loads) is still followed.
         if (const auto refusal = RefusedBatchOutput(out)) {
@@ -183,7 +186,7 @@ int RunBatchExport(const std::vector<std::string>& databases, const std::string&
         if (openFailure) {
             Complain(*openFailure);
             status = 1;
-        } else if (ExportOpenDatabase(session, out, options) != 0) {
+        } else if (ExportOpenDatabase(session, out, options, check.findings) != 0) {
             status = 1;
         } else {
             Complain(database + ": written to " + out);

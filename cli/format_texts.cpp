@@ -26,14 +26,16 @@ std::string FormatNames() {
     return InWords(names);
 }
 
-std::string FormatNamesMarkingTheDefault() {
-    const ExportFormat byDefault = ExportOptions{}.format;
-    std::vector<std::string> names;
+std::string FormatsByExtension() {
+    std::vector<std::string> choices;
     for (const FormatRow& row : ExportFormats()) {
-        names.emplace_back(row.name);
-        if (row.format == byDefault) names.back() += " (the default)";
+        if (!row.chosenByExtension) continue;
+        std::vector<std::string> extensions(row.extensions.begin(), row.extensions.end());
+        choices.push_back(InWords(extensions) + " " + std::string(row.name));
     }
-    return InWords(names);
+    std::string text;
+    for (const std::string& choice : choices) text += (text.empty() ? "" : ", ") + choice;
+    return text;
 }
 
 std::string CsvOptionFormats() {

@@ -7,8 +7,9 @@
 // Every format's name, in the table's order: "legacy, csv, json, ndjson or html".
 std::string FormatNames();
 
-// As FormatNames, with the default format marked: "legacy (the default), csv, ...".
-std::string FormatNamesMarkingTheDefault();
+// Which format each extension of OUT asks for: ".csv csv, .json json, .ndjson or .jsonl
+// ndjson, .html or .htm html".
+std::string FormatsByExtension();
 
 // How to ask for a format that the csv options apply to: "--format=csv".
 std::string CsvOptionFormats();

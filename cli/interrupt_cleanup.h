@@ -6,7 +6,7 @@
 // FIFO's reader lets the signals through (ReplacingFile), so none is held back for long.
 #pragma once
 
-#include "output/legacy_csv.h"
+#include "output/export.h"
 
 class InterruptCleanup : public ExportGuard {
 public:

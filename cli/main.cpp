@@ -9,6 +9,7 @@
 #include "cli/arguments.h"
 #include "cli/check_command.h"
 #include "cli/export_command.h"
+#include "cli/info_command.h"
 #include "cli/messages.h"
 #include "cli/report_command.h"
 #include "cli/usage.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     Arguments parsed;
     if (const auto problem = ParseArguments(args, parsed)) return UsageError(*problem);
+    if (parsed.warning) Complain(*parsed.warning);
     if (parsed.version) return Print(VersionText());
     if (parsed.help) return Print(HelpText(parsed.command));
     switch (parsed.command) {
@@ -60,6 +62,8 @@ int main(int argc, char** argv) {
         }
         case Command::check:
             return RunCheck(parsed.files);
+        case Command::info:
+            return RunInfo(parsed.files, parsed.infoFormat);
         case Command::none:
             break;
     }

@@ -1,7 +1,9 @@
 #include "cli/messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/file_status.h"
 #include "decode/terminal_text.h"
@@ -14,15 +16,38 @@ bool SaysItsReason(int cause) {
            cause == CFileException::accessDenied || cause == CFileException::sharingViolation;
 }
 
+// The finding of the check that is the cause of `failure`, if any: the readers cannot
+// position to an entry at 2^31 or more, and a negative definitions' size is memory that
+// cannot be had. A read the system refused, or a file that could not be opened, has none.
+const CheckFinding* CauseAmong(const CException& failure, std::span<const CheckFinding> findings) {
+    std::string_view id;
+    if (const auto* file = dynamic_cast<const CFileException*>(&failure)) {
+        if (file->m_cause == CFileException::badSeek) id = "entry-unreachable";
+    } else if (dynamic_cast<const CMemoryException*>(&failure) != nullptr) {
+        id = "negative-definitions-size";
+    }
+    if (id.empty()) return nullptr;
+    const auto found = std::find_if(findings.begin(), findings.end(), [&](const CheckFinding& finding) {
+        return finding.id == id && !finding.detail.empty();
+    });
+    return found != findings.end() ? &*found : nullptr;
+}
+
 }  // namespace
 
-std::string DatabaseFailure(const std::string& path, const CException& failure) {
+std::string DatabaseFailure(const std::string& path, const CException& failure,
+                            std::span<const CheckFinding> findings) {
     std::string text = failure.GetErrorMessage();
-    if (const auto* file = dynamic_cast<const CFileException*>(&failure)) {
+    const auto* file = dynamic_cast<const CFileException*>(&failure);
+    if (file != nullptr) {
         if (file->m_strFileName.empty()) text = path + ": " + text;
         if (file->m_lOsError != 0 && !SaysItsReason(file->m_cause)) {
             text += " (" + SystemErrorText(file->m_lOsError) + ")";
         }
+    }
+    if (const CheckFinding* cause = CauseAmong(failure, findings)) {
+        if (file == nullptr) text = path + ": " + text;  // a damaged file is named, whatever the sentence
+        text += " (damaged: " + cause->detail + ")";
     }
     return text;
 }

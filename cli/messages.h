@@ -2,10 +2,12 @@
 // keeping the sentence that the Windows program shows.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "platform/exceptions.h"
 #include "platform/file.h"
+#include "database/check.h"
 #include "database/session.h"
 
 // "mavrix-cli: TEXT" on standard error, always one line: every control character of TEXT
@@ -14,8 +16,13 @@ void Complain(const std::string& text);
 
 // The message of a failure of the database: the sentence of the Windows program, the
 // file's name first where the sentence does not name it ("Seek failed on an unnamed
-// file"), and the system's reason last where the sentence does not say it.
-std::string DatabaseFailure(const std::string& path, const CException& failure);
+// file"), and the system's reason last where the sentence does not say it. When one of
+// `findings` (the check of the same open file) explains the failure, what is damaged and
+// where follows in brackets, after the file's name and the sentence: "FILE: Out of memory.
+// (damaged: the summary claims -3 tracks)". Other messages are the same with or without
+// findings.
+std::string DatabaseFailure(const std::string& path, const CException& failure,
+                            std::span<const CheckFinding> findings = {});
 
 std::string Quoted(const std::string& path);
 

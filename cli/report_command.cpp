@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "cli/check_command.h"
 #include "cli/messages.h"
@@ -54,18 +55,19 @@ private:
 
 int Report(DatabaseSession& session, const std::string& path) {
     StdoutReportList report(session.File(), path);
+    std::vector<CheckFinding> findings;  // of the open file, to say what a failure met
     int status = 0;
     try {
         try {
             // The load, with the warning on the one open file before the lines go out.
             BeginReport(path, report);
             session.Open(path);
-            WarnIfNotSound(session);
+            findings = WarnIfNotSound(session).findings;
             ReportOpenDatabase(session, report);
         } catch (const CException& failure) {
             report.Flush();  // the lines so far, then the reason
             std::fflush(stdout);
-            Complain(DatabaseFailure(path, failure));
+            Complain(DatabaseFailure(path, failure, findings));
             status = 1;
         }
         report.Flush();

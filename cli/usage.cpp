@@ -13,6 +13,7 @@ constexpr const char* kToolHelp =
     "       mavrix-cli export [--format=F] [CSV OPTIONS] FILE OUT\n"
     "       mavrix-cli export [--format=F] [CSV OPTIONS] --output-dir=DIR FILE...\n"
     "       mavrix-cli check FILE...\n"
+    "       mavrix-cli info [--format=text|json] FILE...\n"
     "       mavrix-cli help [COMMAND] | -h | --help | -V | --version\n"
     "\n"
     "  report FILE       print the report of the Corvel database FILE: its version and\n"
@@ -24,9 +25,12 @@ constexpr const char* kToolHelp =
     "                    one output per FILE into DIR, named after FILE\n"
     "  check FILE...     say whether each FILE is a sound Corvel database, a damaged one\n"
     "                    or none at all, and why\n"
+    "  info FILE...      show what each FILE holds, without its records: the header, the\n"
+    "                    counts, the first and last record dates and the tracks\n"
     "\n"
     "Formats (--format=F):\n";
-// Then the formats' lines (FormatsHelp), then:
+// Then the formats' lines (FormatsHelp), then the rule without --format
+// (FormatsByExtension), then:
 constexpr const char* kToolHelpEnd =
     "\n"
     "Options may come anywhere; -- ends them. 'mavrix-cli help COMMAND' or\n"
@@ -67,9 +71,9 @@ constexpr const char* kExportHelpMiddle =
     "standard error says where it went or why not.\n"
     "\n"
     "  --format=F        ";
-// Then the formats' names (FormatNamesMarkingTheDefault), then:
+// Then the formats' names (FormatNames), then the rule without it (FormatsByExtension),
+// then:
 constexpr const char* kExportHelpEnd =
-    "\n"
     "  --delimiter=C     csv: one ASCII character other than a double quote, CR or LF\n"
     "  --no-header       csv: no header line\n"
     "  --bom             csv: a UTF-8 byte order mark first\n"
@@ -89,10 +93,53 @@ constexpr const char* kCheckHelp =
     "Exit status: 0 when every FILE is sound; 1 when one is damaged, not a Corvel database\n"
     "or cannot be read; 2 for a usage error.\n";
 
+constexpr const char* kInfoHelp =
+    "Usage: mavrix-cli info [--format=text|json] FILE...\n"
+    "\n"
+    "Shows what each Corvel database FILE holds, without its records: the header's name,\n"
+    "version and times (UTC), the entries (live and deleted), the data records with the\n"
+    "first and last record dates, the summary's counts, and each track in force with its\n"
+    "key, type and, for a choice track, the texts of its choice list. One blank line\n"
+    "comes between FILEs. Control characters of the texts are shown as \\xNN.\n"
+    "\n"
+    "  --format=text     the layout above (the default)\n"
+    "  --format=json     per FILE one object: the members \"database\", \"summary\" and\n"
+    "                    \"tracks\" as export --format=json begins, then \"first\" and\n"
+    "                    \"last\" (null when there is no record date); for several FILEs\n"
+    "                    one array of them in the order given, null for a FILE that could\n"
+    "                    not be opened\n"
+    "\n"
+    "A FILE that cannot be opened is named on standard error and the others go on; a\n"
+    "damaged one is shown as far as it can be read, after a warning.\n"
+    "\n"
+    "Exit status: 0 when every FILE was read; 1 when one could not be opened or read to\n"
+    "its end; 2 for a usage error.\n";
+
 constexpr const char* kHelpHelp =
     "Usage: mavrix-cli help [COMMAND]\n"
     "\n"
-    "Shows the help of mavrix-cli, or of COMMAND (report, export, check, help).\n";
+    "Shows the help of mavrix-cli, or of COMMAND (report, export, check, info, help).\n";
+
+// `text` in lines of at most kWidth columns, each after `indent`.
+std::string Wrapped(const std::string& text, const std::string& indent) {
+    constexpr std::size_t kWidth = 86;
+    std::string lines;
+    std::string line = indent;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view word(text.data() + at, end - at);
+        if (line.size() > indent.size() && line.size() + 1 + word.size() > kWidth) {
+            lines += line + "\n";
+            line = indent;
+        }
+        if (line.size() > indent.size()) line += ' ';
+        line += word;
+        at = end + 1;
+    }
+    return lines + line + "\n";
+}
 
 }  // namespace
 
@@ -101,16 +148,25 @@ std::string HelpText(Command command) {
         case Command::report:
             return kReportHelp;
         case Command::exportData:
-            return kExportHelp + OutputExtensionList() + kExportHelpMiddle + FormatNamesMarkingTheDefault() +
+            return kExportHelp + OutputExtensionList() + kExportHelpMiddle + FormatNames() + "\n" +
+                   Wrapped("without it, OUT's extension decides: " + FormatsByExtension() +
+                               "; csv for -, any other name and --output-dir",
+                           std::string(20, ' ')) +
                    kExportHelpEnd;
         case Command::check:
             return kCheckHelp;
+        case Command::info:
+            return kInfoHelp;
         case Command::help:
             return kHelpHelp;
         case Command::none:
             break;
     }
-    return kToolHelp + FormatsHelp() + kToolHelpEnd;
+    return kToolHelp + FormatsHelp() +
+           Wrapped("Without --format, OUT's extension decides: " + FormatsByExtension() +
+                       "; csv for standard output, any other name and --output-dir.",
+                   "") +
+           kToolHelpEnd;
 }
 
 const char* VersionText() { return "mavrix-cli " MAVRIX_VERSION "\n"; }

@@ -63,6 +63,9 @@ struct CheckFinding {
     std::string id;          // short and stable, for scripts: "day-out-of-range"
     std::string sentence;    // for people: what, how many, the first case
     bool notCorvel = false;  // a reason why the file is not a Corvel database
+    // For a finding that makes the load fail: its first case in a few plain words, for the
+    // failure's message ("entry 7 of 12 is at offset 2147483648, ..."); empty otherwise.
+    std::string detail;
 };
 
 struct CheckedHeader {

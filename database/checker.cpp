@@ -17,20 +17,30 @@ constexpr std::uint8_t kHighestChoice = kChoiceCount - 1;
 std::string Number(std::uint64_t value) { return std::to_string(value); }
 
 
-// One kind of finding: how often it occurs, and the first case for its sentence.
+// One kind of finding: how often it occurs, and the first case for its sentence (and,
+// for a finding that makes the load fail, for its detail).
 class Tally {
 public:
-    // `describe` is called for the first case alone, so that counting costs no text.
+    // `describe` and `detail` are called for the first case alone, so that counting costs
+    // no text.
     template <class Describe>
     void Add(Describe describe) {
-        if (m_count++ == 0) m_first = describe();
+        Add(describe, [] { return std::string(); });
+    }
+    template <class Describe, class Detail>
+    void Add(Describe describe, Detail detail) {
+        if (m_count++ > 0) return;
+        m_first = describe();
+        m_detail = detail();
     }
     std::uint64_t Count() const { return m_count; }
     const std::string& First() const { return m_first; }
+    const std::string& Detail() const { return m_detail; }
 
 private:
     std::uint64_t m_count = 0;
     std::string m_first;
+    std::string m_detail;
 };
 
 std::string RecordAt(std::size_t index, std::uint32_t offset) {
@@ -69,12 +79,16 @@ private:
                            [](const CheckFinding& finding) { return finding.notCorvel; });
     }
     void NotCorvel(const char* id, std::string sentence) { m_check.findings.push_back({id, std::move(sentence), true}); }
-    void Damaged(const char* id, std::string sentence) { m_check.findings.push_back({id, std::move(sentence), false}); }
+    void Damaged(const char* id, std::string sentence, std::string detail = {}) {
+        m_check.findings.push_back({id, std::move(sentence), false, std::move(detail)});
+    }
     // "What: count (the first case)."
     void Damaged(const char* id, const std::string& what, const Tally& tally) {
         if (tally.Count() == 0) return;
-        Damaged(id, what + ": " + Number(tally.Count()) + (tally.Count() == 1 ? " (" : " (the first: ") +
-                        tally.First() + ").");
+        Damaged(id,
+                what + ": " + Number(tally.Count()) + (tally.Count() == 1 ? " (" : " (the first: ") + tally.First() +
+                    ").",
+                tally.Detail());
     }
 
     // Whether the file holds a header and its entry list, to be judged further.
@@ -124,7 +138,12 @@ private:
             const std::uint32_t offset = entry.offset;
             IsDeleted(entry) ? ++out.deleted : ++out.live;
             if (offset >= kFirstUnreachableOffset) {
-                unreachable.Add([&] { return RecordAt(index, offset); });
+                // The walk positions every entry in order: the first of these is where it stops.
+                unreachable.Add([&] { return RecordAt(index, offset); },
+                                [&] {
+                                    return "entry " + Number(index) + " of " + Number(m_entries.size()) +
+                                           " is at offset " + Number(offset) + ", past where the file can be read";
+                                });
             } else if (offset > m_size) {
                 pastEnd.Add([&] { return RecordAt(index, offset); });
             }
@@ -196,8 +215,19 @@ private:
         m_check.definitions.summary = m_summary;
         if (m_summary.trackCount < 0 || m_summary.ninerCount < 0) {
             Damaged("negative-count", "The summary counts " + std::to_string(m_summary.trackCount) + " tracks and " +
-                                          std::to_string(m_summary.ninerCount) + " niner lists, below 0.");
+                                          std::to_string(m_summary.ninerCount) + " choice lists, below 0.");
         }
+    }
+
+    // The counts of the summary below 0, which make the definitions' size negative:
+    // "the summary claims -3 tracks and -2 choice lists".
+    std::string NegativeCounts() const {
+        std::string counts;
+        if (m_summary.trackCount < 0) counts = std::to_string(m_summary.trackCount) + " tracks";
+        if (m_summary.ninerCount < 0) {
+            counts += (counts.empty() ? "" : " and ") + std::to_string(m_summary.ninerCount) + " choice lists";
+        }
+        return "the summary claims " + counts;
     }
 
     void CheckDefinitions() {
@@ -218,7 +248,8 @@ private:
             Damaged("negative-definitions-size", "The definitions' size, " + std::to_string(m_summary.trackCount) +
                                                      " x 18 + " + std::to_string(m_summary.ninerCount) + " x 192, is " +
                                                      std::to_string(out.blockSize) +
-                                                     ": the report ends with \"Out of memory.\".");
+                                                     ": the report ends with \"Out of memory.\".",
+                    NegativeCounts());
             return;
         }
         m_file.Seek(static_cast<std::int32_t>(entry.offset));
@@ -234,7 +265,7 @@ private:
             Damaged("definitions-too-big",
                     "The definitions need " + Number(static_cast<std::uint64_t>(out.blockSize)) + " bytes (" +
                         std::to_string(m_summary.trackCount) + " tracks, " + std::to_string(m_summary.ninerCount) +
-                        " niner lists), but record 1 has " + Number(room.bytes) + " before " +
+                        " choice lists), but record 1 has " + Number(room.bytes) + " before " +
                         (room.endedByNextRecord ? "the next record." : "the end of the file."));
         }
 
@@ -251,7 +282,7 @@ private:
             }
         }
         Damaged("unknown-track-type", "Tracks of a type code above 5, which hold no values", unknownType);
-        Damaged("choice-list-missing", "Choice tracks naming a niner list the definitions do not hold (list numbers from 0)",
+        Damaged("choice-list-missing", "Choice tracks naming a choice list the definitions do not hold (list numbers from 0)",
                 listMissing);
     }
 

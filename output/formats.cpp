@@ -1,5 +1,6 @@
 #include "output/formats.h"
 
+#include <algorithm>
 #include <array>
 
 // Each defined at the end of its format's own file.
@@ -16,17 +17,21 @@ std::span<const FormatRow> ExportFormats() {
             .format = ExportFormat::legacy,
             .name = "legacy",
             .extensions = {".csv"},
+            .chosenByExtension = false,  // the handheld's own CSV only when asked for
             .saveType = SaveType{"Comma Separated Value File", "*.CSV"},
             .csvOptions = false,
-            .helpLines = {"the default: the Windows program's CSV, a header line with the",
-                          "track names, then one line per live data record, CR LF"},
+            .helpLines = {"the Windows program's CSV, a header line with the track names,",
+                          "then one line per live data record, CR LF; reals cut to four",
+                          "decimals, whole hours blank, local dates, as the handheld shows"},
             .makeFormatter = MakeLegacyCsvFormatter,
         },
         FormatRow{
             .format = ExportFormat::csv,
             .name = "csv",
             .extensions = {".csv"},
-            .saveType = SaveType{"CSV for spreadsheets, UTF-8 (*.csv)", "*.csv"},
+            .chosenByExtension = true,
+            // A spreadsheet program takes a UTF-8 file without the mark for its legacy code page.
+            .saveType = SaveType{"CSV for spreadsheets, UTF-8 (*.csv)", "*.csv", true},
             .csvOptions = true,
             .helpLines = {"standard CSV in UTF-8: a header line 'date' and the track keys,",
                           "calendar dates (YYYY-MM-DD), exact values, empty fields for",
@@ -38,6 +43,7 @@ std::span<const FormatRow> ExportFormats() {
             .format = ExportFormat::json,
             .name = "json",
             .extensions = {".json"},
+            .chosenByExtension = true,
             .saveType = SaveType{"JSON (*.json)", "*.json"},
             .csvOptions = false,
             .helpLines = {"one JSON object: the database, the summary, the tracks, records"},
@@ -46,7 +52,8 @@ std::span<const FormatRow> ExportFormats() {
         FormatRow{
             .format = ExportFormat::ndjson,
             .name = "ndjson",
-            .extensions = {".ndjson"},
+            .extensions = {".ndjson", ".jsonl"},
+            .chosenByExtension = true,
             .saveType = std::nullopt,
             .csvOptions = false,
             .helpLines = {"one JSON object per data record and line"},
@@ -55,7 +62,8 @@ std::span<const FormatRow> ExportFormats() {
         FormatRow{
             .format = ExportFormat::html,
             .name = "html",
-            .extensions = {".html"},
+            .extensions = {".html", ".htm"},
+            .chosenByExtension = true,
             .saveType = SaveType{"Web page with charts (*.html)", "*.html"},
             .csvOptions = false,
             .helpLines = {"one web page: a chart of every track and the data table, self-",
@@ -72,6 +80,22 @@ const FormatRow& FormatRowOf(ExportFormat format) {
         if (row.format == format) return row;
     }
     return rows.front();  // not a value of ExportFormat
+}
+
+bool HasExtensionOf(const FormatRow& row, std::string_view path) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::any_of(row.extensions.begin(), row.extensions.end(), [&](std::string_view extension) {
+        return path.size() > extension.size() &&
+               std::equal(extension.begin(), extension.end(), path.end() - static_cast<std::ptrdiff_t>(extension.size()),
+                          [&](char a, char b) { return a == lower(b); });
+    });
+}
+
+std::optional<ExportFormat> FormatOfFileName(std::string_view path) {
+    for (const FormatRow& row : ExportFormats()) {
+        if (row.chosenByExtension && HasExtensionOf(row, path)) return row.format;
+    }
+    return std::nullopt;
 }
 
 std::optional<ExportFormat> ExportFormatNamed(std::string_view name) {

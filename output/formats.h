@@ -24,12 +24,14 @@ using FormatterFactory = std::unique_ptr<ExportFormatter> (*)(const ExportOption
 struct SaveType {
     std::string_view label;    // its line in the list of types: "JSON (*.json)"
     std::string_view pattern;  // the names it shows; a name typed without an extension gets its extension
+    bool byteOrderMark = false;  // written with the UTF-8 byte order mark (csv: spreadsheets want it)
 };
 
 struct FormatRow {
     ExportFormat format;
     std::string_view name;                     // on the command line: --format=NAME
     std::vector<std::string_view> extensions;  // of its files, with the dot; the first names a batch export's outputs
+    bool chosenByExtension;                    // an OUT of one of its extensions asks for it
     std::optional<SaveType> saveType;          // none: the save dialog does not offer it
     bool csvOptions;                           // --delimiter, --no-header and --bom apply to it
     std::vector<std::string_view> helpLines;   // what the tool's help says of it, a line each
@@ -41,6 +43,13 @@ std::span<const FormatRow> ExportFormats();
 
 // The row of `format`.
 const FormatRow& FormatRowOf(ExportFormat format);
+
+// The format that an OUT named `path` asks for: the first row chosen by an extension of
+// the name's (letter case aside); nothing for another extension or none.
+std::optional<ExportFormat> FormatOfFileName(std::string_view path);
+
+// Whether `path` has one of the row's extensions (letter case aside).
+bool HasExtensionOf(const FormatRow& row, std::string_view path);
 
 // The format whose name is `name` ("legacy", "csv", ...; the case counts), or nothing.
 std::optional<ExportFormat> ExportFormatNamed(std::string_view name);

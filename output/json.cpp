@@ -15,6 +15,7 @@
 
 #include "decode/exact_values.h"
 #include "output/formatter.h"
+#include "output/json_head.h"
 #include "output/track_keys.h"
 
 namespace {
@@ -28,19 +29,24 @@ std::string JsonTime(std::uint32_t palmSeconds) {
     return time ? JsonString(*time) : "null";
 }
 
+// The nine texts of a list, or none when the list is not held.
+std::string Choices(const CorvelDefinitions& definitions, std::uint32_t list) {
+    if (list >= static_cast<std::uint32_t>(definitions.ninerCount)) return "[]";
+    std::string text = "[";
+    for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
+        if (choice != 0) text += ",";
+        text += JsonString(Utf8(definitions.ChoiceText(list, choice)));
+    }
+    return text + "]";
+}
+
 class JsonFormatter : public ExportFormatter {
 public:
     JsonFormatter(const DatabaseSession& session, PieceWriter& out, bool linesOnly)
         : m_session(session), m_out(out), m_linesOnly(linesOnly) {}
 
     void Begin() override {
-        if (m_linesOnly) return;
-        const PdbHeader& header = m_session.Header();
-        m_out.Append("{\"database\":{\"name\":" + JsonString(Utf8(header.name)) +
-                     ",\"version\":" + std::to_string(header.version) +
-                     ",\"created\":" + JsonTime(header.creationDate) +
-                     ",\"modified\":" + JsonTime(header.modificationDate) +
-                     ",\"lastBackup\":" + JsonTime(header.lastBackupDate) + "},\n");
+        if (!m_linesOnly) WriteJsonDatabase(m_session.Header(), m_out);
     }
     // Past records 0 and 1: the keys of the tracks in force, and for json the summary and
     // the tracks.
@@ -52,21 +58,8 @@ public:
             m_recordRoom += m_memberNames.back().size() + kMaxJsonValueSize;
         }
         if (m_linesOnly) return;
-        m_out.Append("\"summary\":{\"recordCount\":" + std::to_string(summary.recordCount) +
-                     ",\"trackCount\":" + std::to_string(summary.trackCount) +
-                     ",\"ninerCount\":" + std::to_string(summary.ninerCount) + "},\n\"tracks\":[");
-        std::string text;
-        for (std::size_t index = 0; index < tracks.size(); ++index) {
-            const KeyedTrack& track = tracks[index];
-            text += index == 0 ? "\n" : ",\n";
-            text += "{\"key\":" + JsonString(track.key) + ",\"name\":" + JsonString(track.name) + ",\"type\":\"" +
-                    TrackTypeName(track.track.typeCode) + "\"";
-            if (IsChoice(track.track)) text += ",\"choices\":" + Choices(definitions, track.track.ninerIndex);
-            text += "}";
-            m_out.Append(text);  // a piece at a time: a database may hold 32767 tracks
-            text.clear();
-        }
-        m_out.Append(std::string(tracks.empty() ? "" : "\n") + "],\n\"records\":[\n");
+        WriteJsonTracks(summary, definitions, tracks, m_out);
+        m_out.Append(",\n\"records\":[\n");
     }
 
     void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
@@ -110,18 +103,6 @@ public:
     }
 
 private:
-
-    // The nine texts of a list, or none when the list is not held.
-    static std::string Choices(const CorvelDefinitions& definitions, std::uint32_t list) {
-        if (list >= static_cast<std::uint32_t>(definitions.ninerCount)) return "[]";
-        std::string text = "[";
-        for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
-            if (choice != 0) text += ",";
-            text += JsonString(Utf8(definitions.ChoiceText(list, choice)));
-        }
-        return text + "]";
-    }
-
     const DatabaseSession& m_session;
     PieceWriter& m_out;
     const bool m_linesOnly;  // ndjson
@@ -132,6 +113,33 @@ private:
 };
 
 }  // namespace
+
+void WriteJsonDatabase(const PdbHeader& header, PieceWriter& out) {
+    out.Append("{\"database\":{\"name\":" + JsonString(Utf8(header.name)) +
+               ",\"version\":" + std::to_string(header.version) +
+               ",\"created\":" + JsonTime(header.creationDate) +
+               ",\"modified\":" + JsonTime(header.modificationDate) +
+               ",\"lastBackup\":" + JsonTime(header.lastBackupDate) + "},\n");
+}
+
+void WriteJsonTracks(const CorvelSummary& summary, const CorvelDefinitions& definitions,
+                     const std::vector<KeyedTrack>& tracks, PieceWriter& out) {
+    out.Append("\"summary\":{\"recordCount\":" + std::to_string(summary.recordCount) +
+               ",\"trackCount\":" + std::to_string(summary.trackCount) +
+               ",\"ninerCount\":" + std::to_string(summary.ninerCount) + "},\n\"tracks\":[");
+    std::string text;
+    for (std::size_t index = 0; index < tracks.size(); ++index) {
+        const KeyedTrack& track = tracks[index];
+        text += index == 0 ? "\n" : ",\n";
+        text += "{\"key\":" + JsonString(track.key) + ",\"name\":" + JsonString(track.name) + ",\"type\":\"" +
+                TrackTypeName(track.track.typeCode) + "\"";
+        if (IsChoice(track.track)) text += ",\"choices\":" + Choices(definitions, track.track.ninerIndex);
+        text += "}";
+        out.Append(text);  // a piece at a time: a database may hold 32767 tracks
+        text.clear();
+    }
+    out.Append(tracks.empty() ? "]" : "\n]");
+}
 
 std::unique_ptr<ExportFormatter> MakeJsonFormatter(const ExportOptions&, const DatabaseSession& session,
                                                    PieceWriter& out) {

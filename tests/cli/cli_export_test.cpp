@@ -29,7 +29,7 @@ TEST(CliExport, SampleToAFileAndToStandardOutput) {
     const std::string out = dir.File("out.csv");
     pdb_writer::WriteFile(out, pdb_writer::Bytes(20000, 'x'));  // replaced, not appended to
 
-    const auto toFile = RunCli({"export", sample, out});
+    const auto toFile = RunCli({"export", "--format=legacy", sample, out});
     EXPECT_EQ(toFile.status, 0);
     EXPECT_EQ(toFile.err, "");
     EXPECT_EQ(toFile.out, "");
@@ -48,7 +48,7 @@ TEST(CliExport, SampleToAFileAndToStandardOutput) {
     EXPECT_EQ(lines, 120u);
     EXPECT_EQ(csv.back(), '\n');
 
-    const auto toStdout = RunCli({"export", sample, "-"});
+    const auto toStdout = RunCli({"export", "--format=legacy", sample, "-"});
     EXPECT_EQ(toStdout.status, 0);
     EXPECT_EQ(toStdout.err, "");
     EXPECT_EQ(toStdout.out, csv);
@@ -89,7 +89,9 @@ TEST(CliExport, LoadFailureEndsBeforeTheOutputIsCreated) {
                         ": warning: damaged Corvel database: Entries at offset 2^31 or more, where the readers cannot "
                         "position and the report and the export stop: 1 (record 2 at offset 2147483648); mavrix-cli "
                         "check '" + badOffset + "' names every finding\n" +
-                        "mavrix-cli: " + badOffset + ": Seek failed on an unnamed file"},
+                        "mavrix-cli: " + badOffset +
+                        ": Seek failed on an unnamed file (damaged: entry 2 of 3 is at offset 2147483648, past "
+                        "where the file can be read)"},
     };
     for (const auto& failure : cases) {
         SCOPED_TRACE(failure.database);

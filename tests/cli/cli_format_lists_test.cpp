@@ -12,6 +12,7 @@
 #include "cli/usage.h"
 #include "output/formats.h"
 #include "tests/support/test_support.h"
+#include "tools/pdb_writer/sample_database.h"
 
 namespace {
 
@@ -37,11 +38,68 @@ std::optional<std::string> Problem(std::vector<std::string_view> args) {
 
 TEST(FormatLists, MessagesAndHelpListTheFormatsAsSentences) {
     EXPECT_EQ(Problem({"export", "--format=xml", "a", "b"}), "unknown format 'xml' (legacy, csv, json, ndjson or html)");
-    EXPECT_EQ(Problem({"export", "--bom", "a", "b"}), "--delimiter, --no-header and --bom need --format=csv");
+    EXPECT_EQ(Problem({"export", "--bom", "a", "b.json"}), "--delimiter, --no-header and --bom need --format=csv");
     const std::string help = HelpText(Command::exportData);
-    EXPECT_NE(help.find("\n  --format=F        legacy (the default), csv, json, ndjson or html\n"), std::string::npos)
+    EXPECT_NE(help.find("\n  --format=F        legacy, csv, json, ndjson or html\n"
+                        "                    without it, OUT's extension decides: .csv csv, .json json, .ndjson\n"
+                        "                    or .jsonl ndjson, .html or .htm html; csv for -, any other name\n"),
+              std::string::npos)
         << help;
     EXPECT_NE(help.find("\n(.csv, .json, .ndjson, .html); "), std::string::npos) << help;  // .csv once
+}
+
+// Without --format, OUT's name decides, letter case aside, and csv serves every other
+// OUT; a --format that the name contradicts is written as asked, after a warning.
+TEST(FormatLists, TheFormatFollowsTheOutputsName) {
+    struct Case {
+        std::vector<std::string_view> args;
+        ExportFormat format;
+        bool warned;
+    };
+    const Case cases[] = {
+        {{"export", "db", "weight.csv"}, ExportFormat::csv, false},
+        {{"export", "db", "WEIGHT.CSV"}, ExportFormat::csv, false},
+        {{"export", "db", "x.json"}, ExportFormat::json, false},
+        {{"export", "db", "x.ndjson"}, ExportFormat::ndjson, false},
+        {{"export", "db", "x.JsonL"}, ExportFormat::ndjson, false},
+        {{"export", "db", "x.html"}, ExportFormat::html, false},
+        {{"export", "db", "x.htm"}, ExportFormat::html, false},
+        {{"export", "db", "x.txt"}, ExportFormat::csv, false},
+        {{"export", "db", "json"}, ExportFormat::csv, false},
+        {{"export", "db", "-"}, ExportFormat::csv, false},
+        {{"export", "--output-dir", "out", "db"}, ExportFormat::csv, false},
+        {{"export", "--format=legacy", "db", "x.csv"}, ExportFormat::legacy, false},
+        {{"export", "--format=json", "db", "x.csv"}, ExportFormat::json, true},
+        {{"export", "--format=csv", "db", "x.htm"}, ExportFormat::csv, true},
+        {{"export", "--format=json", "db", "x.txt"}, ExportFormat::json, false},
+        {{"export", "--delimiter=;", "db", "x.csv"}, ExportFormat::csv, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+        Arguments parsed;
+        ASSERT_EQ(ParseArguments(c.args, parsed), std::nullopt);
+        EXPECT_EQ(parsed.options.format, c.format);
+        EXPECT_EQ(parsed.warning.has_value(), c.warned);
+    }
+    Arguments parsed;
+    ASSERT_EQ(ParseArguments(std::vector<std::string_view>{"export", "--format=json", "db", "x.csv"}, parsed), std::nullopt);
+    EXPECT_EQ(parsed.warning, "x.csv: warning: writing json as --format asks, though the name says csv");
+}
+
+// The tool writes what the name asks for, and says so when --format contradicts it.
+TEST(FormatLists, TheToolWritesWhatTheNameAsksFor) {
+    test_support::TempDir dir;
+    const std::string sample = dir.Write("CorvelDB.pdb", pdb_writer::SampleDatabase());
+    const std::string json = dir.File("x.JSON");
+    ASSERT_EQ(test_support::RunCli({"export", sample, json}).status, 0);
+    const std::string asked = test_support::RunCli({"export", "--format=json", sample, "-"}).out;
+    EXPECT_TRUE(test_support::ReadWholeFile(json) == asked);
+    const std::string csv = dir.File("x.csv");
+    const auto warned = test_support::RunCli({"export", "--format=json", sample, csv});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.err, test_support::TextMode("mavrix-cli: " + csv +
+                                                 ": warning: writing json as --format asks, though the name says csv\n"));
+    EXPECT_TRUE(test_support::ReadWholeFile(csv) == asked);
 }
 
 // Each csv option is taken with exactly the formats whose rows say it applies.
@@ -73,15 +131,10 @@ TEST(FormatLists, TheCompletionOffersEveryFormatInTheTablesOrder) {
 // The option's line under --format, and the entries of the section FORMATS.
 TEST(FormatLists, TheManualPageNamesEveryFormatInTheTablesOrder) {
     const std::string page = ReadWholeFile(MAVRIX_SOURCE_DIR "/docs/mavrix-cli.1");
-    std::string optionLine = ".BR";  // `.BR legacy " (the default), " csv ", " ... " or " html .`
+    std::string optionLine = ".BR";  // `.BR legacy ", " csv ", " ... " or " html .`
     const auto rows = ExportFormats();
     for (std::size_t index = 0; index < rows.size(); ++index) {
-        if (index > 0) {
-            const bool byDefault = rows[index - 1].format == ExportOptions{}.format;
-            optionLine += " \"";
-            if (byDefault) optionLine += " (the default)";
-            optionLine += index + 1 == rows.size() ? " or \"" : ", \"";
-        }
+        if (index > 0) optionLine += index + 1 == rows.size() ? " \" or \"" : " \", \"";
         optionLine += ' ';
         optionLine += rows[index].name;
     }

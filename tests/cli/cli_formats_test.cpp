@@ -43,7 +43,7 @@ TEST(CliFormats, UsageErrors) {
         {{"--format=xml"}, "unknown format"},
         {{"--format"}, "--format needs a value"},
         {{"--format=json", "--delimiter=;"}, "need --format=csv"},
-        {{"--no-header"}, "need --format=csv"},
+        {{"--format=legacy", "--no-header"}, "need --format=csv"},
         {{"--format=ndjson", "--bom"}, "need --format=csv"},
         {{"--format=csv", "--delimiter=ab"}, "--delimiter takes one ASCII character"},
         {{"--format=csv", "--delimiter=\""}, "--delimiter takes one ASCII character"},

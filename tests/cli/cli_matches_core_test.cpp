@@ -66,12 +66,12 @@ TEST(CliMatchesCore, TheReportAndTheCsvOfALongDatabase) {
     EXPECT_EQ(printed.status, 0) << printed.err;
     EXPECT_TRUE(printed.out == TextMode(report)) << "the report differs from the core's";
 
-    const auto streamed = RunCli({"export", path, "-"});
+    const auto streamed = RunCli({"export", "--format=legacy", path, "-"});
     EXPECT_EQ(streamed.status, 0) << streamed.err;
     EXPECT_TRUE(streamed.out == csv) << "the CSV on standard output differs from the core's";
 
     const std::string out = dir.File("out.csv");
-    const auto exported = RunCli({"export", path, out});
+    const auto exported = RunCli({"export", "--format=legacy", path, out});
     EXPECT_EQ(exported.status, 0) << exported.err;
     EXPECT_TRUE(test_support::ReadWholeFile(out) == csv) << "the CSV file differs from the core's";
 }

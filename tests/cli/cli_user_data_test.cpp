@@ -62,7 +62,7 @@ TEST(CliUserData, ControlBytesOfTextsReachTheReportAsQuestionMarks) {
         EXPECT_EQ(report.out.substr(report.out.size() - line.size()), line);
 #endif
         // The CSV keeps the bytes.
-        const auto csv = RunCli({"export", path, "-"});
+        const auto csv = RunCli({"export", "--format=legacy", path, "-"});
         EXPECT_NE(csv.out.find(c.text), std::string::npos);
     }
 }
@@ -111,7 +111,7 @@ TEST(CliUserData, AStrictCsvReaderKeepsEveryColumnInPlace) {
                                                                      {DefinitionsRecord(tracks, {list})},
                                                                      {record}}));
     const std::string csv = dir.File("out.csv");
-    ASSERT_EQ(RunCli({"export", path, csv}).status, 0);
+    ASSERT_EQ(RunCli({"export", "--format=legacy", path, csv}).status, 0);
 
     // Python's csv module with its default settings; each field printed as its code
     // points, one row a line.

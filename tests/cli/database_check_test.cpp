@@ -63,7 +63,7 @@ TEST_F(DatabaseCheckTest, TheSampleIsSoundAndFormatsEveryPart) {
         "modified 2026-09-30T21:40:13Z, last backup 2026-09-30T21:45:02Z",
         "  file: 3654 bytes, 124 entries",
         "  entries: 121 live, 3 deleted; 0 past the end, 0 at 2^31 or more, 0 misplaced",
-        "  summary: 122 records, 6 tracks, 2 niner lists",
+        "  summary: 122 records, 6 tracks, 2 choice lists",
         "  definitions: 492 bytes in a room of 492; 6 tracks in force, data records of 17 bytes",
         "  data: 119 live records, 119 in the file, fields checked in 119",
         "  legacy report: 131 lines, " + std::to_string(5684 + path.size()) + " bytes",

@@ -106,9 +106,9 @@ complete_line() {
 # A typed line, then the completions it must give (sorted, in the C locale).
 cases=(
   "mavrix-cli ex|export"
-  "mavrix-cli |check export help report"
+  "mavrix-cli |check export help info report"
   "mavrix-cli -|--help --version -V -h"
-  "mavrix-cli help |check export help report"
+  "mavrix-cli help |check export help info report"
   "mavrix-cli export --format=|csv html json legacy ndjson"
   "mavrix-cli export --format=nd|ndjson"
   "mavrix-cli export --format |csv html json legacy ndjson"
@@ -116,6 +116,11 @@ cases=(
   "mavrix-cli export --output-dir=|backups"
   "mavrix-cli export --output-dir |backups"
   "mavrix-cli export --delimiter |"
+  "mavrix-cli info --format=|json text"
+  "mavrix-cli info --format |json text"
+  "mavrix-cli info a.pdb --format=t|text"
+  "mavrix-cli info -|--format= --help -h"
+  "mavrix-cli info --format=json |B.PDB a.pdb backups"
   "mavrix-cli report |B.PDB a.pdb backups"
   "mavrix-cli export --format=json a.pdb |B.PDB a.pdb backups notes.txt"
   "mavrix-cli export --output-dir=backups a.pdb |B.PDB a.pdb backups"
