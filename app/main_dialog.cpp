@@ -18,6 +18,7 @@
 
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/list_box_report.h"
 #include "app/locate_dialog.h"
@@ -25,6 +26,7 @@
 #include "app/resource.h"
 #include "database/load.h"
 #include "output/export.h"
+#include "output/formats.h"
 
 namespace {
 
@@ -35,19 +37,39 @@ std::string FolderOf(const std::string& path) {
     return backslash == std::string::npos ? std::string() : path.substr(0, backslash);
 }
 
-// The save dialog's types, in the order of its list; nFilterIndex counts from 1.
+// The save dialog's types: the formats whose rows have one, in the table's order.
 // A name typed without an extension gets the chosen type's: the dialog takes it from the
 // type's pattern (lpstrDefExt only says that one is wanted).
-constexpr ExportFormat kSaveTypes[] = {ExportFormat::legacy, ExportFormat::csv, ExportFormat::json, ExportFormat::html};
-constexpr char kSaveFilter[] =
-    "Comma Separated Value File\0*.CSV\0"
-    "CSV for spreadsheets, UTF-8 (*.csv)\0*.csv\0"
-    "JSON (*.json)\0*.json\0"
-    "Web page with charts (*.html)\0*.html\0";
+std::vector<const FormatRow*> SaveTypes() {
+    std::vector<const FormatRow*> rows;
+    for (const FormatRow& row : ExportFormats()) {
+        if (row.saveType) rows.push_back(&row);
+    }
+    return rows;
+}
 
-ExportFormat SaveTypeAt(DWORD filterIndex) {
-    const DWORD count = sizeof kSaveTypes / sizeof kSaveTypes[0];
-    return kSaveTypes[filterIndex >= 1 && filterIndex <= count ? filterIndex - 1 : 0];
+// The dialog's lpstrFilter: label and pattern of each type, each ended by a NUL, and a
+// NUL after the last (the string's own).
+const char* SaveFilter() {
+    static const std::string filter = [] {
+        std::string text;
+        for (const FormatRow* row : SaveTypes()) {
+            text.append(row->saveType->label).push_back('\0');
+            text.append(row->saveType->pattern).push_back('\0');
+        }
+        return text;
+    }();
+    return filter.c_str();
+}
+
+// What the type chosen writes; nFilterIndex counts from 1.
+ExportOptions SaveTypeAt(DWORD filterIndex) {
+    const std::vector<const FormatRow*> types = SaveTypes();
+    const FormatRow& row = *types[filterIndex >= 1 && filterIndex <= types.size() ? filterIndex - 1 : 0];
+    ExportOptions options;
+    options.format = row.format;
+    options.byteOrderMark = row.saveType->byteOrderMark;
+    return options;
 }
 
 // What the open and the save dialog share: the first type chosen, the design's structure
@@ -158,6 +180,9 @@ void CMainDialog::OnOpenDatabase() {
     // A folder that does not exist ("dunno" names none) leaves the current directory as it
     // was, and the dialog starts there.
     _chdir(folder.c_str());
+    // The current directory alone does not place the dialog: the system prefers the folder
+    // that a file dialog of the program used last (an export's, say).
+    if (folder != kNoFolder) dialog.lpstrInitialDir = folder.c_str();
     if (!::GetOpenFileNameA(&dialog)) return;
 
     m_strDatabasePath = fileName;
@@ -170,11 +195,10 @@ void CMainDialog::OnOpenDatabase() {
 void CMainDialog::OnExportDataCsv() {
     char fileName[260] = {};  // the name field starts empty
     OPENFILENAMEA dialog =
-        FileDialog(m_hWnd, "Save Patient", kSaveFilter, "CSV", fileName, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST);
+        FileDialog(m_hWnd, "Save Patient", SaveFilter(), "CSV", fileName, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST);
     if (!::GetSaveFileNameA(&dialog)) return;
 
-    ExportOptions options;
-    options.format = SaveTypeAt(dialog.nFilterIndex);
+    const ExportOptions options = SaveTypeAt(dialog.nFilterIndex);
     const std::string path = fileName;
     // The file is replaced whole or left as it was. A failure of the database file leaves
     // by its exception, after the lines before it were put in place; the command

@@ -1,5 +1,7 @@
 #include "app/mavrix_app.h"
 
+#include <shellapi.h>
+
 #include <iterator>
 #include <string>
 
@@ -8,6 +10,18 @@
 #include "app/resource.h"
 
 CMavrixApp theApp;
+
+namespace {
+
+// The help page, built from the program's documentation; it ships beside the program.
+constexpr const char* kHelpPageName = "Mavrix.html";
+
+bool IsFile(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+}  // namespace
 
 const MessageMapEntry CMavrixApp::messageEntries[] = {
     CommandEntry<ID_APP_ABOUT, &CMavrixApp::OnAppAbout>(),
@@ -53,4 +67,20 @@ void CMavrixApp::OnAppAbout() {
     about.DoModal();
 }
 
-void CMavrixApp::OnHelpContents() { WinHelp(0, HELP_CONTENTS); }
+void CMavrixApp::OnHelpContents() {
+    // A help file beside the program is the system's help engine's to show; there is none
+    // by default, and current systems have no such engine.
+    if (IsFile(m_strHelpFilePath)) {
+        WinHelp(0, HELP_CONTENTS);
+        return;
+    }
+    const std::string page = m_strHelpFilePath.substr(0, m_strHelpFilePath.find_last_of("\\/:") + 1) + kHelpPageName;
+    if (!IsFile(page)) {
+        AfxMessageBox((std::string("The help page ") + kHelpPageName + " is not beside the program.").c_str());
+        return;
+    }
+    // The system's handler for .html; it says in a result of 32 or less that it failed.
+    const HWND owner = m_pMainWnd != nullptr ? m_pMainWnd->m_hWnd : nullptr;
+    const auto opened = reinterpret_cast<INT_PTR>(::ShellExecuteA(owner, "open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (opened <= 32) AfxMessageBox(("Could not open the help page " + page).c_str());
+}

@@ -8,9 +8,9 @@
 # and CPack makes the Debian package of that tree (prefix /usr; the manual page and the
 # changelog compressed with gzip -9n, as Debian wants). Mavrix.exe is not built there.
 #
-# Windows (the mingw-w64 cross build): Mavrix.exe, mavrix-cli.exe and README.md at the top
-# of the tree, the pages and pictures the README links to in docs/ (docs/*.md, *.png), and
-# CPack makes a zip of them.
+# Windows (the mingw-w64 cross build), for Windows users: Mavrix.exe, mavrix-cli.exe, the
+# help page Mavrix.html, the sample database CorvelDB.pdb and README.txt (CR LF line
+# ends), all in one folder, and CPack makes a zip of it.
 #
 # `make package` builds both from the presets package and package-windows into
 # build/packages; tools/check-packages.sh checks them.
@@ -32,10 +32,10 @@ if(WIN32)
   install(TARGETS mavrix-cli RUNTIME DESTINATION .)
   if(TARGET Mavrix)
     install(TARGETS Mavrix RUNTIME DESTINATION .)
+    install(FILES "${MAVRIX_HELP_PAGE}" DESTINATION .)
   endif()
-  file(GLOB readme_documents CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/docs/*.md" "${PROJECT_SOURCE_DIR}/docs/*.png")
-  install(FILES README.md DESTINATION .)
-  install(FILES ${readme_documents} DESTINATION docs)
+  configure_file(packaging/README-windows.txt "${PROJECT_BINARY_DIR}/README.txt" @ONLY NEWLINE_STYLE CRLF)
+  install(FILES "${PROJECT_BINARY_DIR}/README.txt" examples/CorvelDB.pdb DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME Mavrix)

@@ -5,9 +5,11 @@
 #     reports the sample and exports it byte for byte as the files in examples/ (the
 #     package's release build is tested nowhere else), and it is removed again (as root;
 #     with sudo otherwise);
-#   the Windows zip: Mavrix.exe, mavrix-cli.exe and README.md in one folder, beside them
-#     only docs/*.md and docs/*.png, every link of those pages to a file of the zip; each
-#     .exe a 32-bit x86 PE file, Mavrix.exe a GUI program and mavrix-cli.exe a console one.
+#   the Windows zip: exactly Mavrix.exe, mavrix-cli.exe, Mavrix.html, CorvelDB.pdb and
+#     README.txt in one folder; README.txt with CR LF line ends; the sample the same bytes
+#     as examples/CorvelDB.pdb; the help page self-contained (its content security policy,
+#     no script, no picture but data: URIs, no link to a file); each .exe a 32-bit x86 PE
+#     file, Mavrix.exe a GUI program and mavrix-cli.exe a console one.
 # Usage: tools/check-packages.sh [PACKAGE_DIR]   (default: build/packages)
 set -euo pipefail
 
@@ -108,29 +110,42 @@ fi
 # ---- The Windows zip -------------------------------------------------------------------
 echo "== $zip"
 folder=$(basename "$zip" .zip)
-python3 - "$zip" "$folder" "$work/zip" <<'EOF' || fail "$zip does not hold what it should"
-import fnmatch, posixpath, re, sys, zipfile
-path, folder, target = sys.argv[1:]
+python3 - "$zip" "$folder" "$work/zip" "$sample" <<'EOF' || fail "$zip does not hold what it should"
+import re, sys, zipfile
+path, folder, target, sample = sys.argv[1:]
 with zipfile.ZipFile(path) as archive:
     names = {name for name in archive.namelist() if not name.endswith("/")}
-    required = {f"{folder}/{name}" for name in ("Mavrix.exe", "mavrix-cli.exe", "README.md")}
-    problems = [f"missing: {name}" for name in sorted(required - names)]
-    problems += [f"not expected: {name}" for name in sorted(names - required)
-                 if not fnmatch.fnmatch(name, f"{folder}/docs/*.md")
-                 and not fnmatch.fnmatch(name, f"{folder}/docs/*.png")]
-    # Every relative link of a page, [text](target), leads to a file of the zip.
-    for page in sorted(name for name in names if name.endswith(".md")):
-        text = archive.read(page).decode("utf-8")
-        for link in re.findall(r"\]\(([^)\s]+)\)", text):
-            link = link.split("#")[0]
-            if not link or re.match(r"[a-z]+:", link):
-                continue
-            if posixpath.normpath(posixpath.join(posixpath.dirname(page), link)) not in names:
-                problems.append(f"{page}: the link {link} leads to no file of the zip")
+    expected = {f"{folder}/{name}" for name in ("Mavrix.exe", "mavrix-cli.exe", "Mavrix.html", "CorvelDB.pdb", "README.txt")}
+    problems = [f"missing: {name}" for name in sorted(expected - names)]
+    problems += [f"not expected: {name}" for name in sorted(names - expected)]
+    if not problems:
+        readme = archive.read(f"{folder}/README.txt")
+        crlf = readme.count(b"\r\n")
+        if not readme.endswith(b"\r\n") or readme.count(b"\n") != crlf or readme.count(b"\r") != crlf:
+            problems.append("README.txt: not every line ends with CR LF")
+        for name in sorted(expected):
+            if name.split("/")[-1].encode() not in readme:
+                problems.append(f"README.txt does not say what {name.split('/')[-1]} is")
+        with open(sample, "rb") as bundled:
+            if archive.read(f"{folder}/CorvelDB.pdb") != bundled.read():
+                problems.append(f"CorvelDB.pdb differs from {sample}")
+        page = archive.read(f"{folder}/Mavrix.html").decode("utf-8")
+        if "content=\"default-src 'none'; style-src 'unsafe-inline'; img-src data:\"" not in page:
+            problems.append("Mavrix.html: no content security policy that forbids every request")
+        if re.search(r"<script", page, re.I):
+            problems.append("Mavrix.html: holds a script")
+        for source in re.findall(r'\ssrc="([^"]*)"', page):
+            if not source.startswith("data:"):
+                problems.append(f"Mavrix.html: a picture from {source[:60]}")
+        for link in re.findall(r'\shref="([^"]*)"', page):
+            if not re.match(r"#|https?://", link):
+                problems.append(f"Mavrix.html: a link to the file {link}, which the zip does not hold")
+        if "<h1" not in page or "<img" not in page:
+            problems.append("Mavrix.html: no heading or no picture: not the page of docs/windows-program.md")
     if problems:
         print("\n".join(problems), file=sys.stderr)
         sys.exit(1)
-    archive.extractall(target, sorted(required))
+    archive.extractall(target, sorted(expected))
     print("\n".join(sorted(names)))
 EOF
 

@@ -1,5 +1,6 @@
 #include "tests/wine/gui_driver.h"
 
+#include <commdlg.h>
 #include <dlgs.h>
 
 #include <cstring>
@@ -409,6 +410,26 @@ HWND FileNameField(HWND fileDialog) {
 void ChooseFile(HWND fileDialog, const std::string& path) {
     ::SendMessageA(FileNameField(fileDialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     PostClick(fileDialog, IDOK);
+}
+
+std::string FileDialogFolder(HWND fileDialog) {
+    const HANDLE process =
+        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, ProcessOf(fileDialog));
+    if (process == nullptr) return {};
+    std::string folder;
+    void* buffer = ::VirtualAllocEx(process, nullptr, MAX_PATH, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    DWORD_PTR length = 0;
+    if (buffer != nullptr &&
+        ::SendMessageTimeoutA(fileDialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL,
+                              kPatience, &length) != 0 &&
+        static_cast<LRESULT>(length) > 0) {
+        char text[MAX_PATH] = {};
+        SIZE_T read = 0;
+        if (::ReadProcessMemory(process, buffer, text, sizeof text - 1, &read)) folder = text;
+    }
+    if (buffer != nullptr) ::VirtualFreeEx(process, buffer, 0, MEM_RELEASE);
+    ::CloseHandle(process);
+    return folder;
 }
 
 HWND StartOpen(const Program& program, HWND main) {

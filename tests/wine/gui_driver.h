@@ -120,6 +120,9 @@ void PostClick(HWND dialog, int buttonId);
 HWND FileNameField(HWND fileDialog);
 // Picks `path` in a file dialog and confirms it.
 void ChooseFile(HWND fileDialog, const std::string& path);
+// The folder that a file dialog of another program shows: its answer to
+// CDM_GETFOLDERPATH, which it writes into that program's memory. Empty when none came.
+std::string FileDialogFolder(HWND fileDialog);
 
 // Runs the open command in the program's main window `main` and waits for its file-open
 // dialog, cancelling the locate dialog when it comes first; null when no file-open dialog

@@ -39,13 +39,6 @@ std::optional<std::string> StoredFolder(const std::string& profileText) {
 
 void RemoveFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
 
-std::string InQuotes(const std::string& text) {
-    std::string quoted(1, '\'');
-    quoted += text;
-    quoted += '\'';
-    return quoted;
-}
-
 std::vector<std::string> CoreReport(const std::string& path) {
     DatabaseSession session;  // let go of at the end, so the program can open the file
     StringReportList report;
@@ -53,6 +46,9 @@ std::vector<std::string> CoreReport(const std::string& path) {
         LoadDatabase(session, path, report);
     } catch (const CException&) {
         // the lines up to the failure are the report
+    }
+    for (std::string& line : report.lines) {
+        if (!line.empty() && line.back() == '\n') line.pop_back();
     }
     return report.lines;
 }
@@ -100,9 +96,38 @@ std::string HelpEngine::TakeComplaint(DWORD timeout) {
     WaitUntil([&] { return (box = FindHelpComplaint()) != nullptr; }, timeout);
     if (box == nullptr) return {};
     const std::string text = MessageText(box);
-    PostClick(box, IDNO);  // "find this file yourself?": no
+    PostClick(box, IDNO);  // "find this file yourself?": no; a box with OK alone ends with it too
     WaitUntil([&] { return !::IsWindow(box); });
     return text;
+}
+
+PageHandler::PageHandler(const std::string& command) {
+    char previous[256] = {};
+    LONG size = sizeof previous;
+    if (::RegQueryValueA(HKEY_CLASSES_ROOT, ".html", previous, &size) == ERROR_SUCCESS) m_previous = previous;
+    ::RegSetValueA(HKEY_CLASSES_ROOT, ".html", REG_SZ, "MavrixTestPage", 0);
+    ::RegSetValueA(HKEY_CLASSES_ROOT, "MavrixTestPage\\shell\\open\\command", REG_SZ, command.c_str(), 0);
+}
+
+PageHandler::~PageHandler() {
+    ::RegDeleteTreeA(HKEY_CLASSES_ROOT, "MavrixTestPage");
+    ::RegSetValueA(HKEY_CLASSES_ROOT, ".html", REG_SZ, m_previous.c_str(), 0);
+}
+
+std::string RecordOpenCommand() {
+    std::string command(1, '"');
+    command += TestProgramFolder();
+    command += "\\record-open.exe\" \"%1\"";
+    return command;
+}
+
+std::string OpenedNote() { return TestProgramFolder() + "\\opened.txt"; }
+
+std::string WaitForOpenedFile() {
+    std::optional<std::string> note;
+    // A line ends the note: until then it may still be being written.
+    WaitUntil([&] { return (note = ReadFile(OpenedNote())) && !note->empty() && note->back() == '\n'; });
+    return note && !note->empty() && note->back() == '\n' ? note->substr(0, note->size() - 1) : std::string();
 }
 
 HelpEngine::~HelpEngine() {

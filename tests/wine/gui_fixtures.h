@@ -1,5 +1,5 @@
 // What several GUI tests share: the profile file, the databases they open, the report
-// the core makes of a database, and Wine's help engine.
+// the core makes of a database, Wine's help engine, and a stand-in handler of web pages.
 #pragma once
 
 #include <windows.h>
@@ -17,19 +17,19 @@ std::string ProfilePath(const std::string& title);
 // The value of key PDBPATH in section [Mavrix] of a profile's text; none when absent.
 std::optional<std::string> StoredFolder(const std::string& profileText);
 void RemoveFile(const std::string& path);
-// `text` between single quotes, as Wine's help engine names the file it cannot find.
-std::string InQuotes(const std::string& text);
 
-// The report lines that the core's load gives for the database at `path` (the file is
-// closed again afterwards, so that the program can hold it).
+// The report lines that the core's load gives for the database at `path`, as the list
+// box shows them: without a trailing line feed (the file is closed again afterwards, so
+// that the program can hold it).
 std::vector<std::string> CoreReport(const std::string& path);
 
 // A database whose third data record lies at 2^31: its load stops with a seek failure
 // after the lines of the records before it.
 pdb_writer::Bytes DatabaseWithUnreachableRecord();
 
-// Wine's help engine (winhlp32), as the program starts it: it reports a help file that
-// does not exist in a message box of its own. Ended, with its box, at destruction.
+// Wine's help engine (winhlp32), as the program starts it: it reports a help file that it
+// cannot read in a message box of its own, the file's name followed by a single quote.
+// Ended, with its box, at destruction.
 class HelpEngine {
 public:
     HelpEngine() = default;
@@ -41,5 +41,26 @@ public:
     // its text; empty when none came.
     std::string TakeComplaint(DWORD timeout = 30000);
 };
+
+// The handler of .html for as long as it lives: `command` (a program and "%1"); the one
+// of before is given back at the end.
+class PageHandler {
+public:
+    explicit PageHandler(const std::string& command);
+    ~PageHandler();
+    PageHandler(const PageHandler&) = delete;
+    PageHandler& operator=(const PageHandler&) = delete;
+
+private:
+    std::string m_previous;
+};
+
+// The command of record-open.exe, the stand-in handler beside Mavrix.exe, which notes in
+// OpenedNote() what it was asked to open.
+std::string RecordOpenCommand();
+std::string OpenedNote();
+// Waits until the stand-in has noted the file it was asked to open, and gives its name;
+// empty when it noted none.
+std::string WaitForOpenedFile();
 
 }  // namespace gui

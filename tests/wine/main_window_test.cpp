@@ -173,7 +173,7 @@ TEST_F(MainWindow, CarriesTheMainMenuWithItsItems) {
     ::FreeLibrary(exe);
     const std::vector<std::string> expected = {
         "&File / &Open Corvel Database\tCtrl+O = " + std::to_string(ID_FILE_OPEN_DATABASE),
-        "&File / &Export Data CSV\tCtrl+E = " + std::to_string(ID_EXPORT_DATA_CSV),
+        "&File / &Export Data...\tCtrl+E = " + std::to_string(ID_EXPORT_DATA_CSV),
         "&File / separator",
         "&File / E&xit = " + std::to_string(ID_APP_EXIT),
         "&Help / &About\tCtrl+A = " + std::to_string(ID_APP_ABOUT),
@@ -211,10 +211,11 @@ TEST_F(MainWindow, CtrlOOpensTheFileOpenDialog) {
 // While the About box has the focus, the keys are still translated against the main
 // window, which the About box has disabled. For a command on its menu (Ctrl+A, Ctrl+O)
 // the system then sends nothing, so nothing opens; a command on no menu (F1) still
-// reaches it under Wine, and asks for help.
+// reaches it under Wine, and opens the help page.
 TEST_F(MainWindow, KeysInTheAboutBoxAreTranslatedAgainstTheMainWindow) {
     BackToNormal();
-    gui::HelpEngine help;
+    gui::RemoveFile(gui::OpenedNote());
+    const gui::PageHandler pages(gui::RecordOpenCommand());
     gui::PressKeys(main, {'H'}, {VK_MENU});  // the Help menu, then its item "&About"
     ASSERT_TRUE(program->WaitForMenu());
     gui::PressKeys(nullptr, {'A'});
@@ -225,7 +226,8 @@ TEST_F(MainWindow, KeysInTheAboutBoxAreTranslatedAgainstTheMainWindow) {
     gui::PressKeys(about, {VK_F1});
     // The keys are handled in order: once help was asked for, Ctrl+A and Ctrl+O are done
     // (a dialog that they opened would exist, though it shows only once the keys are used up).
-    EXPECT_NE(help.TakeComplaint().find(gui::InQuotes(gui::TestProgramFolder() + "\\Mavrix.HLP")), std::string::npos);
+    EXPECT_EQ(gui::WaitForOpenedFile(), gui::TestProgramFolder() + "\\Mavrix.html");
+    gui::RemoveFile(gui::OpenedNote());
     EXPECT_EQ(program->FindDialog(main, about, false), nullptr) << "a second dialog opened over the main window";
     EXPECT_EQ(program->FindDialog(about, nullptr, false), nullptr) << "a dialog opened over the About box";
     EXPECT_TRUE(::IsWindow(about));

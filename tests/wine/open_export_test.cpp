@@ -77,8 +77,8 @@ void ConfirmOpen(const Program& program, HWND fileDialog, const std::optional<st
     program.WaitForIdle();
 }
 
-// The list box lines as mavrix-cli prints them: each line ended by a line end (date lines
-// carry their own), in text mode.
+// The list box lines as mavrix-cli prints them: each line ended by a line end (the list
+// box shows the date lines without theirs), in text mode.
 std::string AsCliOutput(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
@@ -155,31 +155,8 @@ std::vector<std::string> SaveTypes(HWND save) {
     return names;
 }
 
-// The handler of .html for as long as it lives: `command` (a program and "%1"); the one
-// of before is given back at the end.
-class PageHandler {
-public:
-    explicit PageHandler(const std::string& command) {
-        char previous[256] = {};
-        LONG size = sizeof previous;
-        if (::RegQueryValueA(HKEY_CLASSES_ROOT, ".html", previous, &size) == ERROR_SUCCESS) m_previous = previous;
-        ::RegSetValueA(HKEY_CLASSES_ROOT, ".html", REG_SZ, "MavrixTestPage", 0);
-        ::RegSetValueA(HKEY_CLASSES_ROOT, "MavrixTestPage\\shell\\open\\command", REG_SZ, command.c_str(), 0);
-    }
-    ~PageHandler() {
-        ::RegDeleteTreeA(HKEY_CLASSES_ROOT, "MavrixTestPage");
-        ::RegSetValueA(HKEY_CLASSES_ROOT, ".html", REG_SZ, m_previous.c_str(), 0);
-    }
-
-private:
-    std::string m_previous;
-};
-
-// The stand-in handler notes here what it was asked to open.
-std::string OpenedNote() {
-    const std::string exe = gui::MavrixExe();
-    return exe.substr(0, exe.find_last_of('\\') + 1) + "opened.txt";
-}
+using gui::OpenedNote;
+using gui::PageHandler;
 
 // The question after a page is written: the application's caption, the text, no icon,
 // Yes and No.
@@ -261,10 +238,40 @@ TEST_F(OpenAndExport, FirstOpenGoesThroughTheLocateDialogAndIsRememberedForTheNe
     Close(*program);
 }
 
+// The file dialogs prefer the folder that a dialog of the program used last to the
+// current directory: after an export elsewhere, the file-open dialog still starts in the
+// remembered folder.
+TEST_F(OpenAndExport, OpenStartsInTheRememberedFolderAfterAnExportElsewhere) {
+    const std::string remembered = LongPath(folder.path()) + "\\Backup";
+    const std::string elsewhere = LongPath(folder.path()) + "\\Exports";
+    for (const std::string& made : {remembered, elsewhere}) ASSERT_TRUE(::CreateDirectoryA(made.c_str(), nullptr));
+    // A database in each: confirming the name as the dialog holds it picks the one where it starts.
+    folder.Write("Backup\\CorvelDB.pdb", pdb_writer::SampleDatabase());
+    folder.Write("Exports\\CorvelDB.pdb", pdb_writer::SampleDatabase());
+
+    auto program = StartMavrix(remembered);
+    const HWND main = program->MainWindow();
+    ASSERT_NE(main, nullptr);
+    const HWND save = StartExport(*program, main);
+    ASSERT_NE(save, nullptr);
+    ConfirmSave(*program, save, elsewhere + "\\records.CSV");
+    ASSERT_TRUE(gui::ReadFile(elsewhere + "\\records.CSV").has_value()) << "the export was not written";
+
+    gui::PostCommand(main, ID_FILE_OPEN_DATABASE);
+    const HWND open = WaitForTitled(*program, main, kOpenTitle);
+    ASSERT_NE(open, nullptr) << "no file-open dialog";
+    EXPECT_EQ(LongPath(gui::FileDialogFolder(open)), remembered);
+    ConfirmOpen(*program, open);
+    const std::vector<std::string> lines = Lines(main);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), FirstLineFor(remembered + "\\CorvelDB.pdb"));
+    Close(*program);
+}
+
 TEST_F(OpenAndExport, ExportWritesWhatMavrixCliWritesAndAsksBeforeReplacing) {
     const std::string database = folder.Write("CorvelDB.pdb", pdb_writer::SampleDatabase());
     const std::string cliCsv = folder.File("cli.csv");
-    const test_support::CliResult cli = test_support::RunCli({"export", database, cliCsv}, kZone);
+    const test_support::CliResult cli = test_support::RunCli({"export", "--format=legacy", database, cliCsv}, kZone);
     ASSERT_EQ(cli.status, 0) << cli.err;
     const std::string expected = test_support::ReadWholeFile(cliCsv);
     ASSERT_GT(expected.size(), 1000u);
@@ -342,7 +349,9 @@ TEST_F(OpenAndExport, EachSaveTypeWritesWhatMavrixCliWritesInItsFormat) {
     std::map<std::string, std::string> expected;  // mavrix-cli's export in each format, made before the program holds the file
     for (const std::string format : {"legacy", "csv", "json", "html"}) {
         const std::string out = folder.File("cli." + format);
-        const test_support::CliResult cli = test_support::RunCli({"export", "--format=" + format, database, out}, kZone);
+        std::vector<std::string> args = {"export", "--format=" + format, database, out};
+        if (format == "csv") args.insert(args.begin() + 2, "--bom");  // the type for spreadsheets
+        const test_support::CliResult cli = test_support::RunCli(args, kZone);
         ASSERT_EQ(cli.status, 0) << cli.err;
         expected[format] = test_support::ReadWholeFile(out);
     }

@@ -62,6 +62,7 @@ TEST(RenamedProgram, TakesItsProfileHelpFileAndCaptionsFromItsName) {
     gui::RemoveFile(ownProfile);
     gui::WriteFile(mavrixProfile, untouched);
     const std::string database = folder.Write("Unreachable.pdb", gui::DatabaseWithUnreachableRecord());
+    gui::WriteFile(folder.File("Sorrel.HLP"), "");  // F1 asks the help engine for it, which cannot read it
 
     gui::HelpEngine help;
     Program program(exe);
@@ -74,7 +75,7 @@ TEST(RenamedProgram, TakesItsProfileHelpFileAndCaptionsFromItsName) {
     EXPECT_EQ(gui::ReadFile(mavrixProfile), untouched);
 
     gui::PressKeys(main, {VK_F1});
-    EXPECT_NE(help.TakeComplaint().find(gui::InQuotes(folder.File("Sorrel.HLP"))), std::string::npos);
+    EXPECT_NE(help.TakeComplaint().find(folder.File("Sorrel.HLP") + "'"), std::string::npos);
 
     gui::OpenDatabase(program, database);
     const HWND box = program.WaitForDialog(main);
@@ -94,6 +95,7 @@ TEST(Help, ThatCannotStartIsReportedAndTheProgramGoesOn) {
     const std::string exe = folder.File("Mavrix.exe");
     ASSERT_TRUE(::CopyFileA(gui::MavrixExe().c_str(), exe.c_str(), FALSE));
     gui::WriteFile(folder.File("winhlp32.exe"), "not a program");
+    gui::WriteFile(folder.File("Mavrix.HLP"), "");  // a help file, so that the help engine is asked
     Program program(exe);
     const HWND main = program.MainWindow();
     ASSERT_NE(main, nullptr);
