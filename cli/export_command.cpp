@@ -55,9 +55,9 @@ int ExportToStandardOutput(DatabaseSession& session, const std::string& database
 }
 
 int ExportToFile(DatabaseSession& session, const std::string& databasePath, const std::string& outPath,
-                 const ExportOptions& options) {
+                 const ExportOptions& options, ReplacingFile::Target target) {
     InterruptCleanup cleanup;
-    const ExportResult result = Export(session, outPath, options, &cleanup);
+    const ExportResult result = Export(session, outPath, options, &cleanup, target);
     switch (result.outcome) {
         case ExportOutcome::written:
             return 0;
@@ -118,13 +118,14 @@ std::optional<std::string> OpenDatabase(DatabaseSession& session, const std::str
 // The load of the database that `session` holds open, then its export; `findings`, of
 // the check of the open file, say what a failure met.
 int ExportOpenDatabase(DatabaseSession& session, const std::string& outPath, const ExportOptions& options,
-                       const std::vector<CheckFinding>& findings) {
+                       const std::vector<CheckFinding>& findings,
+                       ReplacingFile::Target target = ReplacingFile::Target::asNamed) {
     const std::string& databasePath = session.Path();
     DiscardedReportList report;
     try {
         ReportOpenDatabase(session, report);  // a failure here leaves OUT untouched
         if (outPath == "-") return ExportToStandardOutput(session, databasePath, options);
-        return ExportToFile(session, databasePath, outPath, options);
+        return ExportToFile(session, databasePath, outPath, options, target);
     } catch (const CException& failure) {
         Complain(DatabaseFailure(databasePath, failure, findings));
         return 1;
@@ -176,8 +177,9 @@ int RunBatchExport(const std::vector<std::string>& databases, const std::string&
         const std::optional<std::string> openFailure = OpenDatabase(session, database);
         DatabaseCheck check;
         if (!openFailure) check = WarnIfNotSound(session);
-        // Anyone who may write the folder may plant a name in it; one planted between this
-        // look and the export's open (while the database loads) is still followed.
+        // Anyone who may write the folder may plant a name in it: what is there now is named
+        // here, and the export replaces the name itself, so a link planted after this look
+        // is replaced, not followed.
         if (const auto refusal = RefusedBatchOutput(out)) {
             Complain(database + ": not written: " + Quoted(out) + " " + *refusal);
             status = 1;
@@ -186,7 +188,7 @@ int RunBatchExport(const std::vector<std::string>& databases, const std::string&
         if (openFailure) {
             Complain(*openFailure);
             status = 1;
-        } else if (ExportOpenDatabase(session, out, options, check.findings) != 0) {
+        } else if (ExportOpenDatabase(session, out, options, check.findings, ReplacingFile::Target::regularOnly) != 0) {
             status = 1;
         } else {
             Complain(database + ": written to " + out);

@@ -76,12 +76,12 @@ bool WriteExport(DatabaseSession& session, const ExportOptions& options, std::FI
 }
 
 ExportResult Export(DatabaseSession& session, const std::string& path, const ExportOptions& options,
-                    ExportGuard* guard) {
+                    ExportGuard* guard, ReplacingFile::Target target) {
     ExportGuard unguarded;
     ExportGuard& front = guard != nullptr ? *guard : unguarded;
     ReplacingFile file;
     auto opened = ReplacingFile::OpenResult::couldNotOpen;
-    front.Guard([&] { opened = file.Open(path, session.File().OpenedStatus()); }, file);
+    front.Guard([&] { opened = file.Open(path, session.File().OpenedStatus(), target); }, file);
     if (opened == ReplacingFile::OpenResult::isTheDatabase) return {ExportOutcome::isTheDatabase, 0};
     if (opened != ReplacingFile::OpenResult::opened) return {ExportOutcome::couldNotOpen, file.Error()};
 

@@ -62,5 +62,7 @@ bool WriteExport(DatabaseSession& session, const ExportOptions& options, std::FI
 // load that failed before its record list) gives what the format writes for no records.
 // A CFileException or CMemoryException of the walk propagates after what was written
 // before it was put in place: it is what can still be had from a damaged database.
+// With ReplacingFile::Target::regularOnly, the name itself is replaced and a link, FIFO or
+// device there is refused (a batch's outputs stay in their folder).
 ExportResult Export(DatabaseSession& session, const std::string& path, const ExportOptions& options,
-                    ExportGuard* guard = nullptr);
+                    ExportGuard* guard = nullptr, ReplacingFile::Target target = ReplacingFile::Target::asNamed);

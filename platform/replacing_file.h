@@ -30,6 +30,13 @@ public:
         isTheDatabase,  // the target is the database being read; nothing was created
     };
 
+    // What a target that is not a plain file gets.
+    enum class Target {
+        asNamed,      // a symbolic link has the file it points to replaced; a FIFO or device is written
+        regularOnly,  // the name itself is replaced: a link, FIFO or device there is refused (ELOOP,
+                      // ENODEV), and the final rename replaces whatever was put there meanwhile
+    };
+
     ReplacingFile() = default;
     ~ReplacingFile() { Abandon(); }
     ReplacingFile(const ReplacingFile&) = delete;
@@ -37,7 +44,7 @@ public:
 
     // Prepares the new version of `target`. `database` is the status of the file being
     // read (not `known` when none is): a target that is that file is refused.
-    OpenResult Open(const std::string& target, const FileStatus& database);
+    OpenResult Open(const std::string& target, const FileStatus& database, Target kind = Target::asNamed);
 
     // Writes all of `size` bytes; false when the system refuses (Error() tells why).
     bool Write(const char* data, std::size_t size);

@@ -69,18 +69,27 @@ int OpenAsItIs(const std::string& path) {
 
 }  // namespace
 
-ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, const FileStatus& database) {
+ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, const FileStatus& database, Target kind) {
     Abandon();
     m_error = 0;
-    if (!ResolveLinks(target, m_target, m_error)) return OpenResult::couldNotOpen;
+    const bool asNamed = kind == Target::asNamed;
+    if (!asNamed) {
+        m_target = target;
+    } else if (!ResolveLinks(target, m_target, m_error)) {
+        return OpenResult::couldNotOpen;
+    }
 
     // Never wider than the database's read and write bits; the umask applies on top.
     unsigned mode = database.known ? (database.permissions & 0666) : 0666;
     struct stat existing {};
-    if (::stat(m_target.c_str(), &existing) == 0) {
+    if ((asNamed ? ::stat(m_target.c_str(), &existing) : ::lstat(m_target.c_str(), &existing)) == 0) {
         if (database.known && existing.st_dev == database.identity.device &&
             existing.st_ino == database.identity.file) {
             return OpenResult::isTheDatabase;
+        }
+        if (!asNamed && !S_ISREG(existing.st_mode)) {
+            m_error = S_ISLNK(existing.st_mode) ? ELOOP : ENODEV;
+            return OpenResult::couldNotOpen;
         }
         if (!S_ISREG(existing.st_mode)) {  // a FIFO or a device: written as it is
             const int fd = OpenAsItIs(m_target);
@@ -92,7 +101,7 @@ ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, const F
             return OpenResult::opened;
         }
         // A file that could not be opened for writing is not replaced either.
-        const int probe = ::open(m_target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        const int probe = ::open(m_target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (asNamed ? 0 : O_NOFOLLOW));
         if (probe < 0) {
             m_error = errno;
             return OpenResult::couldNotOpen;

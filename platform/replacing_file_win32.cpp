@@ -45,12 +45,16 @@ std::size_t NameLimitBeside(const std::string& folderPrefix, std::size_t nameSiz
 
 }  // namespace
 
-ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, const FileStatus& database) {
+ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, const FileStatus& database, Target kind) {
     Abandon();
     m_error = 0;
     m_target = target;
     if (const auto existing = StatusOfPath(target)) {
         if (database.known && existing->identity == database.identity) return OpenResult::isTheDatabase;
+        if (!existing->regular && kind == Target::regularOnly) {
+            m_error = ERROR_BAD_FILE_TYPE;
+            return OpenResult::couldNotOpen;
+        }
         if (!existing->regular) {  // a device such as NUL: written as it is
             const HANDLE handle = ::CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/replacing_file.h"
 #include "platform/temporary_name.h"
 #include "tests/support/test_support.h"
+#include "tools/pdb_writer/pdb_writer.h"
 
 namespace {
 
@@ -88,3 +90,30 @@ TEST(ReplacingFile, ATargetNameAsLongAsTheSystemTakesIsReplaced) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+// A target kept to regular files has its own name replaced: a link there is refused, and
+// one planted while the new file is written is replaced rather than followed.
+TEST(ReplacingFile, ARegularOnlyTargetNeverWritesThroughALink) {
+    test_support::TempDir dir;
+    const std::string outside = dir.Write("outside.txt", pdb_writer::Bytes{'k', 'e', 'e', 'p'});
+    fs::create_directory(dir.File("out"));
+    const std::string target = dir.File("out/x.csv");
+
+    fs::create_symlink(outside, target);
+    ReplacingFile refused;
+    EXPECT_EQ(refused.Open(target, FileStatus{}, ReplacingFile::Target::regularOnly),
+              ReplacingFile::OpenResult::couldNotOpen);
+    EXPECT_EQ(refused.Error(), ELOOP);
+    fs::remove(target);
+
+    ReplacingFile file;
+    ASSERT_EQ(file.Open(target, FileStatus{}, ReplacingFile::Target::regularOnly), ReplacingFile::OpenResult::opened);
+    ASSERT_TRUE(file.Write("new", 3));
+    fs::create_symlink(outside, target);  // planted after the look
+    ASSERT_TRUE(file.Commit());
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(target)));
+    EXPECT_EQ(ReadWholeFile(target), "new");
+    EXPECT_EQ(ReadWholeFile(outside), "keep");
+}
+#endif
