@@ -45,6 +45,9 @@ void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, con
                 !IsWhole(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) {
                 return;
             }
+            if (m_type == TrackType::real && m_decimals < kMostDecimals) {
+                m_decimals = std::max(m_decimals, Decimals(static_cast<float>(value)));
+            }
             break;
         case ChartKind::yesNo: {
             if (value != 0 && value != 1) return;
@@ -78,51 +81,74 @@ void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, con
     }
     if (m_columns.empty()) {  // one value more than the plot has pixels: from now on by column
         m_columns.resize(kPlotWidth);
-        for (const Point& point : m_points) Bin(days.Column(point.day), point.value);
+        for (const Point& point : m_points) Bin(days.Column(point.day), point.day, point.value);
         m_points = {};
     }
-    Bin(place.column, value);
+    Bin(place.column, day, value);
 }
 
-void TrackChart::Bin(int column, double value) {
+void TrackChart::Bin(int column, std::uint32_t day, double value) {
     Column& c = m_columns[static_cast<std::size_t>(column)];
     // Without branches: the values of a column come in no order a predictor could learn.
     c.low = std::min(c.low, value);
     c.high = std::max(c.high, value);
+    c.firstDay = std::min(c.firstDay, day);
+    c.lastDay = std::max(c.lastDay, day);
     if (m_kind == ChartKind::yesNo || m_kind == ChartKind::choice) c.seen |= static_cast<std::uint16_t>(1u << static_cast<int>(value));
     c.any = true;
 }
 
+std::string TrackChart::ValueText(double value) const {
+    switch (m_kind) {
+        case ChartKind::yesNo:
+            return value != 0 ? "Yes" : "No";
+        case ChartKind::timeOfDay:
+            return ClockText(static_cast<int>(value));
+        case ChartKind::choice: {  // a value that Add took: a choice of the list
+            const std::string& name = m_choices[static_cast<std::size_t>(value)];
+            return name.empty() ? "(empty)" : name;
+        }
+        case ChartKind::number:
+        case ChartKind::none:
+            break;
+    }
+    if (m_type == TrackType::integer) return std::to_string(static_cast<std::int64_t>(value));
+    char text[kMaxExactValueSize];
+    return std::string(text, WriteRealExactly(text, static_cast<float>(value)));
+}
+
 std::string TrackChart::Caption(const DayRange& days) const {
-    const auto valueText = [this](double value) {
-        if (m_type == TrackType::integer) return std::to_string(static_cast<std::int64_t>(value));
-        char text[kMaxExactValueSize];
-        return std::string(text, WriteRealExactly(text, static_cast<float>(value)));
-    };
     const std::string count = std::to_string(m_count);
     switch (m_kind) {
         case ChartKind::number: {
             if (m_count == 0) return "No values recorded.";
-            std::string text = "Lowest " + valueText(m_low) + " on " + CalendarDate(m_lowDay) + ", highest " +
-                               valueText(m_high) + " on " + CalendarDate(m_highDay) + ", mean " +
-                               Significant(m_sum / static_cast<double>(m_count)) + ", last " + valueText(m_last) + " on " +
+            std::string text = "Lowest " + ValueText(m_low) + " on " + CalendarDate(m_lowDay) + ", highest " +
+                               ValueText(m_high) + " on " + CalendarDate(m_highDay) + ", mean " +
+                               DecimalText(m_sum / static_cast<double>(m_count), m_decimals + 1) + ", last " +
+                               ValueText(m_last) + " on " +
                                CalendarDate(m_lastDay) + "; " + count + (m_count == 1 ? " value." : " values.");
             if (Binned()) text += " Each pixel column shows the lowest and the highest value of its days.";
             return text;
         }
         case ChartKind::yesNo: {
-            if (m_count == 0) return "No days recorded.";
-            std::string text = "Yes on " + std::to_string(m_yes) + " of " + count + " days (" +
-                               std::to_string((m_yes * 100 + m_count / 2) / m_count) + " %); the bars show the share of yes per " +
+            if (m_count == 0) return "No values recorded.";
+            // Counted by record: a day may hold several records, or none.
+            std::string text = "Yes on " + std::to_string(m_yes) + " of " + count + (m_count == 1 ? " record (" : " records (") +
+                               std::to_string(Percent(m_yes, m_count)) + " %); the bars show the share of yes per " +
                                BarPeriod(days.Bars().monthsPerBar) + ".";
             if (Binned()) text += " Each pixel column shows whether its days hold a yes, a no or both.";
             return text;
         }
         case ChartKind::timeOfDay: {
             if (m_count == 0) return "No times recorded.";
-            std::size_t seen = 0, minute = 0;
-            while (minute < m_minutes.size() && (seen += m_minutes[minute]) * 2 < m_count) ++minute;
-            std::string text = "Median " + ClockText(static_cast<int>(minute)) + " of " + count +
+            // The mean of the two middle times (of one for an odd count), rounded down.
+            const auto rank = [this](std::size_t index) {  // the minute of the index-th time, from 0
+                std::size_t seen = 0, minute = 0;
+                while (minute + 1 < m_minutes.size() && (seen += m_minutes[minute]) <= index) ++minute;
+                return minute;
+            };
+            const std::size_t median = (rank((m_count - 1) / 2) + rank(m_count / 2)) / 2;
+            std::string text = "Median " + ClockText(static_cast<int>(median)) + " of " + count +
                                (m_count == 1 ? " recorded time" : " recorded times") + "; unset times are left out.";
             if (Binned()) text += " Each pixel column shows the earliest and the latest time of its days.";
             return text;
@@ -133,10 +159,9 @@ std::string TrackChart::Caption(const DayRange& days) const {
             for (std::size_t choice = 0; choice < m_choiceCounts.size(); ++choice) {
                 if (m_choiceCounts[choice] == 0) continue;
                 if (!text.empty()) text += ", ";
-                const std::string& name = m_choices[choice];
-                text += (name.empty() ? "(empty)" : name) + " " + std::to_string(m_choiceCounts[choice]);
+                text += ValueText(static_cast<double>(choice)) + " " + std::to_string(m_choiceCounts[choice]);
             }
-            text += " (" + count + (m_count == 1 ? " day)." : " days).");
+            text += " (" + count + (m_count == 1 ? " record)." : " records).");
             if (Binned()) text += " Each pixel column shows which choices its days hold.";
             return text;
         }

@@ -24,8 +24,15 @@ using namespace std::chrono;
 constexpr double kPlotLeft = 70;
 constexpr double kWidth = kPlotLeft + kPlotWidth + 30;
 constexpr double kTop = 15;
+// The value labels end left of the plot; a character of their 11px text is taken to be
+// this wide, which holds for digits and most letters.
+constexpr double kLabelEnd = kPlotLeft - 6;
+constexpr double kCharWidth = 6.5;
+constexpr std::size_t kLongestLabel = 12;  // characters of a choice label (up to 16); a longer one is cut
+
 constexpr double kRowHeight = 20;  // a row of a choice chart
 constexpr std::uint32_t kLongestGap = 7;  // days a line may bridge
+constexpr double kZeroBar = 1.5;          // the height of a bar of 0 % yes
 
 // A coordinate, with one decimal at most: drawn at a tenth of a pixel, which is finer than
 // any screen or printer shows. Written from whole tenths, which is faster than
@@ -93,6 +100,7 @@ struct ValueAxis {
     double low;
     double high;
     std::vector<double> ticks;
+    int decimals = kMostDecimals;  // of the tick labels: those of the step
 
     double Y(double value, double top, double bottom) const {
         // In halves: the span of two far-apart singles overflows a double's range less often.
@@ -116,7 +124,8 @@ ValueAxis NumberAxis(double low, double high) {
         step = factor * power;
         if (step >= rough) break;
     }
-    ValueAxis axis{std::floor(low / step) * step, std::ceil(high / step) * step, {}};
+    ValueAxis axis{std::floor(low / step) * step, std::ceil(high / step) * step, {},
+                   static_cast<int>(std::max(0.0, -std::floor(std::log10(power))))};
     if (!std::isfinite(axis.low) || !std::isfinite(axis.high)) return {low, high, {low, high}};
     for (double tick = axis.low; tick <= axis.high + step / 2 && axis.ticks.size() < 12; tick += step) {
         axis.ticks.push_back(std::fabs(tick) < step * 1e-9 ? 0 : tick);
@@ -125,9 +134,11 @@ ValueAxis NumberAxis(double low, double high) {
 }
 
 // The frame of every chart: the SVG with its text alternative, the date axis at `axisY`.
-std::string SvgStart(int index, double height, const std::string& name, const std::string& description) {
+// The room for longer labels widens the drawing to the left of 0.
+std::string SvgStart(int index, double height, double labelRoom, const std::string& name, const std::string& description) {
     const std::string id = std::to_string(index);
-    return "<svg viewBox=\"0 0 " + Number(kWidth) + " " + Number(height) + "\" role=\"img\" aria-labelledby=\"t" +
+    return "<svg viewBox=\"" + Number(-labelRoom) + " 0 " + Number(kWidth + labelRoom) + " " + Number(height) +
+           "\" role=\"img\" aria-labelledby=\"t" +
            id + " d" + id + "\"><title id=\"t" + id + "\">" + HtmlEscaped(name) + "</title><desc id=\"d" + id + "\">" +
            HtmlEscaped(description) + "</desc>\n";
 }
@@ -135,21 +146,25 @@ std::string SvgStart(int index, double height, const std::string& name, const st
 std::string DateAxis(const DayRange& range, double top, double axisY) {
     std::string svg = "<g class=\"date-axis\">";
     for (const DateTick& tick : DateTicks(range)) {
-        const std::string x = Number(X(tick.day, range));
+        const double at = X(tick.day, range);
+        const std::string x = Number(at);
+        // Centred on its tick unless that carries it past the right edge: then ended there.
+        const bool end = at + static_cast<double>(tick.label.size()) * kCharWidth / 2 > kWidth;
         svg += "<line class=\"grid\" x1=\"" + x + "\" y1=\"" + Number(top) + "\" x2=\"" + x + "\" y2=\"" +
-               Number(axisY) + "\"/><text class=\"date-label\" x=\"" + x + "\" y=\"" + Number(axisY + 16) +
+               Number(axisY) + (end ? "\"/><text class=\"date-label end\" x=\"" : "\"/><text class=\"date-label\" x=\"") +
+               x + "\" y=\"" + Number(axisY + 16) +
                "\">" + tick.label + "</text>";
     }
     return svg + "</g>\n";
 }
 
-std::string ValueTicks(const ValueAxis& axis, double top, double bottom, std::string (*label)(double)) {
+std::string ValueTicks(const ValueAxis& axis, double top, double bottom, const std::function<std::string(double)>& label) {
     std::string svg = "<g class=\"value-axis\">";
     for (const double tick : axis.ticks) {
         const std::string y = Number(axis.Y(tick, top, bottom));
         svg += "<line class=\"grid\" x1=\"" + Number(kPlotLeft) + "\" y1=\"" + y + "\" x2=\"" +
                Number(kPlotLeft + kPlotWidth) + "\" y2=\"" + y + "\"/><text class=\"value-label\" x=\"" +
-               Number(kPlotLeft - 6) + "\" y=\"" + Number(axis.Y(tick, top, bottom) + 4) + "\">" + label(tick) +
+               Number(kLabelEnd) + "\" y=\"" + Number(axis.Y(tick, top, bottom) + 4) + "\">" + label(tick) +
                "</text>";
     }
     return svg + "</g>\n";
@@ -166,17 +181,48 @@ void PathStep(std::string& path, char command, double x, double y) {
 // The middle of a pixel column.
 double ColumnX(std::size_t column) { return kPlotLeft + static_cast<double>(column) + 0.5; }
 
-std::string Mark(double x, double y, const char* kind) {
+// A mark's <title>, which a browser shows on hover: no script needed.
+std::string Title(const std::string& text) { return "<title>" + HtmlEscaped(text) + "</title>"; }
+
+std::string Mark(double x, double y, const char* kind, const std::string& title) {
     return "<circle class=\"mark " + std::string(kind) + "\" cx=\"" + Number(x) + "\" cy=\"" + Number(y) +
-           "\" r=\"2.5\"/>";
+           "\" r=\"2.5\">" + Title(title) + "</circle>";
+}
+
+// The calendar months of a bar: "YYYY-MM", or "YYYY-MM to YYYY-MM".
+std::string BarMonths(const year_month_day& start, int monthsPerBar) {
+    const auto month = [](const year_month_day& date) {
+        const auto day = DayOf(date);  // the calendar's first month starts a day before day 0
+        return CalendarDate(static_cast<std::uint32_t>(std::max<std::int64_t>(day, 0))).substr(0, 7);
+    };
+    if (monthsPerBar == 1) return month(start);
+    return month(start) + " to " + month(start + months{monthsPerBar - 1});
 }
 
 }  // namespace
 
-std::string TrackChart::Figure(int index, const DayRange& days) const {
+std::string TrackChart::ColumnTitle(const Column& column, const std::string& what) {
+    std::string dates = CalendarDate(column.firstDay);
+    if (column.lastDay != column.firstDay) dates += " to " + CalendarDate(column.lastDay);
+    return dates + ": " + what;
+}
+
+namespace {
+
+}  // namespace
+
+double TrackChart::LabelRoom() const {
+    std::size_t longest = 0;
+    for (const int choice : ChoiceRowList()) {
+        longest = std::max(longest, std::min(kLongestLabel, CodePoints(m_choices[static_cast<std::size_t>(choice)])));
+    }
+    return std::max(0.0, static_cast<double>(longest) * kCharWidth + 4 - kLabelEnd);
+}
+
+std::string TrackChart::Figure(int index, const DayRange& days, double labelRoom) const {
     const std::string caption = Caption(days);
-    return "<figure class=\"chart\" id=\"track-" + std::to_string(index + 1) + "\"><h2>" + HtmlEscaped(m_track.name) +
-           "</h2>\n" + SvgStart(index, Height(), m_track.name, caption) + Plot(days) + "</svg>\n<figcaption>" +
+    return "<figure class=\"chart\" id=\"track-" + std::to_string(index + 1) + "\"><h2>" + HtmlEscaped(m_track.key) +
+           "</h2>\n" + SvgStart(index, Height(), labelRoom, m_track.key, caption) + Plot(days) + "</svg>\n<figcaption>" +
            HtmlEscaped(caption) + "</figcaption></figure>\n";
 }
 
@@ -216,26 +262,34 @@ std::size_t TrackChart::ChoiceRows() const { return std::max<std::size_t>(1, Cho
 std::string TrackChart::Series(const DayRange& days, const std::function<double(double)>& y) const {
     std::string svg;
     if (Binned()) {
-        svg = "<path class=\"range\" d=\"";
+        // A path a column, to carry the column's title.
         for (std::size_t column = 0; column < m_columns.size(); ++column) {
             const Column& c = m_columns[column];
             if (!c.any) continue;
+            svg += "<path class=\"range\" d=\"";
             PathStep(svg, 'M', ColumnX(column), y(c.high));
             svg += 'V';
             svg += Number(y(c.low));
+            const std::string range = c.low == c.high ? ValueText(c.low) : ValueText(c.low) + " to " + ValueText(c.high);
+            svg += "\">" + Title(ColumnTitle(c, range)) + "</path>";
         }
-        return svg + "\"/>\n";
+        return svg + "\n";
     }
     std::vector<Point> points = m_points;
     std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.day < b.day; });
-    // The line, broken where more than a week passes without a value.
-    svg = "<path class=\"line\" d=\"";
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const bool joined = i > 0 && points[i].day - points[i - 1].day <= kLongestGap;
-        PathStep(svg, joined ? 'L' : 'M', X(points[i].day, days), y(points[i].value));
+    // Numbers: the line, broken where more than a week passes without a value. Times stay
+    // points: a line would draw times on days without one and cut across midnight.
+    if (m_kind == ChartKind::number) {
+        svg = "<path class=\"line\" d=\"";
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const bool joined = i > 0 && points[i].day - points[i - 1].day <= kLongestGap;
+            PathStep(svg, joined ? 'L' : 'M', X(points[i].day, days), y(points[i].value));
+        }
+        svg += "\"/>\n";
     }
-    svg += "\"/>\n";
-    for (const Point& point : points) svg += Mark(X(point.day, days), y(point.value), "value");
+    for (const Point& point : points) {
+        svg += Mark(X(point.day, days), y(point.value), "value", CalendarDate(point.day) + ": " + ValueText(point.value));
+    }
     return svg + "\n";
 }
 
@@ -243,7 +297,8 @@ std::string TrackChart::NumberPlot(const DayRange& days) const {
     constexpr double top = kTop, bottom = 185;
     const ValueAxis axis = NumberAxis(m_low, m_high);
     const auto y = [&](double value) { return axis.Y(value, top, bottom); };
-    return ValueTicks(axis, top, bottom, [](double tick) { return Significant(tick); }) + DateAxis(days, top, bottom) +
+    return ValueTicks(axis, top, bottom, [&axis](double tick) { return DecimalText(tick, axis.decimals); }) +
+           DateAxis(days, top, bottom) +
            (m_count != 0 ? Series(days, y) : std::string());
 }
 
@@ -257,11 +312,11 @@ std::string TrackChart::TimePlot(const DayRange& days) const {
 
 std::string TrackChart::YesNoPlot(const DayRange& days) const {
     constexpr double yesRow = kTop + 10, noRow = kTop + 35, barTop = kTop + 60, bottom = 185;
-    std::string svg = "<text class=\"value-label\" x=\"" + Number(kPlotLeft - 6) + "\" y=\"" + Number(yesRow + 4) +
-                      "\">yes</text><text class=\"value-label\" x=\"" + Number(kPlotLeft - 6) + "\" y=\"" +
-                      Number(noRow + 4) + "\">no</text><text class=\"value-label\" x=\"" + Number(kPlotLeft - 6) +
+    std::string svg = "<text class=\"value-label\" x=\"" + Number(kLabelEnd) + "\" y=\"" + Number(yesRow + 4) +
+                      "\">yes</text><text class=\"value-label\" x=\"" + Number(kLabelEnd) + "\" y=\"" +
+                      Number(noRow + 4) + "\">no</text><text class=\"value-label\" x=\"" + Number(kLabelEnd) +
                       "\" y=\"" + Number(barTop + 8) + "\">100 %</text><text class=\"value-label\" x=\"" +
-                      Number(kPlotLeft - 6) + "\" y=\"" + Number(bottom) + "\">0 %</text>\n" +
+                      Number(kLabelEnd) + "\" y=\"" + Number(bottom) + "\">0 %</text>\n" +
                       DateAxis(days, kTop, bottom);
     // The share of yes per bar, across the bar's days.
     svg += "<g class=\"share\">";
@@ -273,25 +328,33 @@ std::string TrackChart::YesNoPlot(const DayRange& days) const {
         const auto first = static_cast<std::uint32_t>(std::max<std::int64_t>(DayOf(start), days.first));
         const auto last = static_cast<std::uint32_t>(std::min<std::int64_t>(DayOf(start + months{bars.monthsPerBar}) - 1, days.last));
         const double left = X(first, days), right = std::max(X(last, days), left + 1);
-        const double height = (bottom - barTop) * share.yes / share.all;
-        svg += "<rect x=\"" + Number(left) + "\" y=\"" + Number(bottom - height) + "\" width=\"" +
-               Number(right - left) + "\" height=\"" + Number(height) + "\"/>";
+        // A month of no yes gets a thin mark at the baseline: drawn at its height it would
+        // look like a month without records.
+        const bool zero = share.yes == 0;
+        const double height = zero ? kZeroBar : (bottom - barTop) * share.yes / share.all;
+        svg += std::string(zero ? "<rect class=\"zero\" x=\"" : "<rect x=\"") + Number(left) + "\" y=\"" +
+               Number(bottom - height) + "\" width=\"" + Number(right - left) + "\" height=\"" + Number(height) + "\">" +
+               Title(BarMonths(start, bars.monthsPerBar) + ": " + std::to_string(Percent(share.yes, share.all)) +
+                     " % yes, " + std::to_string(share.yes) + " of " + std::to_string(share.all) +
+                     (share.all == 1 ? " record" : " records")) +
+               "</rect>";
     }
     svg += "</g>\n";
     if (Binned()) {
         for (const auto& [bit, row, kind] : {std::tuple{1, yesRow, "yes"}, std::tuple{0, noRow, "no"}}) {
-            svg += "<path class=\"range " + std::string(kind) + "\" d=\"";
             for (std::size_t column = 0; column < m_columns.size(); ++column) {
                 if (!(m_columns[column].seen & (1u << bit))) continue;
+                svg += "<path class=\"range " + std::string(kind) + "\" d=\"";
                 PathStep(svg, 'M', ColumnX(column), row - 4);
-                svg += "v8";
+                svg += "v8\">" + Title(ColumnTitle(m_columns[column], ValueText(bit))) + "</path>";
             }
-            svg += "\"/>\n";
+            svg += "\n";
         }
         return svg;
     }
     for (const Point& point : m_points) {
-        svg += Mark(X(point.day, days), point.value != 0 ? yesRow : noRow, point.value != 0 ? "yes" : "no");
+        svg += Mark(X(point.day, days), point.value != 0 ? yesRow : noRow, point.value != 0 ? "yes" : "no",
+                    CalendarDate(point.day) + ": " + ValueText(point.value));
     }
     return svg + "\n";
 }
@@ -307,8 +370,11 @@ std::string TrackChart::ChoicePlot(const DayRange& days) const {
     std::string svg;
     for (const int choice : shown) {
         const std::string& name = m_choices[static_cast<std::size_t>(choice)];
-        svg += "<text class=\"value-label\" x=\"" + Number(kPlotLeft - 6) + "\" y=\"" + Number(rowY(choice) + 4) +
-               "\">" + HtmlEscaped(name.empty() ? "(empty)" : name) + "</text>";
+        const std::string label = name.empty() ? "(empty)" : name;
+        const std::string shown = Shortened(label, kLongestLabel);
+        svg += "<text class=\"value-label\" x=\"" + Number(kLabelEnd) + "\" y=\"" + Number(rowY(choice) + 4) + "\">" +
+               (shown.size() != label.size() ? "<title>" + HtmlEscaped(label) + "</title>" : std::string()) +
+               HtmlEscaped(shown) + "</text>";
     }
     if (m_choices.empty()) {
         svg += "<text class=\"note\" x=\"" + Number(kPlotLeft + kPlotWidth / 2.0) + "\" y=\"" + Number(kTop + 14) +
@@ -316,16 +382,23 @@ std::string TrackChart::ChoicePlot(const DayRange& days) const {
     }
     svg += "\n" + DateAxis(days, kTop, bottom);
     if (Binned()) {
-        svg += "<path class=\"range\" d=\"";
+        // A path a column, its title the choices that its days hold.
         for (std::size_t column = 0; column < m_columns.size(); ++column) {
+            if (!m_columns[column].any) continue;
+            std::string held;
+            svg += "<path class=\"range\" d=\"";
             for (const int choice : shown) {
                 if (!(m_columns[column].seen & (1u << choice))) continue;
                 PathStep(svg, 'M', ColumnX(column), rowY(choice) - 4);
                 svg += "v8";
+                held += (held.empty() ? "" : ", ") + ValueText(choice);
             }
+            svg += "\">" + Title(ColumnTitle(m_columns[column], held)) + "</path>";
         }
-        return svg + "\"/>\n";
+        return svg + "\n";
     }
-    for (const Point& point : m_points) svg += Mark(X(point.day, days), rowY(point.value), "value");
+    for (const Point& point : m_points) {
+        svg += Mark(X(point.day, days), rowY(point.value), "value", CalendarDate(point.day) + ": " + ValueText(point.value));
+    }
     return svg + "\n";
 }

@@ -36,14 +36,14 @@ figure.chart{margin:1.6em 0;break-inside:avoid;page-break-inside:avoid}
 svg{display:block;width:100%;height:auto}
 figcaption{color:#444;font-size:.95em}
 .grid{stroke:#e2e2e2;stroke-width:1}
-.date-label{font-size:11px;text-anchor:middle;fill:#444}
+.date-label{font-size:11px;text-anchor:middle;fill:#444}.date-label.end{text-anchor:end}
 .value-label{font-size:11px;text-anchor:end;fill:#444}
 .note{font-size:13px;text-anchor:middle;fill:#666}
 .line{fill:none;stroke:#0072B2;stroke-width:1.2}
 .mark.value{fill:#0072B2}.mark.yes{fill:#0072B2}.mark.no{fill:#D55E00}
 .range{fill:none;stroke:#0072B2;stroke-width:1;stroke-linecap:square}
 .range.yes{stroke:#0072B2}.range.no{stroke:#D55E00}
-.share rect{fill:#56B4E9}
+.share rect{fill:#56B4E9}.share rect.zero{fill:#D55E00}
 details{margin-top:2em}summary{cursor:pointer;font-weight:600}
 table{border-collapse:collapse;font-size:12px;margin-top:.6em}
 th,td{text-align:left;padding:.15em .7em;border-bottom:1px solid #eee;white-space:nowrap}
@@ -96,8 +96,10 @@ public:
 
     void End(const CException* failure) override {
         WriteHead(failure);
+        double labelRoom = 0;
+        for (const TrackChart& chart : m_charts) labelRoom = std::max(labelRoom, chart.LabelRoom());
         for (std::size_t index = 0; index < m_charts.size(); ++index) {
-            m_out.Append(m_charts[index].Figure(static_cast<int>(index), m_days));
+            m_out.Append(m_charts[index].Figure(static_cast<int>(index), m_days, labelRoom));
         }
         WriteTable();
         m_out.Append("</main>\n</body>\n</html>\n");

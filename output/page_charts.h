@@ -101,8 +101,12 @@ public:
     std::size_t Values() const { return m_count; }
     bool Binned() const { return m_count > static_cast<std::size_t>(kPlotWidth); }
 
+    // The room that the chart's value labels need left of the common label column, up to
+    // a limit; the page gives every chart the most that one needs, so that they line up.
+    double LabelRoom() const;
+
     // The chart as a <figure>: its title, the SVG with its text alternative, and a caption.
-    std::string Figure(int index, const DayRange& days) const;
+    std::string Figure(int index, const DayRange& days, double labelRoom) const;
 
 private:
     struct Point {
@@ -112,6 +116,8 @@ private:
     struct Column {
         double low = HUGE_VAL;
         double high = -HUGE_VAL;
+        std::uint32_t firstDay = UINT32_MAX;  // of its values, for the title of its mark
+        std::uint32_t lastDay = 0;
         std::uint16_t seen = 0;  // yes/no and choices: a bit for each value drawn
         bool any = false;
     };
@@ -120,7 +126,12 @@ private:
         std::uint32_t all = 0;
     };
 
-    void Bin(int column, double value);
+    void Bin(int column, std::uint32_t day, double value);
+    // A value as the caption and the marks' titles name it: the number, "Yes" or "No",
+    // "HH:MM", the choice's text.
+    std::string ValueText(double value) const;
+    // The title of a pixel column's mark: its dates, and `what` of them.
+    static std::string ColumnTitle(const Column& column, const std::string& what);
     std::string Caption(const DayRange& days) const;
     double Height() const;
     std::vector<int> ChoiceRowList() const;
@@ -141,6 +152,7 @@ private:
     std::size_t m_count = 0;
     double m_low = 0, m_high = 0, m_sum = 0;
     std::uint32_t m_lowDay = 0, m_highDay = 0;
+    int m_decimals = 0;  // the most of any value's shortest text, up to kMostDecimals
     double m_last = 0;
     std::uint32_t m_lastDay = 0;
     std::uint32_t m_yes = 0;

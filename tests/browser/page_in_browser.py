@@ -8,7 +8,8 @@ screenshot. Checked: no request
 leaves the page (every URL in the log is the file itself); one chart per track, titled
 with the track's key; as many marks in each chart as the track has recorded values (the
 json export of the same database says which); date labels on every date axis, in order;
-one table row per data record. Exit status 0 when all hold.
+one table row per data record; every data mark (point, pixel column, bar) carries a
+<title> of its own. Exit status 0 when all hold.
 """
 import json
 import os
@@ -57,16 +58,22 @@ class Page(HTMLParser):
 
     def __init__(self):
         super().__init__()
-        self.charts = []  # each: {"title": str, "marks": int, "dates": [str]}
+        self.charts = []  # each: {"title": str, "marks": int, "dates": [str], "untitled": int}
         self.rows = 0
         self.stack = []
         self.text_target = None
+        self.open_mark = None  # a data mark whose <title> is due as its first child
 
     def handle_starttag(self, tag, attributes):
         attributes = dict(attributes)
         classes = (attributes.get("class") or "").split()
+        if self.open_mark is not None and tag != "title":
+            self.charts[-1]["untitled"] += 1
+        self.open_mark = None
+        if self.charts and (tag == "rect" or (tag == "circle" and "mark" in classes) or (tag == "path" and "range" in classes)):
+            self.open_mark = tag
         if tag == "figure" and "chart" in classes:
-            self.charts.append({"title": "", "marks": 0, "dates": []})
+            self.charts.append({"title": "", "marks": 0, "dates": [], "untitled": 0})
         elif self.charts and tag == "title" and not self.charts[-1]["title"]:
             self.text_target = "title"
         elif self.charts and tag == "circle" and "mark" in classes:
@@ -80,6 +87,9 @@ class Page(HTMLParser):
             self.stack.append(tag)
 
     def handle_endtag(self, tag):
+        if self.open_mark == tag:
+            self.charts[-1]["untitled"] += 1
+            self.open_mark = None
         if tag in ("tbody", "table") and self.stack:
             self.stack.pop()
         if tag in ("title", "text"):
@@ -127,6 +137,8 @@ def main():
             recorded = sum(1 for record in exported["records"] if record.get(track["key"]) is not None)
             if chart["marks"] != recorded:
                 failures.append(f"{track['key']}: {chart['marks']} marks for {recorded} recorded values")
+            if chart["untitled"]:
+                failures.append(f"{track['key']}: {chart['untitled']} marks without a title")
             if not chart["dates"] or chart["dates"] != sorted(chart["dates"]) or "" in chart["dates"]:
                 failures.append(f"{track['key']}: date labels {chart['dates']}")
         if shown.rows != len(exported["records"]):

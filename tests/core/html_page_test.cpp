@@ -1,7 +1,9 @@
 // The html format: what the page holds beyond what the browser test counts.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/load.h"
@@ -68,6 +70,156 @@ TEST(HtmlPage, TextsAreEscapedAndNothingIsFetched) {
     EXPECT_NE(page.find("default-src 'none'"), std::string::npos) << "the page forbids itself any request";
 }
 
+// Each chart is titled with its track's key, as the table's columns are: an empty name
+// and a repeated one are told apart.
+TEST(HtmlPage, ChartsAreTitledWithTheirKeys) {
+    const std::string page = PageOf(BuildPdb(
+        {}, {{SummaryRecord(1, 3, 0)},
+             {DefinitionsRecord({{kInteger, 0, "Steps"}, {kInteger, 0, ""}, {kInteger, 0, "Steps"}}, {})},
+             {pdb_writer::DataRecord(DayNumber(2001, 4, 9)).Integer(1).Integer(2).Integer(3)}}));
+    for (const char* key : {"Steps", "Track 2", "Steps (2)"}) {
+        EXPECT_NE(page.find("<h2>" + std::string(key) + "</h2>"), std::string::npos) << key;
+        EXPECT_EQ(Occurrences(page, "\">" + std::string(key) + "</title>"), 1u) << key;
+    }
+    EXPECT_EQ(page.find("<h2></h2>"), std::string::npos);
+}
+
+// The captions of yes/no and choice tracks count records, of which a day may hold several.
+TEST(HtmlPage, CaptionsCountRecordsNotDays) {
+    std::vector<Record> records = {{SummaryRecord(3, 2, 1)}, {DefinitionsRecord({{kYesNo, 0, "yn"}, {kChoice, 0, "c"}}, {{{"a", "b"}}})}};
+    for (int i = 0; i < 3; ++i) records.push_back({pdb_writer::DataRecord(DayNumber(2001, 4, 9)).YesNo(i != 2).Choice(i == 2)});
+    const std::string page = PageOf(BuildPdb({}, records));
+    EXPECT_NE(page.find("<figcaption>Yes on 2 of 3 records (67 %);"), std::string::npos) << page;
+    EXPECT_NE(page.find("<figcaption>a 2, b 1 (3 records).</figcaption>"), std::string::npos);
+}
+
+// The median of the times: the middle one, or the mean of the two middle ones rounded
+// down to the minute.
+TEST(HtmlPage, TheMedianTimeIsTheMeanOfTheMiddleTwo) {
+    struct Case {
+        std::vector<std::pair<int, int>> times;
+        const char* median;
+    };
+    for (const Case& c : std::vector<Case>{{{{1, 4}, {12, 0}, {18, 18}, {22, 50}}, "15:09"},
+                                          {{{22, 50}, {1, 4}, {12, 0}}, "12:00"},
+                                          {{{7, 0}, {7, 1}}, "07:00"},
+                                          {{{0, 1}, {23, 59}}, "12:00"}, {{{0, 1}, {23, 58}}, "11:59"},
+                                          {{{23, 59}}, "23:59"}}) {
+        std::vector<Record> records = {{SummaryRecord(static_cast<std::int16_t>(c.times.size()), 1, 0)},
+                                       {DefinitionsRecord({{kTime, 0, "t"}}, {})}};
+        for (std::size_t i = 0; i < c.times.size(); ++i) {
+            records.push_back({pdb_writer::DataRecord(DayNumber(2001, 4, 9) + static_cast<std::uint32_t>(i))
+                                   .Time(static_cast<std::uint8_t>(c.times[i].first), static_cast<std::uint8_t>(c.times[i].second))});
+        }
+        EXPECT_NE(PageOf(BuildPdb({}, records)).find("<figcaption>Median " + std::string(c.median) + " of "), std::string::npos)
+            << c.median;
+    }
+}
+
+// Numbers are joined by a line; times are points alone, which a line would carry across
+// days without a time and across midnight.
+TEST(HtmlPage, TimesAreDrawnAsPointsAlone) {
+    std::vector<Record> records = {{SummaryRecord(3, 2, 0)}, {DefinitionsRecord({{kInteger, 0, "n"}, {kTime, 0, "t"}}, {})}};
+    for (int i = 0; i < 3; ++i) {
+        records.push_back({pdb_writer::DataRecord(DayNumber(2001, 4, 9) + static_cast<std::uint32_t>(i))
+                               .Integer(i)
+                               .Time(i == 1 ? 0 : 23, 30)});
+    }
+    const std::string page = PageOf(BuildPdb({}, records));
+    const std::size_t timeChart = page.find("id=\"track-2\"");
+    ASSERT_NE(timeChart, std::string::npos);
+    EXPECT_EQ(Occurrences(page.substr(0, timeChart), "<path class=\"line\""), 1u) << "the number's line";
+    EXPECT_EQ(Occurrences(page.substr(timeChart), "<path class=\"line\""), 0u);
+    EXPECT_EQ(Occurrences(page.substr(timeChart), "<circle class=\"mark"), 3u);
+}
+
+// A month whose records hold no yes is drawn as a thin mark at the baseline, told apart
+// from a month without records, which stays empty.
+TEST(HtmlPage, AMonthOfNoYesIsAVisibleZero) {
+    const std::string page = PageOf(BuildPdb({}, {{SummaryRecord(2, 1, 0)},
+                                                  {DefinitionsRecord({{kYesNo, 0, "yn"}}, {})},
+                                                  {pdb_writer::DataRecord(DayNumber(2001, 1, 9)).YesNo(false)},
+                                                  {pdb_writer::DataRecord(DayNumber(2001, 3, 9)).YesNo(true)}}));
+    EXPECT_EQ(Occurrences(page, "<rect "), 2u) << "no bar for February";
+    const std::size_t zero = page.find("<rect class=\"zero\"");
+    ASSERT_NE(zero, std::string::npos);
+    const std::size_t height = page.find("height=\"", zero) + 8;
+    EXPECT_GT(std::stod(page.substr(height)), 0);
+    EXPECT_EQ(Occurrences(page, "class=\"zero\""), 1u);
+}
+
+// A mean shows one decimal more than the most precise value of its series, and no derived
+// figure, mean or axis label, is written with an exponent.
+TEST(HtmlPage, DerivedFiguresShowTheDecimalsOfTheirSeries) {
+    struct Case {
+        std::vector<double> values;
+        bool real;
+        const char* mean;
+    };
+    for (const Case& c : std::vector<Case>{{{1, 2, 2}, false, "mean 1.7,"},
+                                          {{23138800, 23138801, 23138801}, false, "mean 23138800.7,"},
+                                          {{82, 82.4f, 88.2f}, true, "mean 84.2,"},
+                                          {{1.5, 2.25, 3}, true, "mean 2.25,"},
+                                          {{0.125, 0.25, 0.25}, true, "mean 0.2083,"},
+                                          {{2, 2}, true, "mean 2,"},
+                                          {{-1, 1}, false, "mean 0,"}}) {
+        std::vector<Record> records = {{SummaryRecord(static_cast<std::int16_t>(c.values.size()), 1, 0)},
+                                       {DefinitionsRecord({{c.real ? kReal : kInteger, 0, "n"}}, {})}};
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            pdb_writer::DataRecord record(DayNumber(2001, 4, 9) + static_cast<std::uint32_t>(i));
+            if (c.real) record.Real(static_cast<float>(c.values[i]));
+            else record.Integer(static_cast<std::int32_t>(c.values[i]));
+            records.push_back({record});
+        }
+        const std::string page = PageOf(BuildPdb({}, records));
+        EXPECT_NE(page.find(c.mean), std::string::npos) << c.mean;
+        EXPECT_FALSE(std::regex_search(page.substr(page.find("<figure")), std::regex("[0-9]e[-+]?[0-9]"))) << c.mean;
+    }
+}
+
+// The attribute `name` of the element that starts at `at`.
+std::string Attribute(const std::string& page, std::size_t at, const std::string& name) {
+    const std::size_t start = page.find(" " + name + "=\"", at) + name.size() + 3;
+    return page.substr(start, page.find('"', start) - start);
+}
+
+// Labels stay inside the drawing, taking a character to be 6 units wide at least (a digit
+// of the 11px labels is some 6.2): the
+// last date of a daily axis, and choice labels, whose column widens on every chart alike
+// up to 12 characters; a longer label is cut with "…" and carries its whole text as its
+// title.
+TEST(HtmlPage, LabelsStayInsideTheChart) {
+    std::vector<Record> records = {{SummaryRecord(7, 2, 1)},
+                                   {DefinitionsRecord({{kInteger, 0, "n"}, {kChoice, 0, "c"}}, {{{"Quite good", "Moderately good", "a<b"}}})}};
+    for (int i = 0; i < 7; ++i) {
+        records.push_back({pdb_writer::DataRecord(DayNumber(2001, 4, 9) + static_cast<std::uint32_t>(i)).Integer(i).Choice(i % 3)});
+    }
+    const std::string page = PageOf(BuildPdb({}, records));
+    std::vector<std::string> viewBoxes;
+    for (std::size_t at = page.find("<svg "); at != std::string::npos; at = page.find("<svg ", at + 1)) {
+        viewBoxes.push_back(Attribute(page, at, "viewBox"));
+    }
+    ASSERT_EQ(viewBoxes.size(), 2u);
+    EXPECT_EQ(viewBoxes[0].substr(0, viewBoxes[0].rfind(' ')), viewBoxes[1].substr(0, viewBoxes[1].rfind(' ')))
+        << "the charts line up";
+    const double left = std::stod(viewBoxes[0]);
+    const double right = left + std::stod(viewBoxes[0].substr(viewBoxes[0].find(' ', viewBoxes[0].find(' ') + 1)));
+
+    std::size_t dates = 0;
+    for (std::size_t at = page.find("<text class=\"date-label"); at != std::string::npos;
+         at = page.find("<text class=\"date-label", at + 1), ++dates) {
+        const double x = std::stod(Attribute(page, at, "x"));
+        const bool end = Attribute(page, at, "class") == "date-label end";
+        EXPECT_LE(end ? x : x + 10 * 6.2 / 2, right) << page.substr(at, 80);
+        EXPECT_GE(end ? x - 10 * 6.2 : x - 10 * 6.2 / 2, left) << page.substr(at, 80);
+    }
+    EXPECT_EQ(dates, 14u) << "a tick a day on both charts";
+    EXPECT_GE(64 - 12 * 6, left) << "room for 12 characters";
+    EXPECT_NE(page.find(">Quite good</text>"), std::string::npos);
+    EXPECT_NE(page.find("><title>Moderately good</title>Moderately\xE2\x80\xA6</text>"), std::string::npos);
+    EXPECT_NE(page.find(">a&lt;b</text>"), std::string::npos);
+}
+
 // More records than the plot has pixels: each column drawn as its range, and the table
 // holds the first and last 500 records.
 TEST(HtmlPage, ALargeDatabaseIsDrawnByPixelColumnAndItsTableCut) {
@@ -86,6 +238,48 @@ TEST(HtmlPage, ALargeDatabaseIsDrawnByPixelColumnAndItsTableCut) {
     EXPECT_NE(page.find("<tr><td>2004-04-14</td><td>1199</td><td></td></tr>"), std::string::npos);
     EXPECT_NE(page.find("200 records left out"), std::string::npos);
     EXPECT_LT(page.size(), 200000u);
+}
+
+// Every data mark carries its date and value as its title, which a browser shows on hover:
+// a point, a pixel column (its dates, its lowest and highest value, or the choices it
+// holds) and a bar of the share of yes.
+TEST(HtmlPage, EveryMarkHasATitle) {
+    const auto check = [](const std::string& page, const std::vector<std::string>& titles) {
+        for (const std::string& title : titles) EXPECT_NE(page.find("<title>" + title + "</title>"), std::string::npos) << title;
+        std::size_t marks = 0;
+        for (const std::regex& mark : {std::regex("<circle [^>]*>"), std::regex("<rect [^>]*>"), std::regex("<path class=\"range[^>]*>")}) {
+            for (auto at = std::sregex_iterator(page.begin(), page.end(), mark); at != std::sregex_iterator(); ++at, ++marks) {
+                EXPECT_EQ(page.compare(static_cast<std::size_t>(at->position() + at->length()), 7, "<title>"), 0) << at->str();
+            }
+        }
+        EXPECT_GT(marks, 0u);
+        for (std::size_t at = page.find("<svg "); at != std::string::npos; at = page.find("<svg ", at + 1)) {
+            const std::string id = Attribute(page, at, "aria-labelledby");
+            EXPECT_EQ(Attribute(page, at, "role"), "img");
+            EXPECT_NE(page.find("<title id=\"" + id.substr(0, id.find(' ')) + "\">", at), std::string::npos) << id;
+            EXPECT_NE(page.find("<desc id=\"" + id.substr(id.find(' ') + 1) + "\">", at), std::string::npos) << id;
+        }
+    };
+    const std::vector<Track> tracks = {{kReal, 0, "w"}, {kYesNo, 0, "yn"}, {kTime, 0, "t"}, {kChoice, 0, "c"}};
+    const pdb_writer::NinerList list{{"Good", "Poor"}};
+    check(PageOf(BuildPdb({}, {{SummaryRecord(2, 4, 1)},
+                               {DefinitionsRecord(tracks, {list})},
+                               {pdb_writer::DataRecord(DayNumber(2026, 6, 2)).Real(82.4f).YesNo(true).Time(9, 35).Choice(1)},
+                               {pdb_writer::DataRecord(DayNumber(2026, 7, 3)).Real(80).YesNo(false).Time(255, 0).Choice(0)}})),
+          {"2026-06-02: 82.4", "2026-06-02: Yes", "2026-06-02: 09:35", "2026-06-02: Poor", "2026-07-03: No",
+           "2026-07-03: Good", "2026-06: 100 % yes, 1 of 1 record", "2026-07: 0 % yes, 0 of 1 record"});
+
+    std::vector<Record> records = {{SummaryRecord(1700, 4, 1)}, {DefinitionsRecord(tracks, {list})}};
+    for (int i = 0; i < 1700; ++i) {  // two records a day: a pixel column holds one day or two
+        records.push_back({pdb_writer::DataRecord(DayNumber(2001, 1, 1) + static_cast<std::uint32_t>(i / 2))
+                               .Real(static_cast<float>(i))
+                               .YesNo(i % 2 == 0)
+                               .Time(static_cast<std::uint8_t>(8 + i % 2), 0)
+                               .Choice(static_cast<std::uint8_t>(i % 2))});
+    }
+    check(PageOf(BuildPdb({}, records)), {"2001-01-01 to 2001-01-02: 0 to 3", "2001-01-01 to 2001-01-02: Yes",
+                                          "2001-01-01 to 2001-01-02: 08:00 to 09:00", "2001-01-01 to 2001-01-02: Good, Poor",
+                                          "2001-01: 50 % yes, 31 of 62 records"});
 }
 
 // A walk that fails says so at the top; the records before the failure are shown.

@@ -165,7 +165,7 @@ TEST_F(PageRewrite, BetweenTheWalksTheChartsKeepOnlyWhatTheFirstWalkCouldHold) {
     const std::vector<std::string> captions = Captions(page);
     ASSERT_EQ(captions.size(), 5u);
     EXPECT_EQ(captions[0], "No values recorded.");
-    EXPECT_EQ(captions[1].substr(0, captions[1].find(" (")), "Yes on " + std::to_string(yes) + " of " + std::to_string(days) + " days");
+    EXPECT_EQ(captions[1].substr(0, captions[1].find(" (")), "Yes on " + std::to_string(yes) + " of " + std::to_string(days) + " records");
     EXPECT_EQ(captions[2], "No times recorded.");
     EXPECT_EQ(captions[3], "No choices recorded.");
     EXPECT_EQ(captions[4], "No choices recorded.");
