@@ -24,7 +24,38 @@ std::string BarPeriod(int monthsPerBar) {
     return std::to_string(monthsPerBar / 12) + " years";
 }
 
+// Sorted by day, each day once.
+void MergeDays(std::vector<DayValues>& days) {
+    std::sort(days.begin(), days.end(), [](const DayValues& a, const DayValues& b) { return a.day < b.day; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        if (kept > 0 && days[kept - 1].day == days[i].day) {
+            days[kept - 1].count += days[i].count;
+            days[kept - 1].sum += days[i].sum;
+        } else {
+            days[kept++] = days[i];
+        }
+    }
+    days.resize(kept);
+}
+
 }  // namespace
+
+std::vector<TrendPoint> TrendMeans(std::vector<DayValues> days) {
+    MergeDays(days);
+    std::vector<TrendPoint> trend;
+    trend.reserve(days.size());
+    std::size_t first = 0;  // of the window
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        while (days[i].day - days[first].day >= kTrendDays) ++first;
+        // Summed afresh for each day: a running sum would carry its rounding along the series.
+        std::uint64_t count = 0;
+        double sum = 0;
+        for (std::size_t in = first; in <= i; ++in) count += days[in].count, sum += days[in].sum;
+        trend.push_back({days[i].day, sum / static_cast<double>(count)});
+    }
+    return trend;
+}
 
 TrackChart::TrackChart(const KeyedTrack& track, const CorvelDefinitions& definitions)
     : m_track(track), m_type(TrackTypeOf(track.track.typeCode)), m_kind(TypeRow(m_type).chart) {
@@ -47,6 +78,16 @@ void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, con
             }
             if (m_type == TrackType::real && m_decimals < kMostDecimals) {
                 m_decimals = std::max(m_decimals, Decimals(static_cast<float>(value)));
+            }
+            if (!m_dayValues.empty() && m_dayValues.back().day == day) {  // records mostly come in date order
+                ++m_dayValues.back().count;
+                m_dayValues.back().sum += value;
+            } else {
+                m_dayValues.push_back({day, 1, value});
+                if (m_dayValues.size() > 2 * m_mergedDays + 1024) {  // out of order: merged before it grows past twice the days
+                    MergeDays(m_dayValues);
+                    m_mergedDays = m_dayValues.size();
+                }
             }
             break;
         case ChartKind::yesNo: {
@@ -127,6 +168,7 @@ std::string TrackChart::Caption(const DayRange& days) const {
                                DecimalText(m_sum / static_cast<double>(m_count), m_decimals + 1) + ", last " +
                                ValueText(m_last) + " on " +
                                CalendarDate(m_lastDay) + "; " + count + (m_count == 1 ? " value." : " values.");
+            if (HasTrend()) text += " The lighter line is the mean of the last " + std::to_string(kTrendDays) + " days.";
             if (Binned()) text += " Each pixel column shows the lowest and the highest value of its days.";
             return text;
         }

@@ -273,7 +273,7 @@ std::string TrackChart::Series(const DayRange& days, const std::function<double(
             const std::string range = c.low == c.high ? ValueText(c.low) : ValueText(c.low) + " to " + ValueText(c.high);
             svg += "\">" + Title(ColumnTitle(c, range)) + "</path>";
         }
-        return svg + "\n";
+        return svg + "\n" + TrendLine(days, y);
     }
     std::vector<Point> points = m_points;
     std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.day < b.day; });
@@ -285,12 +285,49 @@ std::string TrackChart::Series(const DayRange& days, const std::function<double(
             const bool joined = i > 0 && points[i].day - points[i - 1].day <= kLongestGap;
             PathStep(svg, joined ? 'L' : 'M', X(points[i].day, days), y(points[i].value));
         }
-        svg += "\"/>\n";
+        svg += "\"/>\n" + TrendLine(days, y);
     }
     for (const Point& point : points) {
         svg += Mark(X(point.day, days), y(point.value), "value", CalendarDate(point.day) + ": " + ValueText(point.value));
     }
     return svg + "\n";
+}
+
+std::string TrackChart::TrendLine(const DayRange& days, const std::function<double(double)>& y) const {
+    if (!HasTrend()) return {};
+    const std::vector<TrendPoint> trend = TrendMeans(m_dayValues);
+    // Styled here: the page's style sheet is not the drawing's to change. Lighter and
+    // thinner than the value line, and broken where it is.
+    std::string svg = "<path class=\"trend\" fill=\"none\" stroke=\"#56B4E9\" stroke-width=\"0.8\" d=\"";
+    if (!Binned()) {
+        for (std::size_t i = 0; i < trend.size(); ++i) {
+            const bool joined = i > 0 && trend[i].day - trend[i - 1].day <= kLongestGap;
+            PathStep(svg, joined ? 'L' : 'M', X(trend[i].day, days), y(trend[i].mean));
+        }
+        return svg + "\"/>\n";
+    }
+    // A point a pixel column: the mean of its days' means, joined to the column before
+    // unless more than a week passes between their days.
+    struct Bin {
+        double sum = 0;
+        std::uint32_t count = 0, firstDay = 0, lastDay = 0;
+    };
+    std::vector<Bin> bins(kPlotWidth);
+    for (const TrendPoint& point : trend) {
+        Bin& bin = bins[static_cast<std::size_t>(days.Column(point.day))];
+        if (bin.count++ == 0) bin.firstDay = point.day;
+        bin.sum += point.mean;
+        bin.lastDay = point.day;  // the days come in order
+    }
+    const Bin* before = nullptr;
+    for (std::size_t column = 0; column < bins.size(); ++column) {
+        const Bin& bin = bins[column];
+        if (bin.count == 0) continue;
+        const bool joined = before != nullptr && bin.firstDay - before->lastDay <= kLongestGap;
+        PathStep(svg, joined ? 'L' : 'M', ColumnX(column), y(bin.sum / bin.count));
+        before = &bin;
+    }
+    return svg + "\"/>\n";
 }
 
 std::string TrackChart::NumberPlot(const DayRange& days) const {

@@ -49,6 +49,27 @@ inline std::optional<double> ChartValue(const FieldValue& value) {
 // and highest value of each pixel column.
 inline constexpr int kPlotWidth = 800;
 
+// A number chart of more values than this also draws its trend: at each day that has a
+// value, the mean of the values of the kTrendDays days ending on it.
+inline constexpr std::size_t kTrendFrom = 14;
+inline constexpr std::uint32_t kTrendDays = 7;
+
+// The values of a day: how many, and their sum.
+struct DayValues {
+    std::uint32_t day;
+    std::uint32_t count;
+    double sum;
+};
+struct TrendPoint {
+    std::uint32_t day;
+    double mean;
+};
+
+// The trend at each day of `days` (in any order, a day there more than once), in day order:
+// every value of the days within kTrendDays ending on it counts once; days without a value
+// count for nothing.
+std::vector<TrendPoint> TrendMeans(std::vector<DayValues> days);
+
 // How the yes/no charts group the months of the range into bars of the share of yes: a
 // bar a month, or, where the range touches more months than the plot has pixel columns,
 // a bar for each calendar period of monthsPerBar months, so that the counters stay at
@@ -100,6 +121,7 @@ public:
 
     std::size_t Values() const { return m_count; }
     bool Binned() const { return m_count > static_cast<std::size_t>(kPlotWidth); }
+    bool HasTrend() const { return m_kind == ChartKind::number && m_count > kTrendFrom; }
 
     // The room that the chart's value labels need left of the common label column, up to
     // a limit; the page gives every chart the most that one needs, so that they line up.
@@ -137,6 +159,7 @@ private:
     std::vector<int> ChoiceRowList() const;
     std::size_t ChoiceRows() const;
     std::string Series(const DayRange& days, const std::function<double(double)>& y) const;
+    std::string TrendLine(const DayRange& days, const std::function<double(double)>& y) const;
     std::string Plot(const DayRange& days) const;
     std::string NumberPlot(const DayRange& days) const;
     std::string TimePlot(const DayRange& days) const;
@@ -164,4 +187,8 @@ private:
     // Every value, or each pixel column's range.
     std::vector<Point> m_points;
     std::vector<Column> m_columns;
+    // Numbers: the values of each day, for the trend, which needs them whether binned or
+    // not. Merged now and then, so that it holds about as many entries as the track has days.
+    std::vector<DayValues> m_dayValues;
+    std::size_t m_mergedDays = 0;
 };

@@ -9,6 +9,7 @@
 #include "database/load.h"
 #include "database/session.h"
 #include "output/export.h"
+#include "output/page_charts.h"
 #include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"
 
@@ -220,6 +221,56 @@ TEST(HtmlPage, LabelsStayInsideTheChart) {
     EXPECT_NE(page.find(">a&lt;b</text>"), std::string::npos);
 }
 
+// The trend: at each day that has a value, the mean of every value of the 7 days ending
+// on it; days without a value count for nothing, and a week without one leaves it out.
+TEST(HtmlPage, TheTrendIsTheMeanOfTheLastSevenDays) {
+    struct Case {
+        std::vector<DayValues> days;
+        std::vector<TrendPoint> trend;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{{0, 1, 2}, {1, 1, 4}, {3, 1, 9}, {6, 1, 1}, {7, 1, 10}, {10, 1, 6}},
+              {{0, 2}, {1, 3}, {3, 5}, {6, 4}, {7, 6}, {10, 17.0 / 3}}},
+             {{{5, 1, 3}, {2, 1, 1}, {5, 1, 5}}, {{2, 1}, {5, 3}}},  // in any order; two values of day 5 count twice
+             {{{0, 1, 10}, {6, 1, 2}}, {{0, 10}, {6, 6}}},
+             {{{0, 1, 10}, {7, 1, 2}}, {{0, 10}, {7, 2}}},
+         }) {
+        const std::vector<TrendPoint> trend = TrendMeans(c.days);
+        ASSERT_EQ(trend.size(), c.trend.size());
+        for (std::size_t i = 0; i < trend.size(); ++i) {
+            EXPECT_EQ(trend[i].day, c.trend[i].day);
+            EXPECT_DOUBLE_EQ(trend[i].mean, c.trend[i].mean) << "day " << trend[i].day;
+        }
+    }
+}
+
+// A number chart of more than 14 values draws its trend as one lighter line, named in the
+// caption and broken where the value line is: after more than a week without a value.
+TEST(HtmlPage, ANumberChartOfMoreThan14ValuesDrawsItsTrend) {
+    struct Case {
+        std::vector<std::uint32_t> days;
+        std::size_t starts;  // of the trend's path: 0 for none
+    };
+    for (const Case& c : std::vector<Case>{{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 0},
+                                          {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 20}, 1},
+                                          {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 22}, 2}}) {
+        std::vector<Record> records = {{SummaryRecord(static_cast<std::int16_t>(c.days.size()), 1, 0)},
+                                       {DefinitionsRecord({{kInteger, 0, "n"}}, {})}};
+        for (std::size_t i = 0; i < c.days.size(); ++i) {
+            records.push_back({pdb_writer::DataRecord(DayNumber(2001, 4, 9) + c.days[i]).Integer(static_cast<std::int32_t>(i * i))});
+        }
+        const std::string page = PageOf(BuildPdb({}, records));
+        const std::size_t trend = page.find("<path class=\"trend\"");
+        EXPECT_EQ(page.find("The lighter line is the mean of the last 7 days.</figcaption>") != std::string::npos, c.starts != 0);
+        ASSERT_EQ(trend != std::string::npos, c.starts != 0) << c.days.size();
+        if (trend == std::string::npos) continue;
+        EXPECT_EQ(Occurrences(page, "<path class=\"trend\""), 1u);
+        const std::string path = Attribute(page, trend, "d");
+        EXPECT_EQ(Occurrences(path, "M"), c.starts) << path;
+        EXPECT_EQ(Occurrences(path, "L"), c.days.size() - c.starts) << path;
+    }
+}
+
 // More records than the plot has pixels: each column drawn as its range, and the table
 // holds the first and last 500 records.
 TEST(HtmlPage, ALargeDatabaseIsDrawnByPixelColumnAndItsTableCut) {
@@ -237,6 +288,11 @@ TEST(HtmlPage, ALargeDatabaseIsDrawnByPixelColumnAndItsTableCut) {
     EXPECT_NE(page.find("<tr><td>2001-01-01</td><td>0</td><td>08:30</td></tr>"), std::string::npos);
     EXPECT_NE(page.find("<tr><td>2004-04-14</td><td>1199</td><td></td></tr>"), std::string::npos);
     EXPECT_NE(page.find("200 records left out"), std::string::npos);
+    const std::size_t trend = page.find("<path class=\"trend\"");
+    ASSERT_NE(trend, std::string::npos);
+    EXPECT_EQ(Occurrences(page, "<path class=\"trend\""), 1u) << "one path for every column";
+    EXPECT_EQ(Occurrences(Attribute(page, trend, "d"), "M"), 1u);
+    EXPECT_EQ(Occurrences(Attribute(page, trend, "d"), "L"), static_cast<std::size_t>(kPlotWidth - 1)) << "a point a column";
     EXPECT_LT(page.size(), 200000u);
 }
 
