@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/format_texts.h"
+#include "decode/exact_values.h"
 #include "output/formats.h"
 
 namespace {
@@ -18,7 +19,8 @@ struct OptionRow {
     bool takesValue;
 };
 constexpr OptionRow kOptions[] = {
-    {"--format", true}, {"--delimiter", true}, {"--no-header", false}, {"--bom", false}, {"--output-dir", true},
+    {"--format", true}, {"--delimiter", true}, {"--no-header", false}, {"--bom", false},
+    {"--from", true}, {"--to", true}, {"--output-dir", true},
 };
 
 const OptionRow* OptionNamed(std::string_view name) {
@@ -98,8 +100,14 @@ std::optional<std::string> ApplyInfoOptions(const std::vector<Option>& options, 
     return std::nullopt;
 }
 
+// Which options of `export` were given that not every format takes.
+struct FormatOnlyOptions {
+    bool csv = false;     // --delimiter, --no-header, --bom
+    bool period = false;  // --from, --to
+};
+
 // Applies an option of `export`; the problem, or nothing.
-std::optional<std::string> ApplyExportOption(const Option& option, Arguments& parsed, bool& csvOnly) {
+std::optional<std::string> ApplyExportOption(const Option& option, Arguments& parsed, FormatOnlyOptions& given) {
     const std::string& value = option.value.value_or("");
     if (option.name == "--format") {
         const auto format = ExportFormatNamed(value);
@@ -111,13 +119,18 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
             return "--delimiter takes one ASCII character other than a double quote, CR or LF";
         }
         parsed.options.delimiter = value[0];
-        csvOnly = true;
+        given.csv = true;
     } else if (option.name == "--no-header") {
         parsed.options.header = false;
-        csvOnly = true;
+        given.csv = true;
     } else if (option.name == "--bom") {
         parsed.options.byteOrderMark = true;
-        csvOnly = true;
+        given.csv = true;
+    } else if (option.name == "--from" || option.name == "--to") {
+        const std::optional<std::int64_t> day = DayNumberOfDate(value);
+        if (!day) return option.name + " takes a date YYYY-MM-DD, not '" + value + "'";
+        (option.name == "--from" ? parsed.options.fromDay : parsed.options.toDay) = day;
+        given.period = true;
     } else if (option.name == "--output-dir") {
         if (value.empty()) return "--output-dir needs a folder";
         parsed.outputFolder = value;
@@ -195,16 +208,22 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
     if (parsed.command != Command::exportData && !options.empty()) {
         return positionals.front() + " takes no option '" + options.front().name + "'";
     }
-    bool csvOnly = false;
+    FormatOnlyOptions given;
     for (const Option& option : options) {
-        if (auto problem = ApplyExportOption(option, parsed, csvOnly)) return problem;
+        if (auto problem = ApplyExportOption(option, parsed, given)) return problem;
     }
-    const auto csvOptionsFit = [&]() -> std::optional<std::string> {
-        if (!csvOnly || FormatRowOf(parsed.options.format).csvOptions) return std::nullopt;
-        return "--delimiter, --no-header and --bom need " + CsvOptionFormats();
+    const ExportOptions& period = parsed.options;
+    if (period.fromDay && period.toDay && *period.fromDay > *period.toDay) {
+        return "--from " + DateOfDayNumber(*period.fromDay) + " comes after --to " + DateOfDayNumber(*period.toDay);
+    }
+    const auto formatOptionsFit = [&]() -> std::optional<std::string> {
+        const FormatRow& row = FormatRowOf(parsed.options.format);
+        if (given.csv && !row.csvOptions) return "--delimiter, --no-header and --bom need " + CsvOptionFormats();
+        if (given.period && !row.periodOptions) return "--from and --to need " + PeriodOptionFormats();
+        return std::nullopt;
     };
     if (parsed.formatGiven) {
-        if (auto problem = csvOptionsFit()) return problem;
+        if (auto problem = formatOptionsFit()) return problem;
     }
     switch (parsed.command) {
         case Command::report:
@@ -214,7 +233,7 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
             if (parsed.outputFolder && parsed.files.empty()) return "export --output-dir takes one FILE or more";
             if (!parsed.outputFolder && parsed.files.size() != 2) return "export takes FILE and OUT";
             ChooseFormat(parsed);
-            if (auto problem = csvOptionsFit()) return problem;
+            if (auto problem = formatOptionsFit()) return problem;
             break;
         case Command::check:
             if (parsed.files.empty()) return "check takes one FILE or more";

@@ -46,6 +46,14 @@ std::string CsvOptionFormats() {
     return InWords(options);
 }
 
+std::string PeriodOptionFormats() {
+    std::vector<std::string> options;
+    for (const FormatRow& row : ExportFormats()) {
+        if (row.periodOptions) options.push_back("--format=" + std::string(row.name));
+    }
+    return InWords(options);
+}
+
 std::string OutputExtensionList() {
     std::vector<std::string> extensions;
     for (const FormatRow& row : ExportFormats()) {

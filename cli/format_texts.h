@@ -14,6 +14,9 @@ std::string FormatsByExtension();
 // How to ask for a format that the csv options apply to: "--format=csv".
 std::string CsvOptionFormats();
 
+// How to ask for a format that --from and --to apply to: "--format=csv, --format=json, ...".
+std::string PeriodOptionFormats();
+
 // The extensions of a batch export's outputs, each once: ".csv, .json, .ndjson, .html".
 std::string OutputExtensionList();
 

@@ -10,8 +10,8 @@ namespace {
 
 constexpr const char* kToolHelp =
     "Usage: mavrix-cli report FILE\n"
-    "       mavrix-cli export [--format=F] [CSV OPTIONS] FILE OUT\n"
-    "       mavrix-cli export [--format=F] [CSV OPTIONS] --output-dir=DIR FILE...\n"
+    "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] FILE OUT\n"
+    "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] --output-dir=DIR FILE...\n"
     "       mavrix-cli check FILE...\n"
     "       mavrix-cli info [--format=text|json] FILE...\n"
     "       mavrix-cli help [COMMAND] | -h | --help | -V | --version\n"
@@ -21,6 +21,8 @@ constexpr const char* kToolHelp =
     "                    mark for each deleted record\n"
     "  export FILE OUT   write the data records of FILE to OUT (created, or replaced\n"
     "                    whole); OUT - writes to standard output. OUT may not be FILE.\n"
+    "                    PERIOD, --from=DATE and --to=DATE (YYYY-MM-DD, either alone):\n"
+    "                    only the data records of those days and between, not for legacy\n"
     "  export --output-dir=DIR FILE...\n"
     "                    one output per FILE into DIR, named after FILE\n"
     "  check FILE...     say whether each FILE is a sound Corvel database, a damaged one\n"
@@ -55,8 +57,8 @@ constexpr const char* kReportHelp =
     "on standard error); 2 for a usage error.\n";
 
 constexpr const char* kExportHelp =
-    "Usage: mavrix-cli export [--format=F] [CSV OPTIONS] FILE OUT\n"
-    "       mavrix-cli export [--format=F] [CSV OPTIONS] --output-dir=DIR FILE...\n"
+    "Usage: mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] FILE OUT\n"
+    "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] --output-dir=DIR FILE...\n"
     "\n"
     "Writes the data records of the Corvel database FILE to OUT, which is replaced whole or\n"
     "not at all; OUT - writes to standard output. OUT may not be FILE.\n"
@@ -69,6 +71,8 @@ constexpr const char* kExportHelpMiddle =
     "above them, nearest first, leaving out folders named Backup\n"
     "(Palm/JohnDo/Backup/CorvelDB.pdb gives JohnDo-CorvelDB.csv). One line per FILE on\n"
     "standard error says where it went or why not.\n"
+    "PERIOD, --from=DATE and --to=DATE or either alone, keeps only the data records of the\n"
+    "days from one DATE to the other, both included; the legacy format stays whole.\n"
     "\n"
     "  --format=F        ";
 // Then the formats' names (FormatNames), then the rule without it (FormatsByExtension),
@@ -77,6 +81,9 @@ constexpr const char* kExportHelpEnd =
     "  --delimiter=C     csv: one ASCII character other than a double quote, CR or LF\n"
     "  --no-header       csv: no header line\n"
     "  --bom             csv: a UTF-8 byte order mark first\n"
+    "  --from=DATE       the data records of DATE (YYYY-MM-DD) and later; not legacy\n"
+    "  --to=DATE         the data records of DATE (YYYY-MM-DD) and earlier; not legacy.\n"
+    "                    A record without a calendar date is in no period.\n"
     "  --output-dir=DIR  one output per FILE into DIR\n"
     "\n"
     "Exit status: 0 on success; 1 when reading or writing failed, or any FILE of a batch;\n"

@@ -127,6 +127,30 @@ std::string CalendarDate(std::uint32_t dayNumber) {
     return end != nullptr ? std::string(static_cast<const char*>(text), end) : std::string();
 }
 
+std::optional<std::int64_t> DayNumberOfDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    const auto number = [&](std::size_t at, std::size_t size) -> std::optional<int> {
+        int value = 0;
+        for (std::size_t index = at; index < at + size; ++index) {
+            if (text[index] < '0' || text[index] > '9') return std::nullopt;
+            value = value * 10 + (text[index] - '0');
+        }
+        return value;
+    };
+    const auto y = number(0, 4), m = number(5, 2), d = number(8, 2);
+    if (!y || !m || !d) return std::nullopt;
+    const year_month_day date{year{*y}, month{static_cast<unsigned>(*m)}, day{static_cast<unsigned>(*d)}};
+    if (!date.ok()) return std::nullopt;
+    return static_cast<std::int64_t>(sys_days{date}.time_since_epoch().count()) + kDayNumberOf1970;
+}
+
+std::string DateOfDayNumber(std::int64_t dayNumber) {
+    char text[16];
+    const sys_days day{days{dayNumber - kDayNumberOf1970}};
+    const char* end = WriteYmd(text, year_month_day{day});
+    return std::string(static_cast<const char*>(text), end);
+}
+
 std::optional<std::string> UtcTimestamp(std::uint32_t palmSeconds) {
     if (palmSeconds == 0) return std::nullopt;
     const sys_seconds time{seconds{static_cast<std::int64_t>(palmSeconds) - kPalmToUnixSeconds}};

@@ -108,6 +108,13 @@ char* WriteCalendarDate(char* at, std::uint32_t dayNumber);
 // The same as a string, empty when the year would be past 9999.
 std::string CalendarDate(std::uint32_t dayNumber);
 
+// The day number of a date "YYYY-MM-DD" of the years 0000 to 9999, negative before day
+// number 0 (a period may begin before any record can); none for another text or a day
+// that the calendar lacks (2026-02-30).
+std::optional<std::int64_t> DayNumberOfDate(std::string_view text);
+// The date "YYYY-MM-DD" of a day number that DayNumberOfDate gave.
+std::string DateOfDayNumber(std::int64_t dayNumber);
+
 
 // A header time (seconds since 1904-01-01 00:00 UTC) as "YYYY-MM-DDTHH:MM:SSZ"; none for 0.
 std::optional<std::string> UtcTimestamp(std::uint32_t palmSeconds);

@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "decode/exact_values.h"
 #include "output/formats.h"
 #include "output/formatter.h"
 
@@ -37,18 +38,49 @@ void EndAfterFailure(ExportFormatter& formatter, PieceWriter& writer, const CExc
     }
 }
 
+// Passes every event of the walk on to the formatter but the data records outside the
+// period, so that each format writes the period without knowing of it.
+class PeriodFilter : public RecordVisitor {
+public:
+    PeriodFilter(const ExportOptions& options, RecordVisitor& formatter) : m_options(options), m_formatter(formatter) {}
+
+    void OnDeleted() override { m_formatter.OnDeleted(); }
+    void OnSummary(const CorvelSummary& summary) override { m_formatter.OnSummary(summary); }
+    void OnDefinitions(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
+        m_formatter.OnDefinitions(summary, definitions);
+    }
+    void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
+        m_formatter.OnDataBegins(summary, definitions);
+    }
+    void OnDataRecord(const DataRecord& record, const CorvelDefinitions& definitions) override {
+        if (InPeriod(record.DayNumber())) m_formatter.OnDataRecord(record, definitions);
+    }
+
+private:
+    // A record without a calendar date is in no period.
+    bool InPeriod(std::uint32_t day) const {
+        if (!HasCalendarDate(day)) return false;
+        return (!m_options.fromDay || day >= *m_options.fromDay) && (!m_options.toDay || day <= *m_options.toDay);
+    }
+
+    const ExportOptions& m_options;
+    RecordVisitor& m_formatter;
+};
+
 }  // namespace
 
 bool WriteExport(DatabaseSession& session, const ExportOptions& options, ByteSink& out) {
     try {
         PieceWriter writer(out);
         const std::unique_ptr<ExportFormatter> formatter = MakeFormatter(options, session, writer);
+        PeriodFilter period(options, *formatter);
+        RecordVisitor& visitor = HasPeriod(options) ? static_cast<RecordVisitor&>(period) : *formatter;
         formatter->Begin();
         for (int pass = 0; pass < formatter->Passes(); ++pass) {
             const bool last = pass + 1 == formatter->Passes();
             formatter->BeginPass(pass);
             try {
-                session.Walk(*formatter);
+                session.Walk(visitor);
             } catch (const CException& failure) {  // what was made before it stays
                 if (!last) continue;  // the next walk ends at the same record
                 EndAfterFailure(*formatter, writer, failure);

@@ -1,7 +1,8 @@
-// Which format an export writes (output/formats.h says what each is), and the settings of
-// the csv format.
+// Which format an export writes (output/formats.h says what each is), the settings of the
+// csv format, and the period of the data records kept.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -13,7 +14,14 @@ struct ExportOptions {
     char delimiter = ',';
     bool header = true;
     bool byteOrderMark = false;
+    // Every format but legacy: the first and the last day number kept, both included
+    // (DayNumberOfDate of decode/exact_values.h); none for an open end.
+    std::optional<std::int64_t> fromDay;
+    std::optional<std::int64_t> toDay;
 };
+
+// Whether the export keeps only the data records of a period.
+inline bool HasPeriod(const ExportOptions& options) { return options.fromDay || options.toDay; }
 
 // Whether `c` may separate the fields of the csv format: any ASCII character but NUL, a
 // double quote, CR and LF.

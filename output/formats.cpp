@@ -20,6 +20,7 @@ std::span<const FormatRow> ExportFormats() {
             .chosenByExtension = false,  // the handheld's own CSV only when asked for
             .saveType = SaveType{"Comma Separated Value File", "*.CSV"},
             .csvOptions = false,
+            .periodOptions = false,  // the Windows program's export, always whole
             .helpLines = {"the Windows program's CSV, a header line with the track names,",
                           "then one line per live data record, CR LF; reals cut to four",
                           "decimals, whole hours blank, local dates, as the handheld shows"},
@@ -33,6 +34,7 @@ std::span<const FormatRow> ExportFormats() {
             // A spreadsheet program takes a UTF-8 file without the mark for its legacy code page.
             .saveType = SaveType{"CSV for spreadsheets, UTF-8 (*.csv)", "*.csv", true},
             .csvOptions = true,
+            .periodOptions = true,
             .helpLines = {"standard CSV in UTF-8: a header line 'date' and the track keys,",
                           "calendar dates (YYYY-MM-DD), exact values, empty fields for",
                           "values not set; --delimiter=C another delimiter than ',',",
@@ -46,6 +48,7 @@ std::span<const FormatRow> ExportFormats() {
             .chosenByExtension = true,
             .saveType = SaveType{"JSON (*.json)", "*.json"},
             .csvOptions = false,
+            .periodOptions = true,
             .helpLines = {"one JSON object: the database, the summary, the tracks, records"},
             .makeFormatter = MakeJsonFormatter,
         },
@@ -56,6 +59,7 @@ std::span<const FormatRow> ExportFormats() {
             .chosenByExtension = true,
             .saveType = std::nullopt,
             .csvOptions = false,
+            .periodOptions = true,
             .helpLines = {"one JSON object per data record and line"},
             .makeFormatter = MakeNdjsonFormatter,
         },
@@ -66,6 +70,7 @@ std::span<const FormatRow> ExportFormats() {
             .chosenByExtension = true,
             .saveType = SaveType{"Web page with charts (*.html)", "*.html"},
             .csvOptions = false,
+            .periodOptions = true,
             .helpLines = {"one web page: a chart of every track and the data table, self-",
                           "contained (no script, nothing fetched), for the screen and print"},
             .makeFormatter = MakeHtmlFormatter,

@@ -34,6 +34,7 @@ struct FormatRow {
     bool chosenByExtension;                    // an OUT of one of its extensions asks for it
     std::optional<SaveType> saveType;          // none: the save dialog does not offer it
     bool csvOptions;                           // --delimiter, --no-header and --bom apply to it
+    bool periodOptions;                        // --from and --to apply to it
     std::vector<std::string_view> helpLines;   // what the tool's help says of it, a line each
     FormatterFactory makeFormatter;
 };

@@ -53,7 +53,8 @@ tr.gap td{color:#666;font-style:italic}
 
 class HtmlFormatter : public ExportFormatter {
 public:
-    HtmlFormatter(const DatabaseSession& session, PieceWriter& out) : m_session(session), m_out(out) {}
+    HtmlFormatter(const ExportOptions& options, const DatabaseSession& session, PieceWriter& out)
+        : m_options(options), m_session(session), m_out(out) {}
 
     int Passes() const override { return 2; }
     void BeginPass(int pass) override {
@@ -139,6 +140,11 @@ private:
         const std::string path = m_session.Path();
         const std::size_t slash = path.find_last_of("/\\");
         fact("File", HtmlEscaped(ValidUtf8(slash == std::string::npos ? path : path.substr(slash + 1))));
+        if (HasPeriod(m_options)) {  // the records and dates below are the period's
+            const std::string from = m_options.fromDay ? DateOfDayNumber(*m_options.fromDay) : "";
+            const std::string to = m_options.toDay ? DateOfDayNumber(*m_options.toDay) : "";
+            fact("Period", from.empty() ? "to " + to : to.empty() ? "from " + from : from + " to " + to);
+        }
         fact("Records", std::to_string(m_records) + (m_records == 1 ? " data record, " : " data records, ") +
                             std::to_string(m_deleted) + " deleted");
         fact("First record", m_days.any ? CalendarDate(m_days.first) : "none");
@@ -183,6 +189,7 @@ private:
         m_out.Append("</tbody></table></details>\n");
     }
 
+    const ExportOptions m_options;
     const DatabaseSession& m_session;
     PieceWriter& m_out;
     int m_pass = 0;
@@ -201,7 +208,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const ExportOptions&, const DatabaseSession& session,
+std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const ExportOptions& options, const DatabaseSession& session,
                                                    PieceWriter& out) {
-    return std::make_unique<HtmlFormatter>(session, out);
+    return std::make_unique<HtmlFormatter>(options, session, out);
 }

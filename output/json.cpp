@@ -2,6 +2,7 @@
 //
 // json: one object, a member or a record to a line:
 //   {"database":{"name":...,"version":...,"created":...,"modified":...,"lastBackup":...},
+//   ["period":{"from":"YYYY-MM-DD"|null,"to":"YYYY-MM-DD"|null},]  (only with a period)
 //   "summary":{"recordCount":...,"trackCount":...,"ninerCount":...},
 //   "tracks":[{"key":...,"name":...,"type":...[,"choices":[...]]},...],
 //   "records":[
@@ -42,11 +43,18 @@ std::string Choices(const CorvelDefinitions& definitions, std::uint32_t list) {
 
 class JsonFormatter : public ExportFormatter {
 public:
-    JsonFormatter(const DatabaseSession& session, PieceWriter& out, bool linesOnly)
-        : m_session(session), m_out(out), m_linesOnly(linesOnly) {}
+    JsonFormatter(const ExportOptions& options, const DatabaseSession& session, PieceWriter& out, bool linesOnly)
+        : m_options(options), m_session(session), m_out(out), m_linesOnly(linesOnly) {}
 
     void Begin() override {
-        if (!m_linesOnly) WriteJsonDatabase(m_session.Header(), m_out);
+        if (m_linesOnly) return;
+        WriteJsonDatabase(m_session.Header(), m_out);
+        if (HasPeriod(m_options)) {
+            const auto end = [](const std::optional<std::int64_t>& day) {
+                return day ? "\"" + DateOfDayNumber(*day) + "\"" : std::string("null");
+            };
+            m_out.Append("\"period\":{\"from\":" + end(m_options.fromDay) + ",\"to\":" + end(m_options.toDay) + "},\n");
+        }
     }
     // Past records 0 and 1: the keys of the tracks in force, and for json the summary and
     // the tracks.
@@ -103,6 +111,7 @@ public:
     }
 
 private:
+    const ExportOptions m_options;
     const DatabaseSession& m_session;
     PieceWriter& m_out;
     const bool m_linesOnly;  // ndjson
@@ -141,12 +150,12 @@ void WriteJsonTracks(const CorvelSummary& summary, const CorvelDefinitions& defi
     out.Append(tracks.empty() ? "]" : "\n]");
 }
 
-std::unique_ptr<ExportFormatter> MakeJsonFormatter(const ExportOptions&, const DatabaseSession& session,
+std::unique_ptr<ExportFormatter> MakeJsonFormatter(const ExportOptions& options, const DatabaseSession& session,
                                                    PieceWriter& out) {
-    return std::make_unique<JsonFormatter>(session, out, false);
+    return std::make_unique<JsonFormatter>(options, session, out, false);
 }
 
-std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const ExportOptions&, const DatabaseSession& session,
+std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const ExportOptions& options, const DatabaseSession& session,
                                                      PieceWriter& out) {
-    return std::make_unique<JsonFormatter>(session, out, true);
+    return std::make_unique<JsonFormatter>(options, session, out, true);
 }

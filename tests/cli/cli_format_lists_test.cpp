@@ -102,17 +102,32 @@ TEST(FormatLists, TheToolWritesWhatTheNameAsksFor) {
     EXPECT_TRUE(test_support::ReadWholeFile(csv) == asked);
 }
 
-// Each csv option is taken with exactly the formats whose rows say it applies.
-TEST(FormatLists, CsvOptionsGoWithTheFormatsThatTakeThem) {
+// Each csv option and each end of a period is taken with exactly the formats whose rows
+// say it applies.
+TEST(FormatLists, FormatOptionsGoWithTheFormatsThatTakeThem) {
+    struct Case {
+        std::string_view option;
+        bool FormatRow::*applies;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"--delimiter=;", &FormatRow::csvOptions, "--delimiter, --no-header and --bom need --format=csv"},
+        {"--no-header", &FormatRow::csvOptions, "--delimiter, --no-header and --bom need --format=csv"},
+        {"--bom", &FormatRow::csvOptions, "--delimiter, --no-header and --bom need --format=csv"},
+        {"--from=2026-06-01", &FormatRow::periodOptions,
+         "--from and --to need --format=csv, --format=json, --format=ndjson or --format=html"},
+        {"--to=2026-06-30", &FormatRow::periodOptions,
+         "--from and --to need --format=csv, --format=json, --format=ndjson or --format=html"},
+    };
     for (const FormatRow& row : ExportFormats()) {
         const std::string format = "--format=" + std::string(row.name);
-        for (const std::string_view option : {"--delimiter=;", "--no-header", "--bom"}) {
-            SCOPED_TRACE(format + " " + std::string(option));
-            const auto problem = Problem({"export", option, format, "a", "b"});
-            if (row.csvOptions) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(format + " " + std::string(c.option));
+            const auto problem = Problem({"export", c.option, format, "a", "b"});
+            if (row.*c.applies) {
                 EXPECT_EQ(problem, std::nullopt);
             } else {
-                EXPECT_EQ(problem, "--delimiter, --no-header and --bom need --format=csv");
+                EXPECT_EQ(problem, c.problem);
             }
         }
     }

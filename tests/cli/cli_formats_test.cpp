@@ -54,6 +54,12 @@ TEST(CliFormats, UsageErrors) {
         {{"--no-heder"}, "unknown option '--no-heder'; did you mean '--no-header'?\n"},
         {{"--verison"}, "unknown option '--verison'; did you mean '--version'?\n"},
         {{"--format=csv", "CorvelDB.pdb"}, "export takes FILE and OUT"},
+        {{"--from=2026-6-1"}, "mavrix-cli: --from takes a date YYYY-MM-DD, not '2026-6-1'\n"},
+        {{"--to=2026-02-30"}, "mavrix-cli: --to takes a date YYYY-MM-DD, not '2026-02-30'\n"},
+        {{"--from", "June"}, "mavrix-cli: --from takes a date YYYY-MM-DD, not 'June'\n"},
+        {{"--from=2026-07-01", "--to=2026-06-01"}, "mavrix-cli: --from 2026-07-01 comes after --to 2026-06-01\n"},
+        {{"--format=legacy", "--to=2026-06-30"}, "--from and --to need --format=csv, --format=json"},
+        {{"--from=2026-06-01", "--output-dir=out", "--format=legacy", "a.pdb"}, "--from and --to need"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"export"};
@@ -123,6 +129,41 @@ print('ok')
     const int status = std::system(("python3 " + test_support::ShellQuote(script) + " " +
                                     test_support::ShellQuote(dir.path()) + " >" + test_support::ShellQuote(result) +
                                     " 2>&1")
+                                       .c_str());
+    EXPECT_EQ(status, 0) << ReadWholeFile(result);
+    EXPECT_EQ(ReadWholeFile(result), "ok\n");
+}
+
+// A period in a single and in a batch export: Python's json module reads "period" right
+// after "database", and only the records of the period.
+TEST(CliFormats, AJsonParserReadsThePeriodBack) {
+    test_support::TempDir dir;
+    const std::string sample = MAVRIX_SOURCE_DIR "/examples/CorvelDB.pdb";
+    const std::string single = dir.File("single.json");
+    const auto written = RunCli({"export", "--from=2026-06-10", sample, single});
+    ASSERT_EQ(written.status, 0) << written.err;
+    const auto batch = RunCli({"export", "--format=json", "--to", "2026-06-20", "--from=2026-06-10",
+                               "--output-dir=" + dir.File("out"), sample});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    const std::string script = dir.Write("read.py", [] {
+        const std::string text = R"(import json, sys
+def check(path, period):
+    with open(path, encoding='utf-8') as f:
+        document = json.load(f)
+    assert list(document)[:3] == ['database', 'period', 'summary'], list(document)
+    assert document['period'] == period, document['period']
+    dates = [record['date'] for record in document['records']]
+    assert dates and all(period['from'] <= date <= (period['to'] or '9999-12-31') for date in dates), dates
+check(sys.argv[1], {'from': '2026-06-10', 'to': None})
+check(sys.argv[2], {'from': '2026-06-10', 'to': '2026-06-20'})
+print('ok')
+)";
+        return Bytes(text.begin(), text.end());
+    }());
+    const std::string result = dir.File("result.txt");
+    const int status = std::system(("python3 " + test_support::ShellQuote(script) + " " + test_support::ShellQuote(single) +
+                                    " " + test_support::ShellQuote(dir.File("out/CorvelDB.json")) + " >" +
+                                    test_support::ShellQuote(result) + " 2>&1")
                                        .c_str());
     EXPECT_EQ(status, 0) << ReadWholeFile(result);
     EXPECT_EQ(ReadWholeFile(result), "ok\n");
