@@ -20,7 +20,7 @@ struct OptionRow {
 };
 constexpr OptionRow kOptions[] = {
     {"--format", true}, {"--delimiter", true}, {"--no-header", false}, {"--bom", false},
-    {"--from", true}, {"--to", true}, {"--output-dir", true},
+    {"--from", true}, {"--to", true}, {"--output-dir", true}, {"--output", true},
 };
 
 const OptionRow* OptionNamed(std::string_view name) {
@@ -106,9 +106,13 @@ struct FormatOnlyOptions {
     bool period = false;  // --from, --to
 };
 
-// Applies an option of `export`; the problem, or nothing.
+// Applies an option of `export` or `merge`; the problem, or nothing.
 std::optional<std::string> ApplyExportOption(const Option& option, Arguments& parsed, FormatOnlyOptions& given) {
     const std::string& value = option.value.value_or("");
+    const bool merge = parsed.command == Command::merge;
+    if (option.name == (merge ? "--output-dir" : "--output")) {
+        return std::string(merge ? "merge" : "export") + " takes no option '" + option.name + "'";
+    }
     if (option.name == "--format") {
         const auto format = ExportFormatNamed(value);
         if (!format) return "unknown format '" + value + "' (" + FormatNames() + ")";
@@ -134,6 +138,9 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
     } else if (option.name == "--output-dir") {
         if (value.empty()) return "--output-dir needs a folder";
         parsed.outputFolder = value;
+    } else if (option.name == "--output") {
+        if (value.empty()) return "--output needs a file name, or - for standard output";
+        parsed.outputFile = value;
     } else {
         return "unknown option '" + option.name + "' for export";
     }
@@ -143,7 +150,9 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
 // Without --format, OUT's name decides, and csv serves standard output, any other name
 // and a batch. A --format that OUT's name contradicts is written as asked, with a warning.
 void ChooseFormat(Arguments& parsed) {
-    const std::string* out = parsed.outputFolder || parsed.files.size() < 2 ? nullptr : &parsed.files[1];
+    const std::string* out = parsed.command == Command::merge ? &*parsed.outputFile
+                             : parsed.outputFolder || parsed.files.size() < 2 ? nullptr
+                                                                                : &parsed.files[1];
     const bool named = out != nullptr && *out != "-";
     const std::optional<ExportFormat> byName = named ? FormatOfFileName(*out) : std::nullopt;
     if (!parsed.formatGiven) {
@@ -159,6 +168,7 @@ void ChooseFormat(Arguments& parsed) {
 std::optional<Command> CommandNamed(std::string_view name) {
     if (name == "report") return Command::report;
     if (name == "export") return Command::exportData;
+    if (name == "merge") return Command::merge;
     if (name == "check") return Command::check;
     if (name == "info") return Command::info;
     if (name == "help") return Command::help;
@@ -179,6 +189,9 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
             parsed.help = true;
         } else if (arg == "-V" || arg == "--version") {
             parsed.version = true;
+        } else if (arg == "-o") {  // merge's --output, as such tools spell it
+            if (index + 1 == args.size()) return "-o needs a value";
+            options.push_back({"--output", std::string(args[++index])});
         } else if (arg.substr(0, 2) != "--") {
             return "unknown option '" + std::string(arg) + "'";
         } else {
@@ -205,7 +218,7 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
     if (parsed.help) return std::nullopt;  // the command's help, whatever else was given
 
     if (parsed.command == Command::info) return ApplyInfoOptions(options, parsed);
-    if (parsed.command != Command::exportData && !options.empty()) {
+    if (parsed.command != Command::exportData && parsed.command != Command::merge && !options.empty()) {
         return positionals.front() + " takes no option '" + options.front().name + "'";
     }
     FormatOnlyOptions given;
@@ -218,6 +231,9 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
     }
     const auto formatOptionsFit = [&]() -> std::optional<std::string> {
         const FormatRow& row = FormatRowOf(parsed.options.format);
+        if (parsed.command == Command::merge && !row.merges) {
+            return "merge writes " + MergeFormatNames() + ", not " + std::string(row.name) + ": it has no room for the sources";
+        }
         if (given.csv && !row.csvOptions) return "--delimiter, --no-header and --bom need " + CsvOptionFormats();
         if (given.period && !row.periodOptions) return "--from and --to need " + PeriodOptionFormats();
         return std::nullopt;
@@ -232,6 +248,12 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
         case Command::exportData:
             if (parsed.outputFolder && parsed.files.empty()) return "export --output-dir takes one FILE or more";
             if (!parsed.outputFolder && parsed.files.size() != 2) return "export takes FILE and OUT";
+            ChooseFormat(parsed);
+            if (auto problem = formatOptionsFit()) return problem;
+            break;
+        case Command::merge:
+            if (parsed.files.empty()) return "merge takes one FILE or more";
+            if (!parsed.outputFile) return "merge needs --output=OUT (- for standard output)";
             ChooseFormat(parsed);
             if (auto problem = formatOptionsFit()) return problem;
             break;

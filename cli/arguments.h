@@ -11,7 +11,7 @@
 
 #include "output/export_options.h"
 
-enum class Command { none, report, exportData, check, info, help };
+enum class Command { none, report, exportData, merge, check, info, help };
 
 // What info writes: a layout for people, or the json export's head.
 enum class InfoFormat { text, json };
@@ -25,6 +25,7 @@ struct Arguments {
     bool formatGiven = false;                 // --format; without it, OUT's name decides
     std::optional<std::string> warning;       // a line for standard error before the command runs
     std::optional<std::string> outputFolder;  // export --output-dir
+    std::optional<std::string> outputFile;    // merge --output or -o
     InfoFormat infoFormat = InfoFormat::text;  // info --format
     std::vector<std::string> files;
 };
@@ -32,5 +33,5 @@ struct Arguments {
 // The arguments after the program's name; the problem of a usage error, or nothing.
 std::optional<std::string> ParseArguments(std::span<const std::string_view> args, Arguments& parsed);
 
-// "report", "export", "check", "info", "help".
+// "report", "export", "merge", "check", "info", "help".
 std::optional<Command> CommandNamed(std::string_view name);

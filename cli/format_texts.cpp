@@ -26,6 +26,14 @@ std::string FormatNames() {
     return InWords(names);
 }
 
+std::string MergeFormatNames() {
+    std::vector<std::string> names;
+    for (const FormatRow& row : ExportFormats()) {
+        if (row.merges) names.emplace_back(row.name);
+    }
+    return InWords(names);
+}
+
 std::string FormatsByExtension() {
     std::vector<std::string> choices;
     for (const FormatRow& row : ExportFormats()) {

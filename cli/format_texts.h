@@ -7,6 +7,9 @@
 // Every format's name, in the table's order: "legacy, csv, json, ndjson or html".
 std::string FormatNames();
 
+// The names of the formats that a merge writes: "csv, json, ndjson or html".
+std::string MergeFormatNames();
+
 // Which format each extension of OUT asks for: ".csv csv, .json json, .ndjson or .jsonl
 // ndjson, .html or .htm html".
 std::string FormatsByExtension();

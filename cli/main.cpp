@@ -10,6 +10,7 @@
 #include "cli/check_command.h"
 #include "cli/export_command.h"
 #include "cli/info_command.h"
+#include "cli/merge_command.h"
 #include "cli/messages.h"
 #include "cli/report_command.h"
 #include "cli/usage.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
             DatabaseSession session;
             return RunExport(session, parsed.files[0], parsed.files[1], parsed.options);
         }
+        case Command::merge:
+            return RunMerge(parsed.files, *parsed.outputFile, parsed.options);
         case Command::check:
             return RunCheck(parsed.files);
         case Command::info:

@@ -12,6 +12,7 @@ constexpr const char* kToolHelp =
     "Usage: mavrix-cli report FILE\n"
     "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] FILE OUT\n"
     "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] --output-dir=DIR FILE...\n"
+    "       mavrix-cli merge [--format=F] [CSV OPTIONS] [PERIOD] --output=OUT FILE...\n"
     "       mavrix-cli check FILE...\n"
     "       mavrix-cli info [--format=text|json] FILE...\n"
     "       mavrix-cli help [COMMAND] | -h | --help | -V | --version\n"
@@ -25,6 +26,9 @@ constexpr const char* kToolHelp =
     "                    only the data records of those days and between, not for legacy\n"
     "  export --output-dir=DIR FILE...\n"
     "                    one output per FILE into DIR, named after FILE\n"
+    "  merge --output=OUT FILE...\n"
+    "                    one timeline of the data records of several backups, each\n"
+    "                    record once, with the backup it came from (-o OUT too)\n"
     "  check FILE...     say whether each FILE is a sound Corvel database, a damaged one\n"
     "                    or none at all, and why\n"
     "  info FILE...      show what each FILE holds, without its records: the header, the\n"
@@ -89,6 +93,35 @@ constexpr const char* kExportHelpEnd =
     "Exit status: 0 on success; 1 when reading or writing failed, or any FILE of a batch;\n"
     "2 for a usage error.\n";
 
+constexpr const char* kMergeHelp =
+    "Usage: mavrix-cli merge [--format=F] [CSV OPTIONS] [PERIOD] --output=OUT FILE...\n"
+    "\n"
+    "Merges the data records of the backups FILE... (one or more) into one timeline and\n"
+    "writes it to OUT, which is replaced whole or not at all (- for standard output) and\n"
+    "may not be one of the FILEs. Each record comes once, with the backup it came from:\n"
+    "the newest backup (the latest modification, then the latest backup time, then the\n"
+    "last on the command line) ranks first; a record is the same in two backups by its\n"
+    "unique id, date and how many earlier records of its backup have both, and a record\n"
+    "restored under a new id by its date and values; an id deleted in a newer backup\n"
+    "drops the record from the older ones. Where two backups hold a record with other\n"
+    "values, the higher-ranked copy stays.\n"
+    "\n"
+    "One line per FILE on standard error: FILE: N records, T taken, S same, C changed,\n"
+    "D duplicates, X deleted. A FILE that cannot be read is named with its reason and the\n"
+    "others are merged; one that shares no record with the others gets a warning.\n"
+    "\n"
+    "  --format=F        ";
+// Then the formats that merge (MergeFormatNames), then:
+constexpr const char* kMergeHelpEnd =
+    "\n"
+    "                    without it, OUT's extension decides as for export; csv for -\n"
+    "  --output=OUT, -o OUT\n"
+    "                    where the timeline goes\n"
+    "  --delimiter=C, --no-header, --bom, --from=DATE, --to=DATE  as for export\n"
+    "\n"
+    "Exit status: 0 on success; 1 when a FILE could not be read (OUT is still written from\n"
+    "the others) or OUT could not be written; 2 for a usage error.\n";
+
 constexpr const char* kCheckHelp =
     "Usage: mavrix-cli check FILE...\n"
     "\n"
@@ -125,7 +158,7 @@ constexpr const char* kInfoHelp =
 constexpr const char* kHelpHelp =
     "Usage: mavrix-cli help [COMMAND]\n"
     "\n"
-    "Shows the help of mavrix-cli, or of COMMAND (report, export, check, info, help).\n";
+    "Shows the help of mavrix-cli, or of COMMAND (report, export, merge, check, info, help).\n";
 
 // `text` in lines of at most kWidth columns, each after `indent`.
 std::string Wrapped(const std::string& text, const std::string& indent) {
@@ -160,6 +193,8 @@ std::string HelpText(Command command) {
                                "; csv for -, any other name and --output-dir",
                            std::string(20, ' ')) +
                    kExportHelpEnd;
+        case Command::merge:
+            return kMergeHelp + MergeFormatNames() + kMergeHelpEnd;
         case Command::check:
             return kCheckHelp;
         case Command::info:

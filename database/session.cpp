@@ -57,7 +57,7 @@ void DatabaseSession::Walk(RecordVisitor& visitor) {
                 visitor.OnDefinitions(m_summary, m_definitions);
             } else {
                 ReadBlock(m_file, DataRecordReadSize(m_definitions), record);
-                visitor.OnDataRecord(decoder.Decode(record, m_summary, m_definitions), m_definitions);
+                visitor.OnDataRecord(decoder.Decode(record, m_summary, m_definitions, entry.uniqueID), m_definitions);
             }
             if (index == 1) beginData();
         }

@@ -54,6 +54,10 @@ char* WriteRealExactly(char* at, float value);
 char* WriteUtf8(char* at, std::string_view windows1252);
 std::string Utf8(std::string_view windows1252);
 
+// `bytes` as valid UTF-8: each byte that does not begin or continue a well-formed sequence
+// becomes U+FFFD. For texts of unknown encoding, such as a file name or a system message.
+std::string ValidUtf8(std::string_view bytes);
+
 // Whether WriteUtf8 makes a C1 control (U+0080 to U+009F) of a byte: those five bytes.
 bool BecomesC1Control(char windows1252);
 

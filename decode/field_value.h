@@ -97,10 +97,17 @@ class DataRecord {
 public:
     // Every place starts inside `bytes` or at its end.
     DataRecord(std::span<const std::uint8_t> bytes, std::span<const FieldPlace> places,
-               const CorvelDefinitions& definitions)
-        : m_bytes(bytes), m_places(places), m_definitions(&definitions) {}
+               const CorvelDefinitions& definitions, std::uint32_t uniqueID = 0, std::uint32_t source = 0)
+        : m_bytes(bytes), m_places(places), m_definitions(&definitions), m_uniqueID(uniqueID), m_source(source) {}
 
     std::uint32_t DayNumber() const { return ByteCursor(m_bytes).U32(); }
+    // The 24-bit unique id of the record's entry.
+    std::uint32_t UniqueID() const { return m_uniqueID; }
+    // Which database the record comes from: 0 for a walk of one database, the input's index
+    // for a merged timeline (database/timeline.h).
+    std::uint32_t Source() const { return m_source; }
+    // The record's bytes as read, from the day number on.
+    std::span<const std::uint8_t> Bytes() const { return m_bytes; }
     std::size_t ValueCount() const { return m_places.size(); }
     FieldValue Value(std::size_t index) const {
         const FieldPlace& place = m_places[index];
@@ -111,6 +118,8 @@ private:
     std::span<const std::uint8_t> m_bytes;
     std::span<const FieldPlace> m_places;
     const CorvelDefinitions* m_definitions;
+    std::uint32_t m_uniqueID;
+    std::uint32_t m_source;
 };
 
 // Makes the DataRecord of each record's bytes with the summary and definitions in force:
@@ -122,7 +131,7 @@ class DataRecordDecoder {
 public:
     void Invalidate() { m_valid = false; }
     DataRecord Decode(std::span<const std::uint8_t> record, const CorvelSummary& summary,
-                      const CorvelDefinitions& definitions);
+                      const CorvelDefinitions& definitions, std::uint32_t uniqueID = 0);
 
 private:
     std::span<const FieldPlace> m_fields;

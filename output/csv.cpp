@@ -2,15 +2,19 @@
 // data record with the date and each value, every line ended by CR LF, in UTF-8. A field
 // holding the delimiter, a double quote, a CR or an LF, or beginning or ending with a
 // blank, is put between double quotes with each inner double quote doubled: the dates and
-// the header word "date" too, so that any delimiter keeps every column in place.
+// the header word "date" too, so that any delimiter keeps every column in place. A merged
+// timeline adds a last column "source": the path of the record's backup.
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/csv_quoting.h"
 #include "decode/exact_values.h"
 #include "output/formatter.h"
 #include "output/track_keys.h"
+#include "database/timeline.h"
 
 namespace {
 
@@ -21,8 +25,8 @@ constexpr std::size_t kMaxFieldSize = 2 + 2 * kMaxExactValueSize;
 class CsvFormatter : public ExportFormatter {
 public:
     // What is in force comes with the walk's events: the session itself is not needed.
-    CsvFormatter(const ExportOptions& options, const DatabaseSession&, PieceWriter& out)
-        : m_options(options), m_out(out) {
+    CsvFormatter(const ExportOptions& options, const ExportSubject& subject, PieceWriter& out)
+        : m_options(options), m_out(out), m_merged(subject.timeline != nullptr) {
         m_special.fill(false);
         for (const char c : {options.delimiter, '"', '\r', '\n'}) m_special[static_cast<unsigned char>(c)] = true;
         // Numbers, times and true/false need a look only when the delimiter can be one of
@@ -30,6 +34,12 @@ public:
         m_checkEveryValue = std::string_view("0123456789+-.:eEtrufals").find(options.delimiter) != std::string_view::npos;
         // Dates (YYYY-MM-DD) likewise.
         m_checkDates = std::string_view("0123456789-").find(options.delimiter) != std::string_view::npos;
+        if (m_merged) {
+            for (const TimelineSource& source : subject.timeline->Sources()) {
+                m_sources.push_back(QuotedIfNeeded(ValidUtf8(source.path)));
+                m_sourceRoom = std::max(m_sourceRoom, 1 + m_sources.back().size());
+            }
+        }
     }
 
     void Begin() override {
@@ -40,13 +50,14 @@ public:
         if (m_options.header) WriteHeader(summary, definitions);
         // Most databases hold no choice text that needs quotes: their values then get no
         // look at all.
-        m_quoteChoices = definitions.AnyChoiceText([this](std::string_view text) {
+        // A merged timeline's values keep the texts of their own backups' lists.
+        m_quoteChoices = m_merged || definitions.AnyChoiceText([this](std::string_view text) {
             return NeedsQuotes(text.data(), text.data() + text.size());
         });
     }
 
     void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
-        char* const line = m_out.Room(16 + record.ValueCount() * (1 + kMaxFieldSize) + 2);
+        char* const line = m_out.Room(16 + record.ValueCount() * (1 + kMaxFieldSize) + m_sourceRoom + 2);
         char* at = line;
         if (const auto date = m_dates.Text(record.DayNumber())) {
             char* const field = at;
@@ -59,6 +70,10 @@ public:
             const bool look = m_checkEveryValue || (m_quoteChoices && text.kind == ExactKind::text);
             at = look ? QuoteIfNeeded(at, text.end) : text.end;
         }
+        if (m_merged && record.Source() < m_sources.size()) {
+            *at++ = m_options.delimiter;
+            at = std::copy(m_sources[record.Source()].begin(), m_sources[record.Source()].end(), at);
+        }
         // A line with no field text would be an empty line, which RFC 4180 readers drop:
         // the row's one empty field is written quoted.
         if (at == line) at = std::copy_n("\"\"", 2, at);
@@ -67,8 +82,8 @@ public:
 
 private:
     void WriteHeader(const CorvelSummary& summary, const CorvelDefinitions& definitions) {
-        const std::vector<KeyedTrack> tracks = KeyTracks(summary, definitions);
-        std::size_t room = 2 + 2 * 4 + 2;
+        const std::vector<KeyedTrack> tracks = KeyTracks(summary, definitions, m_merged);
+        std::size_t room = 2 + 2 * 4 + 2 + (m_merged ? 1 + 2 + 2 * 6 : 0);
         for (const KeyedTrack& track : tracks) room += 1 + 2 + 2 * track.key.size();
         char* const first = m_out.Room(room);
         char* at = QuoteIfNeeded(first, std::copy_n("date", 4, first));
@@ -77,12 +92,24 @@ private:
             char* const field = at;
             at = QuoteIfNeeded(field, std::copy(track.key.begin(), track.key.end(), field));
         }
+        if (m_merged) {
+            *at++ = m_options.delimiter;
+            char* const field = at;
+            at = QuoteIfNeeded(field, std::copy_n("source", 6, field));
+        }
         EndLine(at);
     }
 
     // Quotes the field from `start` to `end` when it needs quotes; returns its new end.
     // Room for the quoted form lies after `start`.
     char* QuoteIfNeeded(char* start, char* end) const { return NeedsQuotes(start, end) ? QuoteField(start, end) : end; }
+
+    std::string QuotedIfNeeded(std::string text) const {
+        const std::size_t size = text.size();
+        text.resize(2 + 2 * size);
+        text.resize(static_cast<std::size_t>(QuoteIfNeeded(text.data(), text.data() + size) - text.data()));
+        return text;
+    }
 
     static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -105,11 +132,14 @@ private:
     bool m_checkEveryValue = false;
     bool m_checkDates = false;
     bool m_quoteChoices = false;  // some choice text in force needs quotes
+    const bool m_merged;
+    std::vector<std::string> m_sources;  // a merged timeline's source fields, by source
+    std::size_t m_sourceRoom = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<ExportFormatter> MakeCsvFormatter(const ExportOptions& options, const DatabaseSession& session,
+std::unique_ptr<ExportFormatter> MakeCsvFormatter(const ExportOptions& options, const ExportSubject& subject,
                                                   PieceWriter& out) {
-    return std::make_unique<CsvFormatter>(options, session, out);
+    return std::make_unique<CsvFormatter>(options, subject, out);
 }

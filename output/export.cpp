@@ -1,11 +1,14 @@
 #include "output/export.h"
 
 #include <exception>
+#include <span>
+#include <vector>
 #include <new>
 
 #include "decode/exact_values.h"
 #include "output/formats.h"
 #include "output/formatter.h"
+#include "database/timeline.h"
 
 const char* ExportOutcomeMessage(ExportOutcome outcome) {
     switch (outcome) {
@@ -21,9 +24,9 @@ const char* ExportOutcomeMessage(ExportOutcome outcome) {
     return nullptr;
 }
 
-std::unique_ptr<ExportFormatter> MakeFormatter(const ExportOptions& options, const DatabaseSession& session,
+std::unique_ptr<ExportFormatter> MakeFormatter(const ExportOptions& options, const ExportSubject& subject,
                                                PieceWriter& out) {
-    return FormatRowOf(options.format).makeFormatter(options, session, out);
+    return FormatRowOf(options.format).makeFormatter(options, subject, out);
 }
 
 namespace {
@@ -69,10 +72,14 @@ private:
 
 }  // namespace
 
-bool WriteExport(DatabaseSession& session, const ExportOptions& options, ByteSink& out) {
+namespace {
+
+// Writes the export of `subject`, whose records `walk` visits, to `out`.
+bool WriteSubject(const ExportSubject& subject, const std::function<void(RecordVisitor&)>& walk,
+                  const ExportOptions& options, ByteSink& out) {
     try {
         PieceWriter writer(out);
-        const std::unique_ptr<ExportFormatter> formatter = MakeFormatter(options, session, writer);
+        const std::unique_ptr<ExportFormatter> formatter = MakeFormatter(options, subject, writer);
         PeriodFilter period(options, *formatter);
         RecordVisitor& visitor = HasPeriod(options) ? static_cast<RecordVisitor&>(period) : *formatter;
         formatter->Begin();
@@ -80,7 +87,7 @@ bool WriteExport(DatabaseSession& session, const ExportOptions& options, ByteSin
             const bool last = pass + 1 == formatter->Passes();
             formatter->BeginPass(pass);
             try {
-                session.Walk(visitor);
+                walk(visitor);
             } catch (const CException& failure) {  // what was made before it stays
                 if (!last) continue;  // the next walk ends at the same record
                 EndAfterFailure(*formatter, writer, failure);
@@ -102,18 +109,16 @@ bool WriteExport(DatabaseSession& session, const ExportOptions& options, ByteSin
     return true;
 }
 
-bool WriteExport(DatabaseSession& session, const ExportOptions& options, std::FILE* out) {
-    StreamSink sink(out);
-    return WriteExport(session, options, sink);
-}
-
-ExportResult Export(DatabaseSession& session, const std::string& path, const ExportOptions& options,
-                    ExportGuard* guard, ReplacingFile::Target target) {
+// Writes `write`'s bytes as the new version of the file at `path`; `databases` are the
+// files read, `changed` tells whether one changed while it was read.
+ExportResult ReplaceWith(const std::string& path, std::span<const FileStatus> databases,
+                         const std::function<bool(ByteSink&)>& write, const std::function<bool()>& changed,
+                         ExportGuard* guard, ReplacingFile::Target target) {
     ExportGuard unguarded;
     ExportGuard& front = guard != nullptr ? *guard : unguarded;
     ReplacingFile file;
     auto opened = ReplacingFile::OpenResult::couldNotOpen;
-    front.Guard([&] { opened = file.Open(path, session.File().OpenedStatus(), target); }, file);
+    front.Guard([&] { opened = file.Open(path, databases, target); }, file);
     if (opened == ReplacingFile::OpenResult::isTheDatabase) return {ExportOutcome::isTheDatabase, 0};
     if (opened != ReplacingFile::OpenResult::opened) return {ExportOutcome::couldNotOpen, file.Error()};
 
@@ -121,7 +126,7 @@ ExportResult Export(DatabaseSession& session, const std::string& path, const Exp
     std::exception_ptr walkFailure;
     bool written = false;
     try {
-        written = WriteExport(session, options, sink);
+        written = write(sink);
     } catch (const CException&) {  // what was made before it is written
         walkFailure = std::current_exception();
         written = true;
@@ -131,10 +136,47 @@ ExportResult Export(DatabaseSession& session, const std::string& path, const Exp
         return result;
     };
     if (!written) return abandon({ExportOutcome::writeFailed, file.Error()});
-    if (session.File().ChangedSinceOpen()) return abandon({ExportOutcome::databaseChanged, 0});
+    if (changed()) return abandon({ExportOutcome::databaseChanged, 0});
     bool committed = false;
     front.Guard([&] { committed = file.Commit(); }, file);
     if (!committed) return {ExportOutcome::writeFailed, file.Error()};
     if (walkFailure) std::rethrow_exception(walkFailure);
     return {ExportOutcome::written, 0};
+}
+
+}  // namespace
+
+bool WriteExport(DatabaseSession& session, const ExportOptions& options, ByteSink& out) {
+    return WriteSubject({&session, nullptr}, [&](RecordVisitor& visitor) { session.Walk(visitor); }, options, out);
+}
+
+bool WriteExport(DatabaseSession& session, const ExportOptions& options, std::FILE* out) {
+    StreamSink sink(out);
+    return WriteExport(session, options, sink);
+}
+
+bool WriteExport(const Timeline& timeline, const ExportOptions& options, ByteSink& out) {
+    return WriteSubject({nullptr, &timeline}, [&](RecordVisitor& visitor) { timeline.Walk(visitor); }, options, out);
+}
+
+bool WriteExport(const Timeline& timeline, const ExportOptions& options, std::FILE* out) {
+    StreamSink sink(out);
+    return WriteExport(timeline, options, sink);
+}
+
+ExportResult Export(DatabaseSession& session, const std::string& path, const ExportOptions& options,
+                    ExportGuard* guard, ReplacingFile::Target target) {
+    return ReplaceWith(
+        path, std::span(&session.File().OpenedStatus(), 1),
+        [&](ByteSink& sink) { return WriteExport(session, options, sink); },
+        [&] { return session.File().ChangedSinceOpen(); }, guard, target);
+}
+
+ExportResult Export(const Timeline& timeline, const std::string& path, const ExportOptions& options,
+                    ExportGuard* guard) {
+    std::vector<FileStatus> inputs;
+    for (const TimelineSource& source : timeline.Sources()) inputs.push_back(source.status);
+    return ReplaceWith(
+        path, inputs, [&](ByteSink& sink) { return WriteExport(timeline, options, sink); }, [] { return false; },
+        guard, ReplacingFile::Target::asNamed);
 }

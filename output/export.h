@@ -12,6 +12,7 @@
 #include "platform/replacing_file.h"
 #include "output/byte_sink.h"
 #include "database/session.h"
+#include "database/timeline.h"
 #include "output/export_options.h"
 
 // What the caller shows when the export did not run to its end.
@@ -66,3 +67,11 @@ bool WriteExport(DatabaseSession& session, const ExportOptions& options, std::FI
 // device there is refused (a batch's outputs stay in their folder).
 ExportResult Export(DatabaseSession& session, const std::string& path, const ExportOptions& options,
                     ExportGuard* guard = nullptr, ReplacingFile::Target target = ReplacingFile::Target::asNamed);
+
+// The same for a merged timeline, in a format whose row merges: its records with their
+// sources. A target that is one of the timeline's databases is refused (isTheDatabase);
+// the databases were read whole before, so none can change under the export.
+bool WriteExport(const Timeline& timeline, const ExportOptions& options, ByteSink& out);
+bool WriteExport(const Timeline& timeline, const ExportOptions& options, std::FILE* out);
+ExportResult Export(const Timeline& timeline, const std::string& path, const ExportOptions& options,
+                    ExportGuard* guard = nullptr);

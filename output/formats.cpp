@@ -4,11 +4,11 @@
 #include <array>
 
 // Each defined at the end of its format's own file.
-std::unique_ptr<ExportFormatter> MakeLegacyCsvFormatter(const ExportOptions&, const DatabaseSession&, PieceWriter&);
-std::unique_ptr<ExportFormatter> MakeCsvFormatter(const ExportOptions&, const DatabaseSession&, PieceWriter&);
-std::unique_ptr<ExportFormatter> MakeJsonFormatter(const ExportOptions&, const DatabaseSession&, PieceWriter&);
-std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const ExportOptions&, const DatabaseSession&, PieceWriter&);
-std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const ExportOptions&, const DatabaseSession&, PieceWriter&);
+std::unique_ptr<ExportFormatter> MakeLegacyCsvFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
+std::unique_ptr<ExportFormatter> MakeCsvFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
+std::unique_ptr<ExportFormatter> MakeJsonFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
+std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
+std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
 
 std::span<const FormatRow> ExportFormats() {
     // Made on first use: nothing may ask for it before it is there.
@@ -21,6 +21,7 @@ std::span<const FormatRow> ExportFormats() {
             .saveType = SaveType{"Comma Separated Value File", "*.CSV"},
             .csvOptions = false,
             .periodOptions = false,  // the Windows program's export, always whole
+            .merges = false,         // no room for the sources
             .helpLines = {"the Windows program's CSV, a header line with the track names,",
                           "then one line per live data record, CR LF; reals cut to four",
                           "decimals, whole hours blank, local dates, as the handheld shows"},
@@ -35,6 +36,7 @@ std::span<const FormatRow> ExportFormats() {
             .saveType = SaveType{"CSV for spreadsheets, UTF-8 (*.csv)", "*.csv", true},
             .csvOptions = true,
             .periodOptions = true,
+            .merges = true,
             .helpLines = {"standard CSV in UTF-8: a header line 'date' and the track keys,",
                           "calendar dates (YYYY-MM-DD), exact values, empty fields for",
                           "values not set; --delimiter=C another delimiter than ',',",
@@ -49,6 +51,7 @@ std::span<const FormatRow> ExportFormats() {
             .saveType = SaveType{"JSON (*.json)", "*.json"},
             .csvOptions = false,
             .periodOptions = true,
+            .merges = true,
             .helpLines = {"one JSON object: the database, the summary, the tracks, records"},
             .makeFormatter = MakeJsonFormatter,
         },
@@ -60,6 +63,7 @@ std::span<const FormatRow> ExportFormats() {
             .saveType = std::nullopt,
             .csvOptions = false,
             .periodOptions = true,
+            .merges = true,
             .helpLines = {"one JSON object per data record and line"},
             .makeFormatter = MakeNdjsonFormatter,
         },
@@ -71,6 +75,7 @@ std::span<const FormatRow> ExportFormats() {
             .saveType = SaveType{"Web page with charts (*.html)", "*.html"},
             .csvOptions = false,
             .periodOptions = true,
+            .merges = true,
             .helpLines = {"one web page: a chart of every track and the data table, self-",
                           "contained (no script, nothing fetched), for the screen and print"},
             .makeFormatter = MakeHtmlFormatter,

@@ -12,13 +12,13 @@
 
 #include "output/export_options.h"
 
-class DatabaseSession;
 class ExportFormatter;
 class PieceWriter;
+struct ExportSubject;
 
 // Makes a format's formatter (output/formatter.h); it lives in the format's own file.
 using FormatterFactory = std::unique_ptr<ExportFormatter> (*)(const ExportOptions& options,
-                                                              const DatabaseSession& session, PieceWriter& out);
+                                                              const ExportSubject& subject, PieceWriter& out);
 
 // A type of the Windows program's save dialog.
 struct SaveType {
@@ -35,6 +35,7 @@ struct FormatRow {
     std::optional<SaveType> saveType;          // none: the save dialog does not offer it
     bool csvOptions;                           // --delimiter, --no-header and --bom apply to it
     bool periodOptions;                        // --from and --to apply to it
+    bool merges;                               // a merged timeline can be written in it, with each record's source
     std::vector<std::string_view> helpLines;   // what the tool's help says of it, a line each
     FormatterFactory makeFormatter;
 };

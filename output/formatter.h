@@ -8,6 +8,15 @@
 #include "output/piece_writer.h"
 #include "database/record_walk.h"
 
+class Timeline;
+
+// What an export writes: the database of a session, or a timeline merged from several
+// backups (database/timeline.h), whose records name their source. One of the two is set.
+struct ExportSubject {
+    const DatabaseSession* session = nullptr;
+    const Timeline* timeline = nullptr;
+};
+
 class ExportFormatter : public RecordVisitor {
 public:
     // How many walks the format needs; each begins with BeginPass(0, 1, ...).
@@ -20,7 +29,7 @@ public:
 };
 
 // The formatter of `options.format`, made as its row in output/formats.h says, writing to
-// `out`; it reads the header and the summary and definitions in force from `session` as
-// the walk goes.
-std::unique_ptr<ExportFormatter> MakeFormatter(const ExportOptions& options, const DatabaseSession& session,
+// `out`; it reads the header (or the sources) from `subject`, and the summary and
+// definitions in force from the walk's events.
+std::unique_ptr<ExportFormatter> MakeFormatter(const ExportOptions& options, const ExportSubject& subject,
                                                PieceWriter& out);

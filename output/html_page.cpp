@@ -15,6 +15,7 @@
 #include "output/html_text.h"
 #include "output/page_charts.h"
 #include "output/track_keys.h"
+#include "database/timeline.h"
 
 namespace {
 
@@ -51,10 +52,42 @@ tr.gap td{color:#666;font-style:italic}
 @media print{body{max-width:none;margin:0;padding:0;font-size:11pt}@page{margin:12mm}}
 )";
 
+// The last part of a path.
+std::string FileName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The backup that ranks first in a merged timeline: its header names the page.
+const TimelineSource& FirstRanked(const Timeline& timeline) {
+    const std::vector<TimelineSource>& sources = timeline.Sources();
+    return *std::min_element(sources.begin(), sources.end(),
+                             [](const TimelineSource& a, const TimelineSource& b) { return a.rank < b.rank; });
+}
+
+// A merged timeline's backups, in the order given, with what became of their records.
+std::string SourcesTable(const Timeline& timeline) {
+    std::string table =
+        "<table class=\"sources\">\n<caption>The backups merged</caption>\n<thead><tr><th>Backup</th><th>Rank</th>"
+        "<th>Modified</th><th>Last backup</th><th class=\"number\">Records</th><th class=\"number\">Taken</th>"
+        "<th class=\"number\">Same</th><th class=\"number\">Changed</th><th class=\"number\">Duplicates</th>"
+        "<th class=\"number\">Deleted</th><th>Failure</th></tr></thead>\n<tbody>\n";
+    const auto number = [](std::size_t count) { return "<td class=\"number\">" + std::to_string(count) + "</td>"; };
+    for (const TimelineSource& source : timeline.Sources()) {
+        const TimelineCounts& counts = source.counts;
+        table += "<tr><td>" + HtmlEscaped(ValidUtf8(source.path)) + "</td><td>" + std::to_string(source.rank) + "</td><td>" +
+                 UtcTimestamp(source.header.modificationDate).value_or("none") + "</td><td>" +
+                 UtcTimestamp(source.header.lastBackupDate).value_or("none") + "</td>" + number(counts.records) +
+                 number(counts.taken) + number(counts.same) + number(counts.changed) + number(counts.duplicates) +
+                 number(counts.deleted) + "<td>" + HtmlEscaped(ValidUtf8(source.failure.value_or(""))) + "</td></tr>\n";
+    }
+    return table + "</tbody>\n</table>\n";
+}
+
 class HtmlFormatter : public ExportFormatter {
 public:
-    HtmlFormatter(const ExportOptions& options, const DatabaseSession& session, PieceWriter& out)
-        : m_options(options), m_session(session), m_out(out) {}
+    HtmlFormatter(const ExportOptions& options, const ExportSubject& subject, PieceWriter& out)
+        : m_options(options), m_subject(subject), m_out(out) {}
 
     int Passes() const override { return 2; }
     void BeginPass(int pass) override {
@@ -70,7 +103,7 @@ public:
     // shows. The second walk draws them.
     void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
         if (m_pass != 0) return;
-        m_tracks = KeyTracks(summary, definitions);
+        m_tracks = KeyTracks(summary, definitions, m_subject.timeline != nullptr);
         m_allTracks = m_tracks.size();
         if (m_tracks.size() > kMaxTracksShown) m_tracks.resize(kMaxTracksShown);
         for (const KeyedTrack& track : m_tracks) m_charts.emplace_back(track, definitions);
@@ -127,7 +160,8 @@ private:
     }
 
     void WriteHead(const CException* failure) {
-        const PdbHeader& header = m_session.Header();
+        const bool merged = m_subject.timeline != nullptr;
+        const PdbHeader header = merged ? FirstRanked(*m_subject.timeline).header : m_subject.session->Header();
         const std::string name = HtmlEscaped(Utf8(header.name));
         std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
@@ -137,22 +171,31 @@ private:
         const auto fact = [&page](const char* term, const std::string& text) {
             page += "<dt>" + std::string(term) + "</dt><dd>" + text + "</dd>\n";
         };
-        const std::string path = m_session.Path();
-        const std::size_t slash = path.find_last_of("/\\");
-        fact("File", HtmlEscaped(ValidUtf8(slash == std::string::npos ? path : path.substr(slash + 1))));
+        if (merged) {
+            fact("Backups", std::to_string(m_subject.timeline->Sources().size()) + " merged into one timeline");
+        } else {
+            fact("File", HtmlEscaped(ValidUtf8(FileName(m_subject.session->Path()))));
+        }
         if (HasPeriod(m_options)) {  // the records and dates below are the period's
             const std::string from = m_options.fromDay ? DateOfDayNumber(*m_options.fromDay) : "";
             const std::string to = m_options.toDay ? DateOfDayNumber(*m_options.toDay) : "";
             fact("Period", from.empty() ? "to " + to : to.empty() ? "from " + from : from + " to " + to);
         }
-        fact("Records", std::to_string(m_records) + (m_records == 1 ? " data record, " : " data records, ") +
-                            std::to_string(m_deleted) + " deleted");
+        if (merged) {
+            fact("Records", std::to_string(m_records) + (m_records == 1 ? " data record" : " data records"));
+        } else {
+            fact("Records", std::to_string(m_records) + (m_records == 1 ? " data record, " : " data records, ") +
+                                std::to_string(m_deleted) + " deleted");
+        }
         fact("First record", m_days.any ? CalendarDate(m_days.first) : "none");
         fact("Last record", m_days.any ? CalendarDate(m_days.last) : "none");
-        fact("Created", UtcTimestamp(header.creationDate).value_or("none"));
-        fact("Modified", UtcTimestamp(header.modificationDate).value_or("none"));
-        fact("Last backup", UtcTimestamp(header.lastBackupDate).value_or("none"));
+        if (!merged) {
+            fact("Created", UtcTimestamp(header.creationDate).value_or("none"));
+            fact("Modified", UtcTimestamp(header.modificationDate).value_or("none"));
+            fact("Last backup", UtcTimestamp(header.lastBackupDate).value_or("none"));
+        }
         page += "</dl>\n";
+        if (merged) page += SourcesTable(*m_subject.timeline);
         if (failure != nullptr) {
             page += "<p class=\"failure\">Reading the database failed: " + HtmlEscaped(ValidUtf8(failure->GetErrorMessage())) +
                     " The page shows the records before the failure.</p>\n";
@@ -190,7 +233,7 @@ private:
     }
 
     const ExportOptions m_options;
-    const DatabaseSession& m_session;
+    const ExportSubject m_subject;
     PieceWriter& m_out;
     int m_pass = 0;
     std::vector<KeyedTrack> m_tracks;  // those shown
@@ -208,7 +251,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const ExportOptions& options, const DatabaseSession& session,
+std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const ExportOptions& options, const ExportSubject& subject,
                                                    PieceWriter& out) {
-    return std::make_unique<HtmlFormatter>(options, session, out);
+    return std::make_unique<HtmlFormatter>(options, subject, out);
 }

@@ -11,6 +11,12 @@
 //   ]}
 // A walk that ends with a failure adds "incomplete":true after the records before it.
 // ndjson: the objects of "records" alone, each on a line ended by LF.
+//
+// A merged timeline: "sources" (one object per backup) in place of "database" and no
+// "summary"; each record has "source" after its date (json: the index into "sources";
+// ndjson: the backup's path); "changed" after the records lists the records that two
+// backups hold with different values.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +24,7 @@
 #include "output/formatter.h"
 #include "output/json_head.h"
 #include "output/track_keys.h"
+#include "database/timeline.h"
 
 namespace {
 
@@ -43,12 +50,23 @@ std::string Choices(const CorvelDefinitions& definitions, std::uint32_t list) {
 
 class JsonFormatter : public ExportFormatter {
 public:
-    JsonFormatter(const ExportOptions& options, const DatabaseSession& session, PieceWriter& out, bool linesOnly)
-        : m_options(options), m_session(session), m_out(out), m_linesOnly(linesOnly) {}
+    JsonFormatter(const ExportOptions& options, const ExportSubject& subject, PieceWriter& out, bool linesOnly)
+        : m_options(options), m_subject(subject), m_out(out), m_linesOnly(linesOnly) {
+        if (m_subject.timeline == nullptr) return;
+        for (std::size_t index = 0; index < subject.timeline->Sources().size(); ++index) {
+            const std::string path = JsonString(ValidUtf8(subject.timeline->Sources()[index].path));
+            m_sourceMembers.push_back(",\"source\":" + (linesOnly ? path : std::to_string(index)));
+            m_sourceRoom = std::max(m_sourceRoom, m_sourceMembers.back().size());
+        }
+    }
 
     void Begin() override {
         if (m_linesOnly) return;
-        WriteJsonDatabase(m_session.Header(), m_out);
+        if (m_subject.timeline != nullptr) {
+            WriteSources(*m_subject.timeline);
+        } else {
+            WriteJsonDatabase(m_subject.session->Header(), m_out);
+        }
         if (HasPeriod(m_options)) {
             const auto end = [](const std::optional<std::int64_t>& day) {
                 return day ? "\"" + DateOfDayNumber(*day) + "\"" : std::string("null");
@@ -59,14 +77,18 @@ public:
     // Past records 0 and 1: the keys of the tracks in force, and for json the summary and
     // the tracks.
     void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
-        const std::vector<KeyedTrack> tracks = KeyTracks(summary, definitions);
-        m_recordRoom = 2 + 8 + 12 + 2;  // ",\n", {"date":, the date in quotes, "}\n"
+        const std::vector<KeyedTrack> tracks = KeyTracks(summary, definitions, m_subject.timeline != nullptr);
+        m_recordRoom = 2 + 8 + 12 + 2 + m_sourceRoom;  // ",\n", {"date":, the date in quotes, "}\n"
         for (const KeyedTrack& track : tracks) {
             m_memberNames.push_back(std::string(",").append(JsonString(track.key)).append(":"));
             m_recordRoom += m_memberNames.back().size() + kMaxJsonValueSize;
         }
         if (m_linesOnly) return;
-        WriteJsonTracks(summary, definitions, tracks, m_out);
+        if (m_subject.timeline != nullptr) {
+            WriteJsonTrackList(definitions, tracks, m_out);
+        } else {
+            WriteJsonTracks(summary, definitions, tracks, m_out);
+        }
         m_out.Append(",\n\"records\":[\n");
     }
 
@@ -81,6 +103,7 @@ public:
         } else {
             at = WriteText(at, "null");
         }
+        if (record.Source() < m_sourceMembers.size()) at = WriteText(at, m_sourceMembers[record.Source()]);
         for (std::size_t index = 0; index < record.ValueCount(); ++index) {
             at = WriteText(at, m_memberNames[index]);
             char text[kMaxExactValueSize];
@@ -106,19 +129,57 @@ public:
     void End(const CException* failure) override {
         if (m_linesOnly) return;
         // The records read before a failure stay a whole document, marked as not all.
-        m_out.Append(std::string(m_records != 0 ? "\n]" : "]") + (failure != nullptr ? ",\"incomplete\":true" : "") +
-                     "}\n");
+        m_out.Append(std::string(m_records != 0 ? "\n]" : "]") + (failure != nullptr ? ",\"incomplete\":true" : ""));
+        if (m_subject.timeline != nullptr) WriteChanged(*m_subject.timeline);
+        m_out.Append("}\n");
     }
 
 private:
+    void WriteSources(const Timeline& timeline) {
+        m_out.Append("{\"sources\":[");
+        const std::vector<TimelineSource>& sources = timeline.Sources();
+        for (std::size_t index = 0; index < sources.size(); ++index) {
+            const TimelineSource& source = sources[index];
+            const TimelineCounts& counts = source.counts;
+            const PdbHeader& header = source.header;
+            m_out.Append(std::string(index == 0 ? "\n" : ",\n") + "{\"path\":" + JsonString(ValidUtf8(source.path)) +
+                         ",\"rank\":" + std::to_string(source.rank) + ",\"name\":" + JsonString(Utf8(header.name)) +
+                         ",\"version\":" + std::to_string(header.version) + ",\"created\":" +
+                         JsonTime(header.creationDate) + ",\"modified\":" + JsonTime(header.modificationDate) +
+                         ",\"lastBackup\":" + JsonTime(header.lastBackupDate) +
+                         ",\"records\":" + std::to_string(counts.records) + ",\"taken\":" + std::to_string(counts.taken) +
+                         ",\"same\":" + std::to_string(counts.same) + ",\"changed\":" + std::to_string(counts.changed) +
+                         ",\"duplicates\":" + std::to_string(counts.duplicates) +
+                         ",\"deleted\":" + std::to_string(counts.deleted) + ",\"failed\":" +
+                         (source.failure ? JsonString(ValidUtf8(*source.failure)) : std::string("null")) + "}");
+        }
+        m_out.Append(sources.empty() ? "],\n" : "\n],\n");
+    }
+
+    void WriteChanged(const Timeline& timeline) {
+        m_out.Append(",\n\"changed\":[");
+        bool first = true;
+        for (const ChangedRecord& record : timeline.Changed()) {
+            const auto date = m_dates.Text(record.day);
+            m_out.Append(std::string(first ? "\n" : ",\n") + "{\"date\":" +
+                         (date ? "\"" + std::string(*date) + "\"" : std::string("null")) +
+                         ",\"uniqueId\":" + std::to_string(record.uniqueID) + ",\"kept\":" + std::to_string(record.kept) +
+                         ",\"replaced\":" + std::to_string(record.replaced) + "}");
+            first = false;
+        }
+        m_out.Append(first ? "]" : "\n]");
+    }
+
     const ExportOptions m_options;
-    const DatabaseSession& m_session;
+    const ExportSubject m_subject;
     PieceWriter& m_out;
     const bool m_linesOnly;  // ndjson
     CalendarDateText m_dates;
     std::vector<std::string> m_memberNames;  // ,"<key>": of each track in force
     std::size_t m_recordRoom = 0;
     std::size_t m_records = 0;
+    std::vector<std::string> m_sourceMembers;  // ,"source":... of each source of a merged timeline
+    std::size_t m_sourceRoom = 0;
 };
 
 }  // namespace
@@ -135,7 +196,12 @@ void WriteJsonTracks(const CorvelSummary& summary, const CorvelDefinitions& defi
                      const std::vector<KeyedTrack>& tracks, PieceWriter& out) {
     out.Append("\"summary\":{\"recordCount\":" + std::to_string(summary.recordCount) +
                ",\"trackCount\":" + std::to_string(summary.trackCount) +
-               ",\"ninerCount\":" + std::to_string(summary.ninerCount) + "},\n\"tracks\":[");
+               ",\"ninerCount\":" + std::to_string(summary.ninerCount) + "},\n");
+    WriteJsonTrackList(definitions, tracks, out);
+}
+
+void WriteJsonTrackList(const CorvelDefinitions& definitions, const std::vector<KeyedTrack>& tracks, PieceWriter& out) {
+    out.Append("\"tracks\":[");
     std::string text;
     for (std::size_t index = 0; index < tracks.size(); ++index) {
         const KeyedTrack& track = tracks[index];
@@ -150,12 +216,12 @@ void WriteJsonTracks(const CorvelSummary& summary, const CorvelDefinitions& defi
     out.Append(tracks.empty() ? "]" : "\n]");
 }
 
-std::unique_ptr<ExportFormatter> MakeJsonFormatter(const ExportOptions& options, const DatabaseSession& session,
+std::unique_ptr<ExportFormatter> MakeJsonFormatter(const ExportOptions& options, const ExportSubject& subject,
                                                    PieceWriter& out) {
-    return std::make_unique<JsonFormatter>(options, session, out, false);
+    return std::make_unique<JsonFormatter>(options, subject, out, false);
 }
 
-std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const ExportOptions& options, const DatabaseSession& session,
+std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const ExportOptions& options, const ExportSubject& subject,
                                                      PieceWriter& out) {
-    return std::make_unique<JsonFormatter>(options, session, out, true);
+    return std::make_unique<JsonFormatter>(options, subject, out, true);
 }

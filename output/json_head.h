@@ -18,3 +18,6 @@ void WriteJsonDatabase(const PdbHeader& header, PieceWriter& out);
 // and `]`: the rest of the head, without what follows it.
 void WriteJsonTracks(const CorvelSummary& summary, const CorvelDefinitions& definitions,
                      const std::vector<KeyedTrack>& tracks, PieceWriter& out);
+
+// `"tracks":[...]` alone, as WriteJsonTracks writes it.
+void WriteJsonTrackList(const CorvelDefinitions& definitions, const std::vector<KeyedTrack>& tracks, PieceWriter& out);

@@ -94,7 +94,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ExportFormatter> MakeLegacyCsvFormatter(const ExportOptions&, const DatabaseSession&,
+std::unique_ptr<ExportFormatter> MakeLegacyCsvFormatter(const ExportOptions&, const ExportSubject&,
                                                         PieceWriter& out) {
     return std::make_unique<LegacyCsvFormatter>(out);
 }

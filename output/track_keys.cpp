@@ -6,11 +6,12 @@
 #include "decode/exact_values.h"
 #include "decode/track_type.h"
 
-std::vector<KeyedTrack> KeyTracks(const CorvelSummary& summary, const CorvelDefinitions& definitions) {
+std::vector<KeyedTrack> KeyTracks(const CorvelSummary& summary, const CorvelDefinitions& definitions, bool merged) {
     const std::int32_t count = TracksInForce(summary, definitions);
     std::vector<KeyedTrack> tracks;
     tracks.reserve(static_cast<std::size_t>(count));
     std::unordered_set<std::string> taken = {"date"};
+    if (merged) taken.insert("source");
     // The next suffix to try for each name: a thousand equal names cost a thousand tries,
     // not half a million.
     std::unordered_map<std::string, int> nextSuffix;

@@ -8,15 +8,17 @@
 #include "decode/corvel_layout.h"
 
 struct KeyedTrack {
-    std::string key;   // unique, and never "date"
+    std::string key;   // unique, and never "date" (nor "source" in a merged timeline)
     std::string name;  // the track's name in UTF-8
     TrackDefinition track;
 };
 
 // One entry per track in force, in track order. The key is the name; an empty name is
-// "Track N" (N from 1). A key equal to "date" or to an earlier key (exact comparison)
-// gets " (2)", or " (3)" and so on: the first that is free.
-std::vector<KeyedTrack> KeyTracks(const CorvelSummary& summary, const CorvelDefinitions& definitions);
+// "Track N" (N from 1). A key equal to "date" (and "source" in a merged timeline, whose
+// records name their source) or to an earlier key (exact comparison) gets " (2)", or
+// " (3)" and so on: the first that is free.
+std::vector<KeyedTrack> KeyTracks(const CorvelSummary& summary, const CorvelDefinitions& definitions,
+                                  bool merged = false);
 
 // "integer", "real", "yesno", "time", "choice" (codes 4 and 5) or "unknown".
 const char* TrackTypeName(std::uint8_t typeCode);

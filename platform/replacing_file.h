@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/file_status.h"
@@ -44,7 +45,12 @@ public:
 
     // Prepares the new version of `target`. `database` is the status of the file being
     // read (not `known` when none is): a target that is that file is refused.
-    OpenResult Open(const std::string& target, const FileStatus& database, Target kind = Target::asNamed);
+    OpenResult Open(const std::string& target, const FileStatus& database, Target kind = Target::asNamed) {
+        return Open(target, std::span(&database, 1), kind);
+    }
+    // The same for an output of several databases: a target that is one of them is
+    // refused, and the new file is never more widely readable or writable than any.
+    OpenResult Open(const std::string& target, std::span<const FileStatus> databases, Target kind = Target::asNamed);
 
     // Writes all of `size` bytes; false when the system refuses (Error() tells why).
     bool Write(const char* data, std::size_t size);

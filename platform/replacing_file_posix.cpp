@@ -69,7 +69,8 @@ int OpenAsItIs(const std::string& path) {
 
 }  // namespace
 
-ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, const FileStatus& database, Target kind) {
+ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, std::span<const FileStatus> databases,
+                                              Target kind) {
     Abandon();
     m_error = 0;
     const bool asNamed = kind == Target::asNamed;
@@ -79,13 +80,18 @@ ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, const F
         return OpenResult::couldNotOpen;
     }
 
-    // Never wider than the database's read and write bits; the umask applies on top.
-    unsigned mode = database.known ? (database.permissions & 0666) : 0666;
+    // Never wider than the databases' read and write bits; the umask applies on top.
+    unsigned mode = 0666;
+    for (const FileStatus& database : databases) {
+        if (database.known) mode &= database.permissions & 0666;
+    }
     struct stat existing {};
     if ((asNamed ? ::stat(m_target.c_str(), &existing) : ::lstat(m_target.c_str(), &existing)) == 0) {
-        if (database.known && existing.st_dev == database.identity.device &&
-            existing.st_ino == database.identity.file) {
-            return OpenResult::isTheDatabase;
+        for (const FileStatus& database : databases) {
+            if (database.known && existing.st_dev == database.identity.device &&
+                existing.st_ino == database.identity.file) {
+                return OpenResult::isTheDatabase;
+            }
         }
         if (!asNamed && !S_ISREG(existing.st_mode)) {
             m_error = S_ISLNK(existing.st_mode) ? ELOOP : ENODEV;

@@ -45,12 +45,15 @@ std::size_t NameLimitBeside(const std::string& folderPrefix, std::size_t nameSiz
 
 }  // namespace
 
-ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, const FileStatus& database, Target kind) {
+ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, std::span<const FileStatus> databases,
+                                              Target kind) {
     Abandon();
     m_error = 0;
     m_target = target;
     if (const auto existing = StatusOfPath(target)) {
-        if (database.known && existing->identity == database.identity) return OpenResult::isTheDatabase;
+        for (const FileStatus& database : databases) {
+            if (database.known && existing->identity == database.identity) return OpenResult::isTheDatabase;
+        }
         if (!existing->regular && kind == Target::regularOnly) {
             m_error = ERROR_BAD_FILE_TYPE;
             return OpenResult::couldNotOpen;

@@ -106,9 +106,9 @@ complete_line() {
 # A typed line, then the completions it must give (sorted, in the C locale).
 cases=(
   "mavrix-cli ex|export"
-  "mavrix-cli |check export help info report"
+  "mavrix-cli |check export help info merge report"
   "mavrix-cli -|--help --version -V -h"
-  "mavrix-cli help |check export help info report"
+  "mavrix-cli help |check export help info merge report"
   "mavrix-cli export --format=|csv html json legacy ndjson"
   "mavrix-cli export --format=nd|ndjson"
   "mavrix-cli export --format |csv html json legacy ndjson"
@@ -131,6 +131,11 @@ cases=(
   "mavrix-cli --format json ex|export"
   "mavrix-cli check n|notes.txt"
   "mavrix-cli export -- -|"
+  "mavrix-cli merge --format=|csv html json ndjson"
+  "mavrix-cli merge -o |B.PDB a.pdb backups notes.txt"
+  "mavrix-cli merge --output=n|notes.txt"
+  "mavrix-cli merge -o out.csv |B.PDB a.pdb backups"
+  "mavrix-cli merge --o|--output="
 )
 for entry in "${cases[@]}"; do
   line=${entry%%|*}

@@ -1,0 +1,96 @@
+#include "cli/merge_command.h"
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "cli/interrupt_cleanup.h"
+#include "cli/messages.h"
+#include "database/timeline.h"
+#include "output/export.h"
+
+namespace {
+
+// "FILE: N records, T taken, S same, C changed, D duplicates, X deleted"
+std::string CountsLine(const TimelineSource& source) {
+    const TimelineCounts& counts = source.counts;
+    return source.path + ": " + std::to_string(counts.records) + (counts.records == 1 ? " record, " : " records, ") +
+           std::to_string(counts.taken) + " taken, " + std::to_string(counts.same) + " same, " +
+           std::to_string(counts.changed) + " changed, " + std::to_string(counts.duplicates) +
+           (counts.duplicates == 1 ? " duplicate, " : " duplicates, ") + std::to_string(counts.deleted) + " deleted";
+}
+
+// Whether standard output writes into one of the backups.
+bool StandardOutputIsAnInput(const Timeline& timeline) {
+    const auto output = StatusOfStandardOutput();
+    if (!output) return false;
+    for (const TimelineSource& source : timeline.Sources()) {
+        if (source.status.known && source.status.identity == output->identity) {
+            Complain(ItIsTheDatabase("standard output", source.path));
+            return true;
+        }
+    }
+    return false;
+}
+
+int WriteToStandardOutput(const Timeline& timeline, const ExportOptions& options) {
+    if (StandardOutputIsAnInput(timeline)) return 1;
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);  // the lines carry their own line ends
+#endif
+    if (!WriteExport(timeline, options, stdout)) {
+        Complain(std::string("standard output: ") + kExportWriteFailedMessage);
+        return 1;
+    }
+    return StandardOutputWritten("merge") ? 0 : 1;
+}
+
+int WriteToFile(const Timeline& timeline, const std::string& outPath, const ExportOptions& options) {
+    InterruptCleanup cleanup;
+    const ExportResult result = Export(timeline, outPath, options, &cleanup);
+    switch (result.outcome) {
+        case ExportOutcome::written:
+            return 0;
+        case ExportOutcome::isTheDatabase:
+            Complain("will not write to " + Quoted(outPath) + ": it is one of the backups being merged");
+            return 1;
+        case ExportOutcome::databaseChanged:  // the backups were read whole before
+        case ExportOutcome::couldNotOpen:
+        case ExportOutcome::writeFailed:
+            break;
+    }
+    std::string text = outPath + ": " + ExportOutcomeMessage(result.outcome);
+    if (result.osError != 0) text += " (" + SystemErrorText(result.osError) + ")";
+    Complain(text);
+    return 1;
+}
+
+}  // namespace
+
+int RunMerge(const std::vector<std::string>& databases, const std::string& outPath, const ExportOptions& options) {
+    std::optional<Timeline> timeline;
+    try {
+        timeline.emplace(Timeline::Merge(databases, [](const std::string& path, const CException& failure) {
+            return DatabaseFailure(path, failure);
+        }));
+    } catch (const CException& failure) {  // the records cannot be held
+        Complain("merge: " + failure.GetErrorMessage());
+        return 1;
+    }
+    int status = 0;
+    for (const TimelineSource& source : timeline->Sources()) {
+        if (source.failure) {
+            Complain(*source.failure);
+            status = 1;
+        }
+        if (source.sharesNoRecord) {
+            Complain(source.path + " shares no record with the other backups: is it the same patient's?");
+        }
+        Complain(CountsLine(source));
+    }
+    const int written = outPath == "-" ? WriteToStandardOutput(*timeline, options) : WriteToFile(*timeline, outPath, options);
+    return written != 0 ? written : status;
+}

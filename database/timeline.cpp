@@ -1,0 +1,480 @@
+#include "database/timeline.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <bit>
+#include <map>
+#include <new>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "database/record_walk.h"
+#include "database/session.h"
+#include "decode/exact_values.h"
+#include "decode/field_value.h"
+
+namespace {
+
+constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
+
+// A value as the merge compares it: a choice is its text, a time that is not set, a
+// choice without a text and an unknown type are none like a track the backup lacks, and
+// reals are equal when their bits are.
+struct MergedValue {
+    enum class Kind : std::uint8_t { none, integer, real, yesNo, time, choice };
+    Kind kind = Kind::none;
+    std::uint32_t bits = 0;
+    std::string_view text;  // a choice's slot text as stored
+
+    bool operator==(const MergedValue&) const = default;
+};
+
+MergedValue Compared(const FieldValue& value) {
+    using Kind = MergedValue::Kind;
+    return std::visit(
+        Overloaded{
+            [](IntegerValue v) { return MergedValue{Kind::integer, static_cast<std::uint32_t>(v.value), {}}; },
+            [](RealValue v) { return MergedValue{Kind::real, std::bit_cast<std::uint32_t>(v.value), {}}; },
+            [](YesNoValue v) { return MergedValue{Kind::yesNo, v.yes ? 1u : 0u, {}}; },
+            [](TimeOfDayValue v) {
+                if (!IsSetTime(v)) return MergedValue{};
+                return MergedValue{Kind::time, v.hour * 60u + v.minute, {}};
+            },
+            [](const ChoiceValue& v) {
+                if (!v.HasText()) return MergedValue{};
+                return MergedValue{Kind::choice, 0, v.Text()};
+            },
+            [](UnknownTypeValue) { return MergedValue{}; },
+        },
+        value);
+}
+
+std::uint64_t Mix(std::uint64_t hash, std::uint64_t value) {
+    hash ^= value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+    return hash * 0xFF51AFD7ED558CCDull;
+}
+
+// A hash of the values that are not none, each with its merged track: a track that only
+// a later backup brings leaves the hashes of the records before it as they were.
+std::uint64_t ValuesHash(const DataRecord& record) {
+    std::uint64_t hash = 0;
+    for (std::size_t index = 0; index < record.ValueCount(); ++index) {
+        const MergedValue value = Compared(record.Value(index));
+        if (value.kind == MergedValue::Kind::none) continue;
+        hash = Mix(hash, (index << 8) | static_cast<std::uint64_t>(value.kind));
+        hash = Mix(hash, value.bits);
+        for (const char c : value.text) hash = Mix(hash, static_cast<unsigned char>(c));
+    }
+    return hash;
+}
+
+// Whether every merged value of the two records is equal; a track past either's values
+// is none.
+bool SameValues(const DataRecord& a, const DataRecord& b) {
+    const std::size_t count = std::max(a.ValueCount(), b.ValueCount());
+    for (std::size_t index = 0; index < count; ++index) {
+        const MergedValue left = index < a.ValueCount() ? Compared(a.Value(index)) : MergedValue{};
+        const MergedValue right = index < b.ValueCount() ? Compared(b.Value(index)) : MergedValue{};
+        if (!(left == right)) return false;
+    }
+    return true;
+}
+
+// A data record's identity inside its backup: its unique id, its date, and how many
+// earlier records of the backup have both.
+struct Identity {
+    std::uint64_t idAndDay;
+    std::uint32_t ordinal;
+    bool operator==(const Identity&) const = default;
+};
+
+struct IdentityHash {
+    std::size_t operator()(const Identity& identity) const {
+        return static_cast<std::size_t>(Mix(identity.idAndDay, identity.ordinal));
+    }
+};
+
+// What the merge knows of an identity: the timeline's record of it, and the first backup
+// that had it (to tell backups that share no record).
+struct IdentityUse {
+    std::uint32_t entry = kNoEntry;
+    std::uint32_t owner;
+};
+
+// One record of the timeline.
+struct Entry {
+    std::uint32_t day;
+    std::uint32_t source;
+    std::uint32_t index;  // among its source's taken records
+    std::uint32_t uniqueID;
+    std::uint64_t hash;
+    std::uint32_t nextOfDay = kNoEntry;  // the next record of its day, in timeline order
+    std::uint32_t matchedBy = kNoEntry;  // the last backup that met it again
+};
+
+// A record read from the backup being merged.
+struct Staged {
+    std::uint32_t day;
+    std::uint32_t uniqueID;
+    std::uint64_t hash = 0;
+};
+
+// A merged track: matched across backups by name, type and which of that name and type
+// it is.
+using TrackIdentity = std::tuple<std::string, TrackType, int>;
+
+}  // namespace
+
+struct Timeline::State {
+    // What a backup's records need after its file is closed.
+    struct Input {
+        CorvelDefinitions definitions;   // those in force at its data records
+        std::vector<FieldPlace> places;  // one per merged track
+        std::vector<std::uint8_t> bytes; // its taken records, `stride` bytes each
+        std::size_t stride = 0;
+
+        DataRecord Record(std::span<const std::uint8_t> record, std::uint32_t uniqueID, std::uint32_t source) const {
+            return DataRecord(record, places, definitions, uniqueID, source);
+        }
+        std::span<const std::uint8_t> Taken(std::uint32_t index) const {
+            return std::span(bytes).subspan(index * stride, stride);
+        }
+    };
+
+    std::vector<TimelineSource> sources;
+    std::vector<Input> inputs;  // beside sources
+    std::vector<ChangedRecord> changed;
+
+    std::vector<TrackDefinition> tracks;  // the merged tracks, as their first backup defines them
+    std::vector<std::uint32_t> firstInput;  // the backup each merged track was first met in
+    std::map<TrackIdentity, std::size_t> trackIndex;
+
+    std::vector<Entry> entries;  // in the order taken
+    std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> days;  // first and last entry
+    std::unordered_map<Identity, IdentityUse, IdentityHash> identities;
+    std::unordered_set<std::uint32_t> deletedAbove;  // unique ids deleted in the backups merged so far
+    std::vector<bool> shares;
+
+    std::vector<std::uint32_t> order;  // entries in timeline order
+    CorvelSummary summary;
+    CorvelDefinitions definitions;
+
+    void MergeInput(std::uint32_t source, DatabaseSession& session, const DescribeFailure& describe);
+    void MapTracks(std::uint32_t source, const CorvelSummary& summary, const CorvelDefinitions& definitions);
+    void Apply(std::uint32_t source, const std::vector<std::uint8_t>& bytes, std::vector<Staged>& staged);
+    void Take(std::uint32_t source, std::span<const std::uint8_t> record, const Staged& staged, const Identity& identity);
+    void Finish();
+    void MakeDefinitions();
+};
+
+namespace {
+
+// Reads a backup's data records as they are, with what is in force where they begin.
+class Stager : public RecordVisitor {
+public:
+    explicit Stager(std::function<void(const CorvelSummary&, const CorvelDefinitions&)> begin)
+        : m_begin(std::move(begin)) {}
+
+    void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
+        m_begin(summary, definitions);
+        m_stride = static_cast<std::size_t>(DataRecordReadSize(definitions));
+    }
+    void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
+        const std::span<const std::uint8_t> bytes = record.Bytes();
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), m_stride)));
+        m_bytes.resize(m_bytes.size() + (m_stride - std::min(bytes.size(), m_stride)));
+        m_staged.push_back({record.DayNumber(), record.UniqueID()});
+    }
+
+    std::size_t m_stride = 4;
+    std::vector<std::uint8_t> m_bytes;
+    std::vector<Staged> m_staged;
+
+private:
+    std::function<void(const CorvelSummary&, const CorvelDefinitions&)> m_begin;
+};
+
+}  // namespace
+
+void Timeline::State::MapTracks(std::uint32_t source, const CorvelSummary& inForce, const CorvelDefinitions& held) {
+    Input& input = inputs[source];
+    input.definitions = held;
+    const std::int32_t count = TracksInForce(inForce, held);
+    std::map<std::pair<std::string, TrackType>, int> seen;
+    std::vector<FieldPlace> mine(tracks.size(), FieldPlace{});
+    std::vector<bool> have(tracks.size(), false);
+    for (std::int32_t index = 0; index < count && static_cast<std::size_t>(index) < held.fields.size(); ++index) {
+        const FieldPlace& place = held.fields[static_cast<std::size_t>(index)];
+        std::string name(SlotText(place.track.name));
+        const int occurrence = seen[{name, place.type}]++;
+        auto [found, added] = trackIndex.try_emplace(TrackIdentity{std::move(name), place.type, occurrence}, tracks.size());
+        if (added) {
+            tracks.push_back(place.track);
+            firstInput.push_back(source);
+            mine.push_back(FieldPlace{});
+            have.push_back(false);
+        }
+        mine[found->second] = place;
+        have[found->second] = true;
+    }
+    for (std::size_t index = 0; index < mine.size(); ++index) {
+        if (!have[index]) mine[index] = FieldPlace{tracks[index], TrackType::unknown, 0, 0};
+    }
+    input.places = std::move(mine);
+}
+
+void Timeline::State::Take(std::uint32_t source, std::span<const std::uint8_t> record, const Staged& staged,
+                           const Identity& identity) {
+    Input& input = inputs[source];
+    const auto index = static_cast<std::uint32_t>(input.bytes.size() / std::max<std::size_t>(1, input.stride));
+    input.bytes.insert(input.bytes.end(), record.begin(), record.end());
+    const auto entry = static_cast<std::uint32_t>(entries.size());
+    entries.push_back(Entry{staged.day, source, index, staged.uniqueID, staged.hash});
+    auto [day, added] = days.try_emplace(staged.day, entry, entry);
+    if (!added) {
+        entries[day->second.second].nextOfDay = entry;
+        day->second.second = entry;
+    }
+    identities.try_emplace(identity, IdentityUse{kNoEntry, source}).first->second.entry = entry;
+    ++sources[source].counts.taken;
+}
+
+void Timeline::State::Apply(std::uint32_t source, const std::vector<std::uint8_t>& bytes, std::vector<Staged>& staged) {
+    Input& input = inputs[source];
+    TimelineCounts& counts = sources[source].counts;
+    const std::size_t stride = input.stride;
+    const auto recordAt = [&](std::size_t index) { return std::span(bytes).subspan(index * stride, stride); };
+    const auto entryRecord = [&](const Entry& entry) {
+        return inputs[entry.source].Record(inputs[entry.source].Taken(entry.index), entry.uniqueID, entry.source);
+    };
+
+    std::unordered_map<std::uint64_t, std::uint32_t> ordinals;
+    std::vector<Identity> identityOf(staged.size());
+    std::vector<std::size_t> pending;
+    for (std::size_t index = 0; index < staged.size(); ++index) {
+        Staged& record = staged[index];
+        const DataRecord values = input.Record(recordAt(index), record.uniqueID, source);
+        record.hash = ValuesHash(values);
+        const std::uint64_t idAndDay = (static_cast<std::uint64_t>(record.uniqueID) << 32) | record.day;
+        const Identity identity{idAndDay, ordinals[idAndDay]++};
+        identityOf[index] = identity;
+        const auto known = identities.find(identity);
+        if (known != identities.end() && known->second.owner != source) {
+            shares[source] = true;
+            shares[known->second.owner] = true;
+        }
+        if (deletedAbove.contains(record.uniqueID)) {
+            ++counts.deleted;
+        } else if (known != identities.end() && known->second.entry != kNoEntry) {
+            Entry& entry = entries[known->second.entry];
+            entry.matchedBy = source;
+            if (entry.hash == record.hash && SameValues(entryRecord(entry), values)) {
+                ++counts.same;
+            } else {
+                ++counts.changed;
+                changed.push_back({record.day, record.uniqueID, entry.source, source});
+            }
+            continue;
+        } else {
+            pending.push_back(index);
+            continue;
+        }
+        identities.try_emplace(identity, IdentityUse{kNoEntry, source});
+    }
+    for (const std::size_t index : pending) {
+        const Staged& record = staged[index];
+        const DataRecord values = input.Record(recordAt(index), record.uniqueID, source);
+        bool duplicate = false;
+        if (const auto day = days.find(record.day); day != days.end()) {
+            for (std::uint32_t at = day->second.first; at != kNoEntry; at = entries[at].nextOfDay) {
+                Entry& entry = entries[at];
+                if (entry.source == source || entry.matchedBy == source || entry.hash != record.hash) continue;
+                if (!SameValues(entryRecord(entry), values)) continue;
+                entry.matchedBy = source;
+                duplicate = true;
+                break;
+            }
+        }
+        if (duplicate) {
+            ++counts.duplicates;
+            identities.try_emplace(identityOf[index], IdentityUse{kNoEntry, source});
+        } else {
+            Take(source, recordAt(index), record, identityOf[index]);
+        }
+    }
+}
+
+void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session, const DescribeFailure& describe) {
+    TimelineSource& described = sources[source];
+    Stager stager([&](const CorvelSummary& summary, const CorvelDefinitions& definitions) {
+        MapTracks(source, summary, definitions);
+    });
+    try {
+        session.Walk(stager);
+    } catch (const CException& failure) {  // the records before it are merged
+        described.failure = describe(described.path, failure);
+    } catch (const std::bad_alloc&) {
+        throw CMemoryException();
+    }
+    described.counts.records = stager.m_staged.size();
+    if (session.File().ChangedSinceOpen()) {
+        described.failure = described.path + " changed while it was read";
+        stager.m_staged.clear();
+    }
+    inputs[source].stride = stager.m_stride;
+    Apply(source, stager.m_bytes, stager.m_staged);
+    // Its deleted entries drop their records from the backups ranked below it.
+    const std::vector<PdbRecordEntry>& entries = session.Records();
+    for (std::size_t index = 2; index < entries.size(); ++index) {
+        if (IsDeleted(entries[index])) deletedAbove.insert(entries[index].uniqueID);
+    }
+}
+
+void Timeline::State::MakeDefinitions() {
+    // Each choice track gets a list of its own, while the lists' one-byte index lasts:
+    // the texts of the first backup that holds one, in their places, then each other
+    // text of the lower-ranked backups in the first empty slot.
+    std::vector<std::array<std::string, kChoiceCount>> lists;
+    std::vector<TrackDefinition> defined = tracks;
+    std::vector<std::uint32_t> byRank(sources.size());
+    for (std::uint32_t index = 0; index < sources.size(); ++index) byRank[sources[index].rank - 1] = index;
+    for (std::size_t track = 0; track < tracks.size(); ++track) {
+        defined[track].ninerIndex = 0xFF;
+        if (TrackTypeOf(tracks[track].typeCode) != TrackType::choice || lists.size() == 0xFF) continue;
+        std::array<std::string, kChoiceCount> texts;
+        bool held = false;
+        for (const std::uint32_t source : byRank) {
+            const Input& input = inputs[source];
+            if (track >= input.places.size() || input.places[track].type != TrackType::choice) continue;
+            const std::uint8_t list = input.places[track].track.ninerIndex;
+            if (list >= input.definitions.ninerCount) continue;
+            for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
+                const std::string_view text = input.definitions.ChoiceText(list, choice);
+                if (!held) {
+                    texts[choice] = text;
+                    continue;
+                }
+                if (text.empty() || std::find(texts.begin(), texts.end(), text) != texts.end()) continue;
+                const auto free = std::find(texts.begin(), texts.end(), std::string());
+                if (free != texts.end()) *free = text;
+            }
+            held = true;
+        }
+        if (!held) continue;
+        defined[track].ninerIndex = static_cast<std::uint8_t>(lists.size());
+        lists.push_back(std::move(texts));
+    }
+
+    definitions = CorvelDefinitions{};
+    definitions.block.assign(defined.size() * kTrackDefinitionSize + lists.size() * kNinerListSize, 0);
+    std::uint8_t* at = definitions.block.data();
+    for (const TrackDefinition& track : defined) {
+        std::memcpy(at, &track, sizeof track);
+        at += kTrackDefinitionSize;
+    }
+    for (const auto& list : lists) {
+        NinerList niner{};
+        for (std::size_t choice = 0; choice < list.size(); ++choice) {
+            std::memcpy(niner.choices[choice], list[choice].data(), std::min<std::size_t>(list[choice].size(), kSlotTextSize));
+        }
+        std::memcpy(at, &niner, sizeof niner);
+        at += kNinerListSize;
+    }
+    definitions.trackCount = static_cast<std::int32_t>(defined.size());
+    definitions.ninerCount = static_cast<std::int32_t>(lists.size());
+    LayOutDataRecords(definitions);
+    summary = CorvelSummary{static_cast<std::int32_t>(entries.size() + 2), definitions.trackCount, definitions.ninerCount};
+}
+
+void Timeline::State::Finish() {
+    // Every backup's values reach to the last merged track.
+    for (Input& input : inputs) {
+        for (std::size_t track = input.places.size(); track < tracks.size(); ++track) {
+            input.places.push_back(FieldPlace{tracks[track], TrackType::unknown, 0, 0});
+        }
+    }
+    std::size_t withRecords = 0;
+    for (const TimelineSource& source : sources) withRecords += source.counts.records > 0 ? 1 : 0;
+    for (std::size_t source = 0; source < sources.size(); ++source) {
+        sources[source].sharesNoRecord = withRecords > 1 && sources[source].counts.records > 0 && !shares[source];
+    }
+    order.resize(entries.size());
+    for (std::uint32_t index = 0; index < order.size(); ++index) order[index] = index;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const Entry& left = entries[a];
+        const Entry& right = entries[b];
+        return std::tuple(left.day, sources[left.source].rank, left.index) <
+               std::tuple(right.day, sources[right.source].rank, right.index);
+    });
+    MakeDefinitions();
+    days.clear();
+    identities.clear();
+    deletedAbove.clear();
+}
+
+Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailure& describe) {
+    auto state = std::make_unique<State>();
+    try {
+        state->sources.resize(paths.size());
+        state->inputs.resize(paths.size());
+        state->shares.assign(paths.size(), false);
+        // Each file is opened once and held until its records are merged.
+        std::vector<std::unique_ptr<DatabaseSession>> sessions(paths.size());
+        for (std::size_t index = 0; index < paths.size(); ++index) {
+            TimelineSource& source = state->sources[index];
+            source.path = paths[index];
+            auto session = std::make_unique<DatabaseSession>();
+            try {
+                session->Open(source.path);
+                source.header = session->Header();
+                source.status = session->File().OpenedStatus();
+                sessions[index] = std::move(session);
+            } catch (const CException& failure) {
+                source.failure = describe(source.path, failure);
+                source.header = session->Header();
+            }
+        }
+        // The newest first: a later modification, then a later backup, then a later place
+        // on the command line.
+        std::vector<std::uint32_t> ranked(paths.size());
+        for (std::uint32_t index = 0; index < ranked.size(); ++index) ranked[index] = index;
+        std::sort(ranked.begin(), ranked.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const PdbHeader& left = state->sources[a].header;
+            const PdbHeader& right = state->sources[b].header;
+            return std::tuple(left.modificationDate, left.lastBackupDate, a) >
+                   std::tuple(right.modificationDate, right.lastBackupDate, b);
+        });
+        for (std::size_t rank = 0; rank < ranked.size(); ++rank) state->sources[ranked[rank]].rank = rank + 1;
+        for (const std::uint32_t source : ranked) {
+            if (!sessions[source]) continue;
+            state->MergeInput(source, *sessions[source], describe);
+            sessions[source].reset();  // its file and record list are let go
+        }
+        state->Finish();
+    } catch (const std::bad_alloc&) {
+        throw CMemoryException();
+    }
+    return Timeline(std::move(state));
+}
+
+Timeline::Timeline(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+Timeline::Timeline(Timeline&&) noexcept = default;
+Timeline& Timeline::operator=(Timeline&&) noexcept = default;
+Timeline::~Timeline() = default;
+
+const std::vector<TimelineSource>& Timeline::Sources() const { return m_state->sources; }
+const std::vector<ChangedRecord>& Timeline::Changed() const { return m_state->changed; }
+std::size_t Timeline::RecordCount() const { return m_state->order.size(); }
+
+void Timeline::Walk(RecordVisitor& visitor) const {
+    const State& state = *m_state;
+    visitor.OnDataBegins(state.summary, state.definitions);
+    for (const std::uint32_t index : state.order) {
+        const Entry& entry = state.entries[index];
+        const State::Input& input = state.inputs[entry.source];
+        visitor.OnDataRecord(input.Record(input.Taken(entry.index), entry.uniqueID, entry.source), input.definitions);
+    }
+}

@@ -1,0 +1,166 @@
+// mavrix-cli merge: the lines on standard error, the status, the usage errors, the output
+// never one of the inputs, and each format read back by a strict reader.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+#include "tools/pdb_writer/pdb_writer.h"
+
+namespace {
+
+using namespace pdb_writer;
+using test_support::ReadWholeFile;
+using test_support::RunCli;
+using test_support::TextMode;
+
+const std::uint32_t kDay = DayNumber(2026, 6, 1);
+
+// A backup of one integer track "Steps" and one choice track "Mood", modified on `month`
+// of 2026, with one record per {unique id, day offset, steps, mood}.
+struct Row {
+    std::uint32_t uniqueID;
+    std::uint32_t day;
+    int steps;
+    std::uint8_t mood;
+};
+std::string WriteBackup(const test_support::TempDir& dir, const std::string& name, int month, const std::vector<Row>& rows,
+                        const std::string& patient = "CorvelDB") {
+    Header header;
+    header.name = patient;
+    header.modificationDate = PalmSeconds(2026, month, 1);
+    std::vector<Record> records = {{SummaryRecord(static_cast<std::int16_t>(rows.size() + 2), 2, 1)},
+                                   {DefinitionsRecord({{kInteger, 0, "Steps"}, {kChoice, 0, "Mood"}},
+                                                      {{{"Poor", "Fair, ok", "Good \"!\""}}})}};
+    for (const Row& row : rows) {
+        records.push_back({pdb_writer::DataRecord(kDay + row.day).Integer(row.steps).Choice(row.mood), 0, row.uniqueID});
+    }
+    return dir.Write(name, BuildPdb(header, records));
+}
+
+class CliMerge : public testing::Test {
+protected:
+    CliMerge() {
+        m_older = WriteBackup(m_dir, "older.pdb", 1, {{1, 0, 100, 0}, {2, 1, 200, 1}, {3, 2, 300, 2}});
+        m_newer = WriteBackup(m_dir, "newer.pdb", 2, {{2, 1, 200, 1}, {3, 2, 333, 2}, {4, 3, 400, 0}});
+    }
+    test_support::TempDir m_dir;
+    std::string m_older, m_newer;
+};
+
+TEST_F(CliMerge, OneLinePerInputAndTheTimelineInEachFormat) {
+    const auto result = RunCli({"merge", "-o", m_dir.File("out.csv"), m_older, m_newer});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, TextMode("mavrix-cli: " + m_older + ": 3 records, 1 taken, 1 same, 1 changed, 0 duplicates, 0 deleted\n" +
+                                   "mavrix-cli: " + m_newer + ": 3 records, 3 taken, 0 same, 0 changed, 0 duplicates, 0 deleted\n"));
+    EXPECT_EQ(ReadWholeFile(m_dir.File("out.csv")),
+              "date,Steps,Mood,source\r\n"
+              "2026-06-01,100,Poor," + m_older + "\r\n"
+              "2026-06-02,200,\"Fair, ok\"," + m_newer + "\r\n"
+              "2026-06-03,333,\"Good \"\"!\"\"\"," + m_newer + "\r\n"
+              "2026-06-04,400,Poor," + m_newer + "\r\n");
+    for (const std::string extension : {"json", "ndjson", "html"}) {
+        const auto written = RunCli({"merge", "--output=" + m_dir.File("out." + extension), m_older, m_newer});
+        EXPECT_EQ(written.status, 0) << written.err;
+    }
+    const std::string html = ReadWholeFile(m_dir.File("out.html"));
+    EXPECT_NE(html.find("<table class=\"sources\">"), std::string::npos);
+    EXPECT_NE(html.find("<td>" + m_older + "</td><td>2</td>"), std::string::npos);
+
+#ifndef _WIN32
+    // Strict readers: duplicate keys, NaN and trailing garbage are refused.
+    const std::string script = m_dir.File("read.py");
+    const std::string text = R"(import csv, json, sys
+folder = sys.argv[1]
+def strict(pairs):
+    keys = [k for k, _ in pairs]
+    assert len(keys) == len(set(keys)), keys
+    return dict(pairs)
+def load(text):
+    return json.loads(text, object_pairs_hook=strict, parse_constant=lambda c: (_ for _ in ()).throw(ValueError(c)))
+older, newer = folder + '/older.pdb', folder + '/newer.pdb'
+with open(folder + '/out.json', encoding='utf-8') as f:
+    doc = load(f.read())
+assert list(doc) == ['sources', 'tracks', 'records', 'changed'], list(doc)
+assert [s['path'] for s in doc['sources']] == [older, newer]
+assert [(s['rank'], s['records'], s['taken'], s['same'], s['changed'], s['duplicates'], s['deleted'], s['failed'])
+        for s in doc['sources']] == [(2, 3, 1, 1, 1, 0, 0, None), (1, 3, 3, 0, 0, 0, 0, None)], doc['sources']
+assert doc['sources'][1]['modified'] == '2026-02-01T00:00:00Z'
+assert [t['key'] for t in doc['tracks']] == ['Steps', 'Mood']
+expected = [('2026-06-01', 0, 100, 'Poor'), ('2026-06-02', 1, 200, 'Fair, ok'),
+            ('2026-06-03', 1, 333, 'Good "!"'), ('2026-06-04', 1, 400, 'Poor')]
+assert [(r['date'], r['source'], r['Steps'], r['Mood']) for r in doc['records']] == expected, doc['records']
+assert doc['changed'] == [{'date': '2026-06-03', 'uniqueId': 3, 'kept': 1, 'replaced': 0}], doc['changed']
+with open(folder + '/out.ndjson', encoding='utf-8') as f:
+    lines = [load(line) for line in f]
+assert [(r['date'], r['source'], r['Steps'], r['Mood']) for r in lines] == \
+    [(d, [older, newer][s], n, m) for d, s, n, m in expected], lines
+with open(folder + '/out.csv', newline='', encoding='utf-8') as f:
+    rows = list(csv.reader(f, strict=True))
+assert rows == [['date', 'Steps', 'Mood', 'source']] + [[d, str(n), m, [older, newer][s]] for d, s, n, m in expected], rows
+print('ok')
+)";
+    pdb_writer::WriteFile(script, Bytes(text.begin(), text.end()));
+    const std::string readBack = m_dir.File("result.txt");
+    const int status = std::system(("python3 " + test_support::ShellQuote(script) + " " + test_support::ShellQuote(m_dir.path()) +
+                                    " >" + test_support::ShellQuote(readBack) + " 2>&1")
+                                       .c_str());
+    EXPECT_EQ(status, 0) << ReadWholeFile(readBack);
+    EXPECT_EQ(ReadWholeFile(readBack), "ok\n");
+#endif
+}
+
+// A backup that cannot be read is named with its reason, the others are written, status
+// 1; one of another patient gets a warning and is merged.
+TEST_F(CliMerge, AFailedInputAndAForeignOneAreNamed) {
+    const std::string foreign = WriteBackup(m_dir, "foreign.pdb", 3, {{77, 0, 5, 0}}, "OtherDB");
+    const std::string missing = m_dir.File("missing.pdb");
+    const auto result = RunCli({"merge", "--output=-", m_older, missing, foreign, m_newer});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("mavrix-cli: " + missing + ": 0 records, 0 taken"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("missing.pdb"), std::string::npos);
+    EXPECT_NE(result.err.find(TextMode("mavrix-cli: " + foreign +
+                                       " shares no record with the other backups: is it the same patient's?\n")),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find(m_older + " shares no record"), std::string::npos);
+    EXPECT_NE(result.out.find("2026-06-01,5,Poor," + foreign), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("2026-06-04,400,Poor," + m_newer), std::string::npos);
+}
+
+// The output is never one of the backups, however it is named; a failed merge leaves OUT
+// as it was.
+TEST_F(CliMerge, TheOutputIsNeverAnInput) {
+    const std::string before = ReadWholeFile(m_older);
+    const auto result = RunCli({"merge", "--format=csv", "-o", m_older, m_older, m_newer});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("it is one of the backups being merged"), std::string::npos) << result.err;
+    EXPECT_EQ(ReadWholeFile(m_older), before);
+}
+
+TEST(CliMergeUsage, UsageErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"merge", "a.pdb", "b.pdb"}, "merge needs --output=OUT"},
+        {{"merge", "-o", "out.csv"}, "merge takes one FILE or more"},
+        {{"merge", "-o"}, "-o needs a value"},
+        {{"merge", "--format=legacy", "-o", "out.csv", "a.pdb"}, "merge writes csv, json, ndjson or html, not legacy"},
+        {{"merge", "--output-dir=out", "a.pdb"}, "merge takes no option '--output-dir'"},
+        {{"merge", "--format=json", "--bom", "-o", "-", "a.pdb"}, "need --format=csv"},
+        {{"merge", "--from=2026-13-01", "-o", "-", "a.pdb"}, "--from takes a date"},
+        {{"export", "--output=x.csv", "a.pdb", "b.csv"}, "export takes no option '--output'"},
+        {{"report", "-o", "x", "a.pdb"}, "report takes no option '--output'"},
+    };
+    for (const Case& c : cases) {
+        const auto result = RunCli(c.args);
+        EXPECT_EQ(result.status, 2) << c.message;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The merged timeline of several backups: which records are the same, changed, restored
+// under new ids, deleted or purged, the merged tracks, the order and the failures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "database/timeline.h"
+#include "output/export.h"
+#include "tests/support/string_sink.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace pdb_writer;
+
+const std::uint32_t kDay = DayNumber(2026, 3, 1);
+
+// One backup: its header times, its tracks and lists, its records after records 0 and 1.
+struct Backup {
+    std::uint32_t modified = PalmSeconds(2026, 1, 1);
+    std::vector<Track> tracks = {{kInteger, 0, "Steps"}};
+    std::vector<pdb_writer::NinerList> lists;
+    std::vector<Record> data;
+    std::uint32_t lastBackup = 0;
+};
+
+// A live data record of one integer track; `deleted` sets the entry's deleted bit.
+Record Steps(std::uint32_t uniqueID, std::uint32_t day, int steps, bool deleted = false) {
+    return {pdb_writer::DataRecord(day).Integer(steps), static_cast<std::uint8_t>(deleted ? 0x80 : 0), uniqueID};
+}
+
+class Merging : public testing::Test {
+protected:
+    std::string Write(const std::string& name, const Backup& backup) {
+        Header header;
+        header.modificationDate = backup.modified;
+        header.lastBackupDate = backup.lastBackup;
+        std::vector<Record> records = {
+            {SummaryRecord(static_cast<std::int16_t>(backup.data.size() + 2), static_cast<std::int16_t>(backup.tracks.size()),
+                           static_cast<std::int16_t>(backup.lists.size()))},
+            {DefinitionsRecord(backup.tracks, backup.lists)}};
+        records.insert(records.end(), backup.data.begin(), backup.data.end());
+        return m_dir.Write(name, BuildPdb(header, records));
+    }
+
+    Timeline Merge(const std::vector<std::string>& paths) {
+        return Timeline::Merge(paths, [](const std::string& path, const CException& failure) {
+            return path + ": " + failure.GetErrorMessage();
+        });
+    }
+
+    // The csv of the timeline, each source's folder left out.
+    std::string Csv(const Timeline& timeline) {
+        ExportOptions options;
+        options.format = ExportFormat::csv;
+        test_support::StringSink sink;
+        EXPECT_TRUE(WriteExport(timeline, options, sink));
+        std::string text = sink.bytes;
+        const std::string folder = m_dir.File("");
+        for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) text.erase(at, folder.size());
+        return text;
+    }
+
+    test_support::TempDir m_dir;
+};
+
+struct Counts {
+    std::size_t records, taken, same, changed, duplicates, deleted;
+};
+
+void ExpectCounts(const TimelineSource& source, const Counts& expected) {
+    const TimelineCounts& counts = source.counts;
+    EXPECT_EQ((std::vector<std::size_t>{counts.records, counts.taken, counts.same, counts.changed, counts.duplicates,
+                                        counts.deleted}),
+              (std::vector<std::size_t>{expected.records, expected.taken, expected.same, expected.changed,
+                                        expected.duplicates, expected.deleted}))
+        << source.path;
+}
+
+// An older and a newer backup: the newer one purged a record, changed one, deleted one
+// and added one; the older one's copies give way.
+TEST_F(Merging, TheNewerBackupWinsAndItsDeletionsAndChangesHold) {
+    Backup older;
+    older.data = {Steps(1, kDay, 100), Steps(2, kDay + 1, 200), Steps(3, kDay + 2, 300), Steps(4, kDay + 3, 400)};
+    Backup newer;
+    newer.modified = PalmSeconds(2026, 3, 1);
+    newer.data = {Steps(2, kDay + 1, 200), Steps(3, kDay + 2, 333), Steps(4, kDay + 3, 400, true), Steps(5, kDay + 4, 500)};
+    // The older one comes last on the command line: the dates rank, not the order.
+    const Timeline timeline = Merge({Write("new.pdb", newer), Write("old.pdb", older)});
+
+    const auto& sources = timeline.Sources();
+    EXPECT_EQ(sources[0].rank, 1u);
+    EXPECT_EQ(sources[1].rank, 2u);
+    ExpectCounts(sources[0], {3, 3, 0, 0, 0, 0});
+    ExpectCounts(sources[1], {4, 1, 1, 1, 0, 1});
+    EXPECT_FALSE(sources[0].sharesNoRecord);
+    EXPECT_EQ(Csv(timeline),
+              "date,Steps,source\r\n"
+              "2026-03-01,100,old.pdb\r\n"  // purged from the newer one: the older copy is all there is
+              "2026-03-02,200,new.pdb\r\n"
+              "2026-03-03,333,new.pdb\r\n"  // the newer value
+              "2026-03-05,500,new.pdb\r\n");
+    ASSERT_EQ(timeline.Changed().size(), 1u);
+    const ChangedRecord& changed = timeline.Changed()[0];
+    EXPECT_EQ(std::vector<std::uint32_t>({changed.day, changed.uniqueID, static_cast<std::uint32_t>(changed.kept),
+                                          static_cast<std::uint32_t>(changed.replaced)}),
+              std::vector<std::uint32_t>({kDay + 2, 3, 0, 1}));
+}
+
+// A handheld reset and restored gives its records new ids: a record of the older backup
+// that equals a newer one on its date is a duplicate, each newer record matched once.
+TEST_F(Merging, RecordsRestoredUnderNewIdsAreNotDoubled) {
+    Backup restored;
+    restored.modified = PalmSeconds(2026, 6, 1);
+    restored.data = {Steps(101, kDay, 100), Steps(102, kDay + 1, 201), Steps(103, kDay + 2, 50)};
+    Backup before;
+    before.data = {Steps(1, kDay, 100), Steps(2, kDay + 1, 200), Steps(3, kDay + 2, 50), Steps(4, kDay + 2, 50),
+                   Steps(5, kDay + 2, 60)};
+    const Timeline timeline = Merge({Write("before.pdb", before), Write("restored.pdb", restored)});
+
+    ExpectCounts(timeline.Sources()[1], {3, 3, 0, 0, 0, 0});
+    ExpectCounts(timeline.Sources()[0], {5, 3, 0, 0, 2, 0});
+    EXPECT_EQ(Csv(timeline),
+              "date,Steps,source\r\n"
+              "2026-03-01,100,restored.pdb\r\n"
+              "2026-03-02,201,restored.pdb\r\n"  // one date, two values: both kept, the newer first
+              "2026-03-02,200,before.pdb\r\n"
+              "2026-03-03,50,restored.pdb\r\n"
+              "2026-03-03,50,before.pdb\r\n"  // the second 50 of that day: the newer one has only one
+              "2026-03-03,60,before.pdb\r\n");
+    // No identity is shared: each is told it may be another patient's.
+    EXPECT_TRUE(timeline.Sources()[0].sharesNoRecord);
+    EXPECT_TRUE(timeline.Sources()[1].sharesNoRecord);
+}
+
+// Equal header times: the later on the command line ranks first. The same file twice:
+// every record the same, none doubled.
+TEST_F(Merging, TiesGoToTheLaterArgumentAndTheSameFileTwiceDoublesNothing) {
+    Backup first;
+    first.data = {Steps(1, kDay, 10), Steps(1, kDay, 10), Steps(2, kDay + 1, 20)};  // an id twice on one day
+    Backup second = first;
+    second.data[2] = Steps(2, kDay + 1, 21);
+    const std::string a = Write("a.pdb", first);
+    const std::string b = Write("b.pdb", second);
+    {
+        const Timeline timeline = Merge({a, b});
+        EXPECT_EQ(timeline.Sources()[1].rank, 1u);
+        ExpectCounts(timeline.Sources()[0], {3, 0, 2, 1, 0, 0});
+        EXPECT_EQ(Csv(timeline), "date,Steps,source\r\n2026-03-01,10,b.pdb\r\n2026-03-01,10,b.pdb\r\n2026-03-02,21,b.pdb\r\n");
+    }
+    {
+        const Timeline timeline = Merge({a, a});
+        ExpectCounts(timeline.Sources()[1], {3, 3, 0, 0, 0, 0});
+        ExpectCounts(timeline.Sources()[0], {3, 0, 3, 0, 0, 0});
+        EXPECT_EQ(timeline.RecordCount(), 3u);
+    }
+    // The last backup time breaks a tie of the modification times.
+    second.lastBackup = PalmSeconds(2026, 2, 1);
+    const Timeline timeline = Merge({Write("c.pdb", second), a});
+    EXPECT_EQ(timeline.Sources()[0].rank, 1u);
+}
+
+// When two copies of a record are the same: by the value as the formats give it, a
+// choice by its text, a real by its bits.
+TEST_F(Merging, ValuesAreComparedAsTheyAreWritten) {
+    struct Case {
+        const char* what;
+        std::uint8_t typeCode;
+        Bytes newer, older;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"integer", kInteger, {0, 0, 0, 5}, {0, 0, 0, 6}, false},
+        {"yes as 1 and as 255", kYesNo, {1}, {255}, true},
+        {"yes and no", kYesNo, {1}, {0}, false},
+        {"unset time, zero-filled time", kTime, {255, 255}, {0, 0}, true},
+        {"two times", kTime, {8, 30}, {8, 31}, false},
+        {"one text, two numbers", kChoice, {2}, {0}, true},  // the lists below differ
+        {"a choice without text and a text", kChoice, {9}, {0}, false},
+        {"two NaNs of other bits", kReal, {0x7F, 0xC0, 0, 0}, {0x7F, 0xC0, 0, 1}, false},
+        {"+0 and -0", kReal, {0, 0, 0, 0}, {0x80, 0, 0, 0}, false},
+    };
+    int file = 0;
+    for (const Case& test : cases) {
+        Backup newer;
+        newer.modified = PalmSeconds(2026, 5, 1);
+        newer.tracks = {{test.typeCode, 0, "Value"}};
+        newer.lists = {{{"Good", "Fair", "Poor"}}};
+        newer.data = {{pdb_writer::DataRecord(kDay).Raw(test.newer), 0, 7}};
+        Backup older = newer;
+        older.modified = PalmSeconds(2026, 4, 1);
+        older.lists = {{{"Poor", "Fair", "Good"}}};
+        older.data = {{pdb_writer::DataRecord(kDay).Raw(test.older), 0, 7}};
+        const std::string name = std::to_string(file++);
+        const Timeline timeline = Merge({Write(name + "new.pdb", newer), Write(name + "old.pdb", older)});
+        const TimelineCounts& counts = timeline.Sources()[1].counts;
+        EXPECT_EQ(counts.same, test.same ? 1u : 0u) << test.what;
+        EXPECT_EQ(counts.changed, test.same ? 0u : 1u) << test.what;
+    }
+}
+
+// Tracks are matched by name and type: a track added, one renamed, a second track of one
+// name, choice lists that differ. The newest backup's tracks come first.
+TEST_F(Merging, TracksAreMatchedByNameAndTypeAndChoicesByText) {
+    Backup older;
+    older.tracks = {{kInteger, 0, "Steps"}, {kChoice, 0, "Mood"}, {kReal, 0, "Weight"}, {kInteger, 0, "Steps"}};
+    older.lists = {{{"Poor", "Fair", "Good"}}};
+    older.data = {{pdb_writer::DataRecord(kDay).Integer(1).Choice(0).Real(80.5f).Integer(2), 0, 1}};
+    Backup newer;
+    newer.modified = PalmSeconds(2026, 2, 1);
+    newer.tracks = {{kInteger, 0, "Steps"}, {kReal, 0, "Mass"}, {kChoice5, 0, "Mood"}, {kTime, 0, "source"}};
+    newer.lists = {{{"Good", "Fair", "Poor", "Great"}}};
+    newer.data = {{pdb_writer::DataRecord(kDay + 1).Integer(3).Real(81.5f).Choice(3).Time(9, 5), 0, 2}};
+    const Timeline timeline = Merge({Write("old.pdb", older), Write("new.pdb", newer)});
+    EXPECT_EQ(Csv(timeline),
+              "date,Steps,Mass,Mood,source (2),Weight,Steps (2),source\r\n"
+              "2026-03-01,1,,Poor,,80.5,2,old.pdb\r\n"
+              "2026-03-02,3,81.5,Great,09:05,,,new.pdb\r\n");
+
+    ExportOptions options;
+    options.format = ExportFormat::json;
+    test_support::StringSink sink;
+    ASSERT_TRUE(WriteExport(timeline, options, sink));
+    // The merged list: the newer list's texts in their places, then the older one's others.
+    EXPECT_NE(sink.bytes.find(R"({"key":"Mood","name":"Mood","type":"choice","choices":["Good","Fair","Poor","Great","","","","",""]})"),
+              std::string::npos)
+        << sink.bytes;
+}
+
+// A backup that cannot be opened adds nothing; one that fails part way adds the records
+// before the failure; the others are merged as if it were not there.
+TEST_F(Merging, AFailedBackupAddsWhatWasReadBeforeItsFailure) {
+    Backup sound;
+    sound.modified = PalmSeconds(2026, 2, 1);
+    sound.data = {Steps(1, kDay, 10), Steps(2, kDay + 1, 20)};
+    Backup damaged;
+    damaged.data = {Steps(1, kDay, 10), Steps(3, kDay + 2, 30), Steps(4, kDay + 3, 40)};
+    damaged.data[2].offset = 0x80000000u;  // a position the file cannot seek to
+    const Timeline timeline = Merge({Write("sound.pdb", sound), Write("damaged.pdb", damaged), m_dir.File("missing.pdb")});
+
+    const auto& sources = timeline.Sources();
+    EXPECT_FALSE(sources[0].failure);
+    ASSERT_TRUE(sources[1].failure);
+    ExpectCounts(sources[1], {2, 1, 1, 0, 0, 0});
+    ASSERT_TRUE(sources[2].failure);
+    EXPECT_NE(sources[2].failure->find("missing.pdb"), std::string::npos) << *sources[2].failure;
+    ExpectCounts(sources[2], {0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(sources[2].rank, 3u);
+    EXPECT_EQ(Csv(timeline),
+              "date,Steps,source\r\n2026-03-01,10,sound.pdb\r\n2026-03-02,20,sound.pdb\r\n2026-03-03,30,damaged.pdb\r\n");
+}
+
+}  // namespace
