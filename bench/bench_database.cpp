@@ -34,7 +34,15 @@ std::uint8_t Hour(Sequence& random) {
 
 }  // namespace
 
-Bytes BenchDatabase() {
+namespace {
+
+// The benchmark database as a header and its records.
+struct Parts {
+    Header header;
+    std::vector<Record> records;
+};
+
+Parts BenchParts() {
     const std::vector<Track> tracks = {
         {kInteger, 0, "Steps"},      {kReal, 0, "Weight"},       {kYesNo, 0, "Exercised"},
         {kTime, 0, "Morning pill"},  {kChoice, 0, "Mood"},       {kChoice5, 1, "Sleep"},
@@ -83,7 +91,35 @@ Bytes BenchDatabase() {
     header.lastBackupDate = PalmSeconds(2034, 11, 2, 18, 10, 7);
     header.modificationNumber = kDataRecords;
     header.uniqueIDSeed = 0x100000 + kDataRecords;
-    return BuildPdb(header, records);
+    return {header, std::move(records)};
+}
+
+}  // namespace
+
+Bytes BenchDatabase() {
+    const Parts parts = BenchParts();
+    return BuildPdb(parts.header, parts.records);
+}
+
+std::vector<Bytes> BenchBackups(int count) {
+    const Parts parts = BenchParts();
+    const int data = static_cast<int>(parts.records.size()) - 2;
+    const int width = data / 4;
+    std::vector<Bytes> backups;
+    for (int backup = 0; backup < count; ++backup) {
+        const int first = count > 1 ? backup * (data - width) / (count - 1) : 0;
+        std::vector<Record> records = {parts.records[0], parts.records[1]};
+        for (int index = first; index < first + width; ++index) {
+            Record record = parts.records[2 + static_cast<std::size_t>(index)];
+            if (backup > 0 && index % 97 == backup % 97) record.bytes[7] ^= 1;  // Steps corrected since
+            if (backup > 0 && index % 101 == backup % 101) record.attributes |= 0x80;  // deleted since
+            records.push_back(std::move(record));
+        }
+        Header header = parts.header;
+        header.modificationDate = parts.header.modificationDate - static_cast<std::uint32_t>(count - backup) * 86400;
+        backups.push_back(BuildPdb(header, records));
+    }
+    return backups;
 }
 
 }  // namespace bench_database

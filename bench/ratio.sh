@@ -22,6 +22,8 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/bench/make-bench-database" "$work/CorvelDB.pdb"
+mkdir "$work/backups"
+"$build/bench/make-bench-database" --backups=20 "$work/backups"
 
 exec python3 - "$build" "$work" <<'PYTHON'
 import json, os, shutil, subprocess, sys, time
@@ -42,7 +44,7 @@ def seconds(command, output):
     """Wall time of one run of `command` with standard output sent to `output`."""
     with open(output, "wb") as sink:
         start = time.perf_counter()
-        subprocess.run(command, stdout=sink, check=True)
+        subprocess.run(command, stdout=sink, stderr=subprocess.DEVNULL, check=True)
         return time.perf_counter() - start
 
 def peak_kib(command):
@@ -66,21 +68,22 @@ report = os.path.join(work, "report.txt")
 kib = peak_kib([cli, "report", database])
 check("report memory", kib, 16 * 1024, f"{kib / 1024:.1f} MiB peak; limit 16 MiB")
 
-def against_cat(name, command, output_file, stdout):
+def against_cat(name, command, output_file, stdout, inputs=(database,)):
     """`command`, with its standard output sent to `stdout`, against cat reading the
-    database plus cat writing a file as large as `output_file`, the tool's output. The
-    runs take turns, so that both sides see the same load on the machine; the best run of
-    each counts."""
+    inputs plus cat writing a file as large as `output_file`, the tool's output. The runs
+    take turns, so that both sides see the same load on the machine; the best run of each
+    counts."""
     copy = os.path.join(work, "copy")
     tool = cat_in = cat_out = float("inf")
     for _ in range(RUNS):
         tool = min(tool, seconds(command, stdout))
-        cat_in = min(cat_in, seconds(["cat", database], os.devnull))
+        cat_in = min(cat_in, seconds(["cat"] + list(inputs), os.devnull))
         cat_out = min(cat_out, seconds(["cat", output_file], copy))
     cat = cat_in + cat_out
     ratio = tool / cat
+    read = sum(os.path.getsize(path) for path in inputs)
     check(name, ratio, 4.0, f"{ratio:.2f} x cat ({tool * 1000:.1f} ms against {cat * 1000:.1f} ms: "
-          f"{size} bytes in, {os.path.getsize(output_file)} out); limit 4")
+          f"{read} bytes in, {os.path.getsize(output_file)} out); limit 4")
 
 against_cat("report time", [cli, "report", database], report, report)
 
@@ -97,6 +100,17 @@ for name in ("csv", "json", "ndjson", "html"):
     if f"  {name} " in usage:
         out = os.path.join(work, "out." + name)
         against_cat(f"{name} time", [cli, "export", "--format=" + name, database, "-"], out, out)
+
+# Twenty overlapping backups merged into one timeline, as csv to standard output.
+if "merge" in usage:
+    folder = os.path.join(work, "backups")
+    backups = sorted(os.path.join(folder, name) for name in os.listdir(folder))
+    merged = os.path.join(work, "merged.csv")
+    merge = [cli, "merge", "-o", "-"] + backups
+    seconds(merge, merged)
+    against_cat("merge time", merge, merged, merged, backups)
+    kib = peak_kib(merge)
+    check("merge memory", kib, 64 * 1024, f"{kib / 1024:.1f} MiB peak; limit 64 MiB")
 
 if "  html " in usage:
     page_file = os.path.join(work, "out.html")

@@ -8,9 +8,8 @@
 #include <new>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
-#include <unordered_set>
 
+#include "database/flat_hash_map.h"
 #include "database/record_walk.h"
 #include "database/session.h"
 #include "decode/exact_values.h"
@@ -52,9 +51,10 @@ MergedValue Compared(const FieldValue& value) {
         value);
 }
 
+// One step of a hash: cheap, since the tables mix the result once more (MixBits).
 std::uint64_t Mix(std::uint64_t hash, std::uint64_t value) {
-    hash ^= value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
-    return hash * 0xFF51AFD7ED558CCDull;
+    hash = (hash ^ value) * 0x9E3779B97F4A7C15ull;
+    return hash ^ (hash >> 32);
 }
 
 // A hash of the values that are not none, each with its merged track: a track that only
@@ -64,9 +64,9 @@ std::uint64_t ValuesHash(const DataRecord& record) {
     for (std::size_t index = 0; index < record.ValueCount(); ++index) {
         const MergedValue value = Compared(record.Value(index));
         if (value.kind == MergedValue::Kind::none) continue;
-        hash = Mix(hash, (index << 8) | static_cast<std::uint64_t>(value.kind));
-        hash = Mix(hash, value.bits);
-        for (const char c : value.text) hash = Mix(hash, static_cast<unsigned char>(c));
+        const std::uint64_t text = value.text.empty() ? 0 : std::hash<std::string_view>()(value.text);
+        hash = Mix(hash, (std::uint64_t{value.bits} << 32) | (index << 8) | static_cast<std::uint64_t>(value.kind));
+        if (text != 0) hash = Mix(hash, text);
     }
     return hash;
 }
@@ -92,34 +92,70 @@ struct Identity {
 };
 
 struct IdentityHash {
-    std::size_t operator()(const Identity& identity) const {
-        return static_cast<std::size_t>(Mix(identity.idAndDay, identity.ordinal));
+    std::uint64_t operator()(const Identity& identity) const {
+        return identity.idAndDay ^ (std::uint64_t{identity.ordinal} << 56);
     }
+};
+
+struct WordHash {
+    std::uint64_t operator()(std::uint64_t word) const { return word; }
+};
+
+// The records of one date whose values have one hash: where a record restored under a new
+// id finds its twin.
+struct DayAndValues {
+    std::uint32_t day;
+    std::uint64_t hash;
+    bool operator==(const DayAndValues&) const = default;
+};
+
+struct DayAndValuesHash {
+    std::uint64_t operator()(const DayAndValues& key) const { return key.hash ^ key.day; }
+};
+
+struct Bucket {
+    std::uint32_t first = kNoEntry;
+    std::uint32_t last = kNoEntry;
+    // Where the backup being merged looks first: the records before it are its own or met
+    // by it already, so a day of many equal records costs each of them one step.
+    std::uint32_t cursor = kNoEntry;
+    std::uint32_t cursorFor = kNoEntry;
+
+    bool Used() const { return first != kNoEntry; }
+};
+
+// How many earlier records of a backup have an id and a date.
+struct Count {
+    std::uint32_t value = 0;
+    bool used = false;
+    bool Used() const { return used; }
 };
 
 // What the merge knows of an identity: the timeline's record of it, and the first backup
 // that had it (to tell backups that share no record).
 struct IdentityUse {
     std::uint32_t entry = kNoEntry;
-    std::uint32_t owner;
+    std::uint32_t owner = kNoEntry;
+    // Where the entry's bytes are, so that a record met again is compared without a look
+    // at the entry itself.
+    std::uint32_t source = 0;
+    std::uint32_t index = 0;
+
+    bool Used() const { return owner != kNoEntry; }
 };
 
-// One record of the timeline.
 struct Entry {
     std::uint32_t day;
     std::uint32_t source;
     std::uint32_t index;  // among its source's taken records
     std::uint32_t uniqueID;
-    std::uint64_t hash;
-    std::uint32_t nextOfDay = kNoEntry;  // the next record of its day, in timeline order
-    std::uint32_t matchedBy = kNoEntry;  // the last backup that met it again
+    std::uint32_t nextInBucket = kNoEntry;  // the next of its day and values, in timeline order
 };
 
 // A record read from the backup being merged.
 struct Staged {
     std::uint32_t day;
     std::uint32_t uniqueID;
-    std::uint64_t hash = 0;
 };
 
 // A merged track: matched across backups by name, type and which of that name and type
@@ -135,6 +171,8 @@ struct Timeline::State {
         std::vector<FieldPlace> places;  // one per merged track
         std::vector<std::uint8_t> bytes; // its taken records, `stride` bytes each
         std::size_t stride = 0;
+        // Backups of one layout class decode equal bytes to equal values.
+        std::uint32_t layout = kNoEntry;
 
         DataRecord Record(std::span<const std::uint8_t> record, std::uint32_t uniqueID, std::uint32_t source) const {
             return DataRecord(record, places, definitions, uniqueID, source);
@@ -153,9 +191,14 @@ struct Timeline::State {
     std::map<TrackIdentity, std::size_t> trackIndex;
 
     std::vector<Entry> entries;  // in the order taken
-    std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> days;  // first and last entry
-    std::unordered_map<Identity, IdentityUse, IdentityHash> identities;
-    std::unordered_set<std::uint32_t> deletedAbove;  // unique ids deleted in the backups merged so far
+    std::vector<std::uint32_t> matchedBy;  // by entry: the last backup that met it again
+    FlatHashMap<DayAndValues, Bucket, DayAndValuesHash> buckets;
+    FlatHashMap<Identity, IdentityUse, IdentityHash> identities;
+    std::vector<bool> deletedAbove;  // by unique id: deleted in a backup merged so far
+    std::vector<bool> idSeen;        // by unique id: met in the backup being merged
+    // The read records of the backup being merged, kept from one backup to the next.
+    std::vector<std::uint8_t> stagedBytes;
+    std::vector<Staged> staged;
     std::vector<bool> shares;
 
     std::vector<std::uint32_t> order;  // entries in timeline order
@@ -164,8 +207,13 @@ struct Timeline::State {
 
     void MergeInput(std::uint32_t source, DatabaseSession& session, const DescribeFailure& describe);
     void MapTracks(std::uint32_t source, const CorvelSummary& summary, const CorvelDefinitions& definitions);
-    void Apply(std::uint32_t source, const std::vector<std::uint8_t>& bytes, std::vector<Staged>& staged);
-    void Take(std::uint32_t source, std::span<const std::uint8_t> record, const Staged& staged, const Identity& identity);
+    void Apply(std::uint32_t source);
+    std::vector<Identity> Identities();
+    void Take(std::uint32_t source, std::span<const std::uint8_t> record, const Staged& staged, const Identity& identity,
+              std::uint64_t hash);
+    void ClassifyLayout(std::uint32_t source);
+    bool SameValues(std::uint32_t keptSource, std::uint32_t keptIndex, std::uint32_t source,
+                    std::span<const std::uint8_t> record) const;
     void Finish();
     void MakeDefinitions();
 };
@@ -175,8 +223,12 @@ namespace {
 // Reads a backup's data records as they are, with what is in force where they begin.
 class Stager : public RecordVisitor {
 public:
-    explicit Stager(std::function<void(const CorvelSummary&, const CorvelDefinitions&)> begin)
-        : m_begin(std::move(begin)) {}
+    Stager(std::function<void(const CorvelSummary&, const CorvelDefinitions&)> begin, std::vector<std::uint8_t>& bytes,
+           std::vector<Staged>& staged)
+        : m_bytes(bytes), m_staged(staged), m_begin(std::move(begin)) {
+        m_bytes.clear();
+        m_staged.clear();
+    }
 
     void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
         m_begin(summary, definitions);
@@ -190,8 +242,8 @@ public:
     }
 
     std::size_t m_stride = 4;
-    std::vector<std::uint8_t> m_bytes;
-    std::vector<Staged> m_staged;
+    std::vector<std::uint8_t>& m_bytes;
+    std::vector<Staged>& m_staged;
 
 private:
     std::function<void(const CorvelSummary&, const CorvelDefinitions&)> m_begin;
@@ -227,82 +279,165 @@ void Timeline::State::MapTracks(std::uint32_t source, const CorvelSummary& inFor
 }
 
 void Timeline::State::Take(std::uint32_t source, std::span<const std::uint8_t> record, const Staged& staged,
-                           const Identity& identity) {
+                           const Identity& identity, std::uint64_t hash) {
     Input& input = inputs[source];
     const auto index = static_cast<std::uint32_t>(input.bytes.size() / std::max<std::size_t>(1, input.stride));
     input.bytes.insert(input.bytes.end(), record.begin(), record.end());
     const auto entry = static_cast<std::uint32_t>(entries.size());
-    entries.push_back(Entry{staged.day, source, index, staged.uniqueID, staged.hash});
-    auto [day, added] = days.try_emplace(staged.day, entry, entry);
+    entries.push_back(Entry{staged.day, source, index, staged.uniqueID});
+    matchedBy.push_back(kNoEntry);
+    auto [bucket, added] = buckets.TryEmplace({staged.day, hash}, Bucket{entry, entry});
     if (!added) {
-        entries[day->second.second].nextOfDay = entry;
-        day->second.second = entry;
+        entries[bucket->last].nextInBucket = entry;
+        bucket->last = entry;
     }
-    identities.try_emplace(identity, IdentityUse{kNoEntry, source}).first->second.entry = entry;
+    IdentityUse& use = *identities.TryEmplace(identity, IdentityUse{kNoEntry, source}).first;
+    use.entry = entry;
+    use.source = source;
+    use.index = index;
     ++sources[source].counts.taken;
 }
 
-void Timeline::State::Apply(std::uint32_t source, const std::vector<std::uint8_t>& bytes, std::vector<Staged>& staged) {
+void Timeline::State::ClassifyLayout(std::uint32_t source) {
+    Input& input = inputs[source];
+    const auto sameLayout = [&](const Input& other) {
+        if (other.stride != input.stride || other.places.size() != input.places.size()) return false;
+        for (std::size_t track = 0; track < input.places.size(); ++track) {
+            const FieldPlace& mine = input.places[track];
+            const FieldPlace& theirs = other.places[track];
+            if (mine.type != theirs.type || mine.offset != theirs.offset) return false;
+            if (mine.type != TrackType::choice) continue;
+            for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
+                const char* a = input.definitions.ChoiceSlot(mine.track.ninerIndex, choice);
+                const char* b = other.definitions.ChoiceSlot(theirs.track.ninerIndex, choice);
+                if ((a == nullptr) != (b == nullptr) || (a != nullptr && SlotText(a) != SlotText(b))) return false;
+            }
+        }
+        return true;
+    };
+    input.layout = source;
+    for (std::uint32_t other = 0; other < inputs.size(); ++other) {
+        if (other != source && inputs[other].layout == other && sameLayout(inputs[other])) {
+            input.layout = other;
+            break;
+        }
+    }
+}
+
+// Whether `record` of `source` holds every merged value as the taken record `keptIndex`
+// of `keptSource` does. Equal bytes of one layout are equal values: most records met
+// again are told so.
+bool Timeline::State::SameValues(std::uint32_t keptSource, std::uint32_t keptIndex, std::uint32_t source,
+                                 std::span<const std::uint8_t> record) const {
+    const Input& theirs = inputs[keptSource];
+    const Input& mine = inputs[source];
+    const std::span<const std::uint8_t> kept = theirs.Taken(keptIndex);
+    if (theirs.layout == mine.layout && std::equal(kept.begin(), kept.end(), record.begin(), record.end())) return true;
+    return ::SameValues(theirs.Record(kept, 0, keptSource), mine.Record(record, 0, source));
+}
+
+std::vector<Identity> Timeline::State::Identities() {
+    // Unique ids differ within a backup but for a damaged one: the ordinals of the ids met
+    // more than once are counted in a map, every other record's is 0.
+    if (idSeen.empty()) idSeen.assign(std::size_t{1} << 24, false);
+    std::vector<bool> repeated;  // by unique id
+    for (const Staged& record : staged) {
+        const std::uint32_t id = record.uniqueID & 0xFFFFFF;
+        if (idSeen[id]) {
+            if (repeated.empty()) repeated.assign(std::size_t{1} << 24, false);
+            repeated[id] = true;
+        }
+        idSeen[id] = true;
+    }
+    for (const Staged& record : staged) idSeen[record.uniqueID & 0xFFFFFF] = false;
+    FlatHashMap<std::uint64_t, Count, WordHash> ordinals;
+    std::vector<Identity> identities(staged.size());
+    for (std::size_t index = 0; index < staged.size(); ++index) {
+        const std::uint32_t id = staged[index].uniqueID & 0xFFFFFF;
+        const std::uint64_t idAndDay = (static_cast<std::uint64_t>(id) << 32) | staged[index].day;
+        const bool counted = !repeated.empty() && repeated[id];
+        identities[index] = Identity{idAndDay, counted ? ordinals.TryEmplace(idAndDay, Count{0, true}).first->value++ : 0};
+    }
+    return identities;
+}
+
+void Timeline::State::Apply(std::uint32_t source) {
     Input& input = inputs[source];
     TimelineCounts& counts = sources[source].counts;
     const std::size_t stride = input.stride;
-    const auto recordAt = [&](std::size_t index) { return std::span(bytes).subspan(index * stride, stride); };
-    const auto entryRecord = [&](const Entry& entry) {
-        return inputs[entry.source].Record(inputs[entry.source].Taken(entry.index), entry.uniqueID, entry.source);
-    };
+    const auto recordAt = [&](std::size_t index) { return std::span(stagedBytes).subspan(index * stride, stride); };
 
-    std::unordered_map<std::uint64_t, std::uint32_t> ordinals;
-    std::vector<Identity> identityOf(staged.size());
+    const std::vector<Identity> identityOf = Identities();
+    // The lookups, then the comparisons, each loop fetching ahead what a later turn reads:
+    // a record met again costs no wait for its slot, nor for the bytes it is compared with.
+    constexpr std::size_t kAhead = 16;
+    std::vector<IdentityUse> known(staged.size());
+    for (std::size_t index = 0; index < staged.size(); ++index) {
+        if (index + kAhead < staged.size()) Prefetch(identities.HomeSlot(identityOf[index + kAhead]));
+        if (const IdentityUse* use = identities.Find(identityOf[index])) known[index] = *use;
+    }
     std::vector<std::size_t> pending;
     for (std::size_t index = 0; index < staged.size(); ++index) {
-        Staged& record = staged[index];
-        const DataRecord values = input.Record(recordAt(index), record.uniqueID, source);
-        record.hash = ValuesHash(values);
-        const std::uint64_t idAndDay = (static_cast<std::uint64_t>(record.uniqueID) << 32) | record.day;
-        const Identity identity{idAndDay, ordinals[idAndDay]++};
-        identityOf[index] = identity;
-        const auto known = identities.find(identity);
-        if (known != identities.end() && known->second.owner != source) {
-            shares[source] = true;
-            shares[known->second.owner] = true;
+        if (index + kAhead < staged.size() && known[index + kAhead].entry != kNoEntry) {
+            const IdentityUse& ahead = known[index + kAhead];
+            Prefetch(inputs[ahead.source].Taken(ahead.index).data());
         }
-        if (deletedAbove.contains(record.uniqueID)) {
+        const Staged& record = staged[index];
+        const IdentityUse& use = known[index];
+        if (use.owner != kNoEntry && use.owner != source) {
+            shares[source] = true;
+            shares[use.owner] = true;
+        }
+        if (!deletedAbove.empty() && deletedAbove[record.uniqueID & 0xFFFFFF]) {
             ++counts.deleted;
-        } else if (known != identities.end() && known->second.entry != kNoEntry) {
-            Entry& entry = entries[known->second.entry];
-            entry.matchedBy = source;
-            if (entry.hash == record.hash && SameValues(entryRecord(entry), values)) {
+            identities.TryEmplace(identityOf[index], IdentityUse{kNoEntry, source});
+        } else if (use.entry != kNoEntry) {
+            matchedBy[use.entry] = source;
+            if (SameValues(use.source, use.index, source, recordAt(index))) {
                 ++counts.same;
             } else {
                 ++counts.changed;
-                changed.push_back({record.day, record.uniqueID, entry.source, source});
+                changed.push_back({record.day, record.uniqueID, use.source, source});
             }
-            continue;
         } else {
             pending.push_back(index);
-            continue;
         }
-        identities.try_emplace(identity, IdentityUse{kNoEntry, source});
     }
-    for (const std::size_t index : pending) {
+    std::vector<std::uint64_t> hashes(pending.size());
+    for (std::size_t at = 0; at < pending.size(); ++at) {
+        hashes[at] = ValuesHash(input.Record(recordAt(pending[at]), 0, source));
+    }
+    for (std::size_t at = 0; at < pending.size(); ++at) {
+        if (at + kAhead < pending.size()) {
+            Prefetch(buckets.HomeSlot({staged[pending[at + kAhead]].day, hashes[at + kAhead]}));
+            Prefetch(identities.HomeSlot(identityOf[pending[at + kAhead]]));
+        }
+        const std::size_t index = pending[at];
         const Staged& record = staged[index];
-        const DataRecord values = input.Record(recordAt(index), record.uniqueID, source);
+        const std::uint64_t hash = hashes[at];
         bool duplicate = false;
-        if (const auto day = days.find(record.day); day != days.end()) {
-            for (std::uint32_t at = day->second.first; at != kNoEntry; at = entries[at].nextOfDay) {
+        if (Bucket* const bucket = buckets.Find({record.day, hash})) {
+            if (bucket->cursorFor != source) {
+                bucket->cursorFor = source;
+                bucket->cursor = bucket->first;
+            }
+            const auto unavailable = [&](std::uint32_t at) {
+                return entries[at].source == source || matchedBy[at] == source;
+            };
+            while (bucket->cursor != kNoEntry && unavailable(bucket->cursor)) bucket->cursor = entries[bucket->cursor].nextInBucket;
+            for (std::uint32_t at = bucket->cursor; at != kNoEntry; at = entries[at].nextInBucket) {
                 Entry& entry = entries[at];
-                if (entry.source == source || entry.matchedBy == source || entry.hash != record.hash) continue;
-                if (!SameValues(entryRecord(entry), values)) continue;
-                entry.matchedBy = source;
+                if (unavailable(at) || !SameValues(entry.source, entry.index, source, recordAt(index))) continue;
+                matchedBy[at] = source;
                 duplicate = true;
                 break;
             }
         }
         if (duplicate) {
             ++counts.duplicates;
-            identities.try_emplace(identityOf[index], IdentityUse{kNoEntry, source});
+            identities.TryEmplace(identityOf[index], IdentityUse{kNoEntry, source});
         } else {
-            Take(source, recordAt(index), record, identityOf[index]);
+            Take(source, recordAt(index), record, identityOf[index], hash);
         }
     }
 }
@@ -311,7 +446,7 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
     TimelineSource& described = sources[source];
     Stager stager([&](const CorvelSummary& summary, const CorvelDefinitions& definitions) {
         MapTracks(source, summary, definitions);
-    });
+    }, stagedBytes, staged);
     try {
         session.Walk(stager);
     } catch (const CException& failure) {  // the records before it are merged
@@ -325,11 +460,14 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
         stager.m_staged.clear();
     }
     inputs[source].stride = stager.m_stride;
-    Apply(source, stager.m_bytes, stager.m_staged);
+    ClassifyLayout(source);
+    Apply(source);
     // Its deleted entries drop their records from the backups ranked below it.
     const std::vector<PdbRecordEntry>& entries = session.Records();
     for (std::size_t index = 2; index < entries.size(); ++index) {
-        if (IsDeleted(entries[index])) deletedAbove.insert(entries[index].uniqueID);
+        if (!IsDeleted(entries[index])) continue;
+        if (deletedAbove.empty()) deletedAbove.assign(std::size_t{1} << 24, false);  // unique ids have 24 bits
+        deletedAbove[entries[index].uniqueID & 0xFFFFFF] = true;
     }
 }
 
@@ -410,9 +548,9 @@ void Timeline::State::Finish() {
                std::tuple(right.day, sources[right.source].rank, right.index);
     });
     MakeDefinitions();
-    days.clear();
-    identities.clear();
-    deletedAbove.clear();
+    buckets.Clear();
+    identities.Clear();
+    deletedAbove = {};
 }
 
 Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailure& describe) {

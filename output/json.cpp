@@ -160,11 +160,16 @@ private:
         m_out.Append(",\n\"changed\":[");
         bool first = true;
         for (const ChangedRecord& record : timeline.Changed()) {
-            const auto date = m_dates.Text(record.day);
-            m_out.Append(std::string(first ? "\n" : ",\n") + "{\"date\":" +
-                         (date ? "\"" + std::string(*date) + "\"" : std::string("null")) +
-                         ",\"uniqueId\":" + std::to_string(record.uniqueID) + ",\"kept\":" + std::to_string(record.kept) +
-                         ",\"replaced\":" + std::to_string(record.replaced) + "}");
+            std::string text = first ? "\n{\"date\":" : ",\n{\"date\":";
+            if (const auto date = m_dates.Text(record.day)) {
+                text.append("\"").append(*date).append("\"");
+            } else {
+                text.append("null");
+            }
+            text.append(",\"uniqueId\":").append(std::to_string(record.uniqueID));
+            text.append(",\"kept\":").append(std::to_string(record.kept));
+            text.append(",\"replaced\":").append(std::to_string(record.replaced)).append("}");
+            m_out.Append(text);
             first = false;
         }
         m_out.Append(first ? "]" : "\n]");
