@@ -61,6 +61,12 @@ TEST_F(CliMerge, OneLinePerInputAndTheTimelineInEachFormat) {
               "2026-06-02,200,\"Fair, ok\"," + m_newer + "\r\n"
               "2026-06-03,333,\"Good \"\"!\"\"\"," + m_newer + "\r\n"
               "2026-06-04,400,Poor," + m_newer + "\r\n");
+    // A period keeps the records of its days in the merge too.
+    const auto period = RunCli({"merge", "--from=2026-06-02", "--to=2026-06-03", "-o", "-", m_older, m_newer});
+    EXPECT_EQ(period.status, 0) << period.err;
+    EXPECT_EQ(period.out, "date,Steps,Mood,source\r\n"
+                          "2026-06-02,200,\"Fair, ok\"," + m_newer + "\r\n"
+                          "2026-06-03,333,\"Good \"\"!\"\"\"," + m_newer + "\r\n");
     for (const std::string extension : {"json", "ndjson", "html"}) {
         const auto written = RunCli({"merge", "--output=" + m_dir.File("out." + extension), m_older, m_newer});
         EXPECT_EQ(written.status, 0) << written.err;

@@ -251,4 +251,21 @@ TEST_F(Merging, AFailedBackupAddsWhatWasReadBeforeItsFailure) {
               "date,Steps,source\r\n2026-03-01,10,sound.pdb\r\n2026-03-02,20,sound.pdb\r\n2026-03-03,30,damaged.pdb\r\n");
 }
 
+// Many records on one day, equal or not, in two backups: each is looked at a few times,
+// not once per record of the other backup (that would be 10^9 comparisons here).
+TEST_F(Merging, ManyRecordsOfOneDayStayLinear) {
+    constexpr int kRecords = 30000;
+    Backup newer;
+    newer.modified = PalmSeconds(2026, 2, 1);
+    Backup older;
+    for (int index = 0; index < kRecords; ++index) {
+        newer.data.push_back(Steps(static_cast<std::uint32_t>(index), kDay, index % 2 == 0 ? 7 : index));
+        older.data.push_back(Steps(static_cast<std::uint32_t>(100000 + index), kDay, index % 2 == 0 ? 7 : -index));
+    }
+    const Timeline timeline = Merge({Write("newer.pdb", newer), Write("older.pdb", older)});
+    // The 7s of the older backup are the newer one's, one each; the rest are new.
+    ExpectCounts(timeline.Sources()[1], {kRecords, kRecords / 2, 0, 0, kRecords / 2, 0});
+    EXPECT_EQ(timeline.RecordCount(), static_cast<std::size_t>(kRecords + kRecords / 2));
+}
+
 }  // namespace
