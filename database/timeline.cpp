@@ -196,9 +196,15 @@ struct Timeline::State {
     FlatHashMap<Identity, IdentityUse, IdentityHash> identities;
     std::vector<bool> deletedAbove;  // by unique id: deleted in a backup merged so far
     std::vector<bool> idSeen;        // by unique id: met in the backup being merged
-    // The read records of the backup being merged, kept from one backup to the next.
+    // The read records of the backup being merged and what the merge finds of them, kept
+    // from one backup to the next: allocated anew, they cost more in page faults than the
+    // merge itself.
     std::vector<std::uint8_t> stagedBytes;
     std::vector<Staged> staged;
+    std::vector<Identity> identityOf;
+    std::vector<IdentityUse> known;
+    std::vector<std::size_t> pending;
+    std::vector<std::uint64_t> hashes;
     std::vector<bool> shares;
 
     std::vector<std::uint32_t> order;  // entries in timeline order
@@ -208,7 +214,7 @@ struct Timeline::State {
     void MergeInput(std::uint32_t source, DatabaseSession& session, const DescribeFailure& describe);
     void MapTracks(std::uint32_t source, const CorvelSummary& summary, const CorvelDefinitions& definitions);
     void Apply(std::uint32_t source);
-    std::vector<Identity> Identities();
+    void FindIdentities();
     void Take(std::uint32_t source, std::span<const std::uint8_t> record, const Staged& staged, const Identity& identity,
               std::uint64_t hash);
     void ClassifyLayout(std::uint32_t source);
@@ -336,7 +342,7 @@ bool Timeline::State::SameValues(std::uint32_t keptSource, std::uint32_t keptInd
     return ::SameValues(theirs.Record(kept, 0, keptSource), mine.Record(record, 0, source));
 }
 
-std::vector<Identity> Timeline::State::Identities() {
+void Timeline::State::FindIdentities() {
     // Unique ids differ within a backup but for a damaged one: the ordinals of the ids met
     // more than once are counted in a map, every other record's is 0.
     if (idSeen.empty()) idSeen.assign(std::size_t{1} << 24, false);
@@ -351,14 +357,13 @@ std::vector<Identity> Timeline::State::Identities() {
     }
     for (const Staged& record : staged) idSeen[record.uniqueID & 0xFFFFFF] = false;
     FlatHashMap<std::uint64_t, Count, WordHash> ordinals;
-    std::vector<Identity> identities(staged.size());
+    identityOf.resize(staged.size());
     for (std::size_t index = 0; index < staged.size(); ++index) {
         const std::uint32_t id = staged[index].uniqueID & 0xFFFFFF;
         const std::uint64_t idAndDay = (static_cast<std::uint64_t>(id) << 32) | staged[index].day;
         const bool counted = !repeated.empty() && repeated[id];
-        identities[index] = Identity{idAndDay, counted ? ordinals.TryEmplace(idAndDay, Count{0, true}).first->value++ : 0};
+        identityOf[index] = Identity{idAndDay, counted ? ordinals.TryEmplace(idAndDay, Count{0, true}).first->value++ : 0};
     }
-    return identities;
 }
 
 void Timeline::State::Apply(std::uint32_t source) {
@@ -367,16 +372,16 @@ void Timeline::State::Apply(std::uint32_t source) {
     const std::size_t stride = input.stride;
     const auto recordAt = [&](std::size_t index) { return std::span(stagedBytes).subspan(index * stride, stride); };
 
-    const std::vector<Identity> identityOf = Identities();
+    FindIdentities();
     // The lookups, then the comparisons, each loop fetching ahead what a later turn reads:
     // a record met again costs no wait for its slot, nor for the bytes it is compared with.
     constexpr std::size_t kAhead = 16;
-    std::vector<IdentityUse> known(staged.size());
+    known.assign(staged.size(), IdentityUse{});
     for (std::size_t index = 0; index < staged.size(); ++index) {
         if (index + kAhead < staged.size()) Prefetch(identities.HomeSlot(identityOf[index + kAhead]));
         if (const IdentityUse* use = identities.Find(identityOf[index])) known[index] = *use;
     }
-    std::vector<std::size_t> pending;
+    pending.clear();
     for (std::size_t index = 0; index < staged.size(); ++index) {
         if (index + kAhead < staged.size() && known[index + kAhead].entry != kNoEntry) {
             const IdentityUse& ahead = known[index + kAhead];
@@ -403,7 +408,7 @@ void Timeline::State::Apply(std::uint32_t source) {
             pending.push_back(index);
         }
     }
-    std::vector<std::uint64_t> hashes(pending.size());
+    hashes.resize(pending.size());
     for (std::size_t at = 0; at < pending.size(); ++at) {
         hashes[at] = ValuesHash(input.Record(recordAt(pending[at]), 0, source));
     }
