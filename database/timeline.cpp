@@ -612,6 +612,11 @@ const std::vector<TimelineSource>& Timeline::Sources() const { return m_state->s
 const std::vector<ChangedRecord>& Timeline::Changed() const { return m_state->changed; }
 std::size_t Timeline::RecordCount() const { return m_state->order.size(); }
 
+bool Timeline::AnyChoiceText(const std::function<bool(std::string_view)>& test) const {
+    return std::any_of(m_state->inputs.begin(), m_state->inputs.end(),
+                       [&](const State::Input& input) { return input.definitions.AnyChoiceText(test); });
+}
+
 void Timeline::Walk(RecordVisitor& visitor) const {
     const State& state = *m_state;
     visitor.OnDataBegins(state.summary, state.definitions);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decode/corvel_layout.h"
@@ -73,6 +74,10 @@ public:
     // In the order met.
     const std::vector<ChangedRecord>& Changed() const;
     std::size_t RecordCount() const;
+
+    // Whether `test` holds for some choice text of a list held by one of the backups: the
+    // texts that the records' choice values can have.
+    bool AnyChoiceText(const std::function<bool(std::string_view)>& test) const;
 
     // Walks the timeline: OnDataBegins with the merged tracks (a summary and definitions
     // made for them: the tracks' names and types, a choice track's texts from every

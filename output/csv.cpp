@@ -26,7 +26,7 @@ class CsvFormatter : public ExportFormatter {
 public:
     // What is in force comes with the walk's events: the session itself is not needed.
     CsvFormatter(const ExportOptions& options, const ExportSubject& subject, PieceWriter& out)
-        : m_options(options), m_out(out), m_merged(subject.timeline != nullptr) {
+        : m_options(options), m_out(out), m_merged(subject.timeline != nullptr), m_timeline(subject.timeline) {
         m_special.fill(false);
         for (const char c : {options.delimiter, '"', '\r', '\n'}) m_special[static_cast<unsigned char>(c)] = true;
         // Numbers, times and true/false need a look only when the delimiter can be one of
@@ -50,10 +50,9 @@ public:
         if (m_options.header) WriteHeader(summary, definitions);
         // Most databases hold no choice text that needs quotes: their values then get no
         // look at all.
+        const auto needsQuotes = [this](std::string_view text) { return NeedsQuotes(text.data(), text.data() + text.size()); };
         // A merged timeline's values keep the texts of their own backups' lists.
-        m_quoteChoices = m_merged || definitions.AnyChoiceText([this](std::string_view text) {
-            return NeedsQuotes(text.data(), text.data() + text.size());
-        });
+        m_quoteChoices = m_merged ? m_timeline->AnyChoiceText(needsQuotes) : definitions.AnyChoiceText(needsQuotes);
     }
 
     void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
@@ -133,6 +132,7 @@ private:
     bool m_checkDates = false;
     bool m_quoteChoices = false;  // some choice text in force needs quotes
     const bool m_merged;
+    const Timeline* m_timeline;
     std::vector<std::string> m_sources;  // a merged timeline's source fields, by source
     std::size_t m_sourceRoom = 0;
 };

@@ -69,7 +69,7 @@ public:
         }
         if (HasPeriod(m_options)) {
             const auto end = [](const std::optional<std::int64_t>& day) {
-                return day ? "\"" + DateOfDayNumber(*day) + "\"" : std::string("null");
+                return day ? std::string("\"").append(DateOfDayNumber(*day)).append("\"") : std::string("null");
             };
             m_out.Append("\"period\":{\"from\":" + end(m_options.fromDay) + ",\"to\":" + end(m_options.toDay) + "},\n");
         }
