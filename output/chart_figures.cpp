@@ -1,6 +1,7 @@
 // The figures of a track's chart: its values as they come from the walk, gathered into
 // the counts, extremes and points that the caption states and the drawing shows.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -16,6 +17,17 @@ bool IsWhole(double value, double low, double high) {
     return value >= low && value <= high && static_cast<double>(static_cast<std::int64_t>(value)) == value;
 }
 
+// Whether a single's shortest text has at most `decimals` decimals, told cheaply for most
+// values: a decimal of that many decimals that reads back as the same single is at least as
+// short. Writing the shortest text of every value took a fifth of the page's time.
+bool HasDecimalsAtMost(double value, int decimals) {
+    constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double scale = kPowers[decimals];
+    const double scaled = value * scale;
+    if (!(std::fabs(scaled) < 1e15)) return false;  // left to the exact count
+    return static_cast<float>(std::round(scaled) / scale) == static_cast<float>(value);
+}
+
 // The period of a bar, as the caption names it.
 std::string BarPeriod(int monthsPerBar) {
     if (monthsPerBar == 1) return "month";
@@ -26,7 +38,8 @@ std::string BarPeriod(int monthsPerBar) {
 
 // Sorted by day, each day once.
 void MergeDays(std::vector<DayValues>& days) {
-    std::sort(days.begin(), days.end(), [](const DayValues& a, const DayValues& b) { return a.day < b.day; });
+    const auto earlier = [](const DayValues& a, const DayValues& b) { return a.day < b.day; };
+    if (!std::is_sorted(days.begin(), days.end(), earlier)) std::sort(days.begin(), days.end(), earlier);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < days.size(); ++i) {
         if (kept > 0 && days[kept - 1].day == days[i].day) {
@@ -61,8 +74,19 @@ TrackChart::TrackChart(const KeyedTrack& track, const CorvelDefinitions& definit
     : m_track(track), m_type(TrackTypeOf(track.track.typeCode)), m_kind(TypeRow(m_type).chart) {
     if (m_kind == ChartKind::choice && track.track.ninerIndex < static_cast<std::uint32_t>(definitions.ninerCount)) {
         for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
-            m_choices.push_back(Utf8(definitions.ChoiceText(track.track.ninerIndex, choice)));
+            m_storedChoices.texts.emplace_back(definitions.ChoiceText(track.track.ninerIndex, choice));
+            m_choices.push_back(Utf8(m_storedChoices.texts.back()));
         }
+        FindChoiceSlots(definitions);
+    }
+}
+
+void TrackChart::FindChoiceSlots(const CorvelDefinitions& definitions) {
+    m_storedChoices.slots.clear();
+    for (std::uint32_t choice = 0; choice < m_storedChoices.texts.size(); ++choice) {
+        const char* slot = definitions.ChoiceSlot(m_track.track.ninerIndex, choice);
+        const bool same = slot != nullptr && SlotText(slot) == m_storedChoices.texts[choice];
+        m_storedChoices.slots.push_back(same ? slot : nullptr);
     }
 }
 
@@ -76,17 +100,19 @@ void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, con
                 !IsWhole(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) {
                 return;
             }
-            if (m_type == TrackType::real && m_decimals < kMostDecimals) {
+            if (m_type == TrackType::real && m_decimals < kMostDecimals && !HasDecimalsAtMost(value, m_decimals)) {
                 m_decimals = std::max(m_decimals, Decimals(static_cast<float>(value)));
             }
             if (!m_dayValues.empty() && m_dayValues.back().day == day) {  // records mostly come in date order
                 ++m_dayValues.back().count;
                 m_dayValues.back().sum += value;
             } else {
+                if (!m_dayValues.empty() && day < m_dayValues.back().day) m_inOrder = false;
                 m_dayValues.push_back({day, 1, value});
-                if (m_dayValues.size() > 2 * m_mergedDays + 1024) {  // out of order: merged before it grows past twice the days
+                if (!m_inOrder && m_dayValues.size() > 2 * m_mergedDays + 1024) {  // merged before it grows past twice the days
                     MergeDays(m_dayValues);
                     m_mergedDays = m_dayValues.size();
+                    m_inOrder = true;
                 }
             }
             break;
@@ -113,6 +139,7 @@ void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, con
     }
     if (m_count == 0 || value < m_low) m_low = value, m_lowDay = day;
     if (m_count == 0 || value > m_high) m_high = value, m_highDay = day;
+    if (m_count == 0 || day < m_firstDay) m_first = value, m_firstDay = day;
     if (m_count == 0 || day >= m_lastDay) m_last = value, m_lastDay = day;
     ++m_count;
     m_sum += value;
@@ -158,14 +185,25 @@ std::string TrackChart::ValueText(double value) const {
     return std::string(text, WriteRealExactly(text, static_cast<float>(value)));
 }
 
+std::size_t TrackChart::MedianMinute() const {
+    if (m_count == 0) return 0;
+    const auto rank = [this](std::size_t index) {  // the minute of the index-th time, from 0
+        std::size_t seen = 0, minute = 0;
+        while (minute + 1 < m_minutes.size() && (seen += m_minutes[minute]) <= index) ++minute;
+        return minute;
+    };
+    return (rank((m_count - 1) / 2) + rank(m_count / 2)) / 2;
+}
+
+std::string TrackChart::MeanText() const { return DecimalText(m_sum / static_cast<double>(m_count), m_decimals + 1); }
+
 std::string TrackChart::Caption(const DayRange& days) const {
     const std::string count = std::to_string(m_count);
     switch (m_kind) {
         case ChartKind::number: {
             if (m_count == 0) return "No values recorded.";
             std::string text = "Lowest " + ValueText(m_low) + " on " + CalendarDate(m_lowDay) + ", highest " +
-                               ValueText(m_high) + " on " + CalendarDate(m_highDay) + ", mean " +
-                               DecimalText(m_sum / static_cast<double>(m_count), m_decimals + 1) + ", last " +
+                               ValueText(m_high) + " on " + CalendarDate(m_highDay) + ", mean " + MeanText() + ", last " +
                                ValueText(m_last) + " on " +
                                CalendarDate(m_lastDay) + "; " + count + (m_count == 1 ? " value." : " values.");
             if (HasTrend()) text += " The lighter line is the mean of the last " + std::to_string(kTrendDays) + " days.";
@@ -183,14 +221,7 @@ std::string TrackChart::Caption(const DayRange& days) const {
         }
         case ChartKind::timeOfDay: {
             if (m_count == 0) return "No times recorded.";
-            // The mean of the two middle times (of one for an odd count), rounded down.
-            const auto rank = [this](std::size_t index) {  // the minute of the index-th time, from 0
-                std::size_t seen = 0, minute = 0;
-                while (minute + 1 < m_minutes.size() && (seen += m_minutes[minute]) <= index) ++minute;
-                return minute;
-            };
-            const std::size_t median = (rank((m_count - 1) / 2) + rank(m_count / 2)) / 2;
-            std::string text = "Median " + ClockText(static_cast<int>(median)) + " of " + count +
+            std::string text = "Median " + ClockText(static_cast<int>(MedianMinute())) + " of " + count +
                                (m_count == 1 ? " recorded time" : " recorded times") + "; unset times are left out.";
             if (Binned()) text += " Each pixel column shows the earliest and the latest time of its days.";
             return text;

@@ -24,10 +24,11 @@ using namespace std::chrono;
 constexpr double kPlotLeft = 70;
 constexpr double kWidth = kPlotLeft + kPlotWidth + 30;
 constexpr double kTop = 15;
-// The value labels end left of the plot; a character of their 11px text is taken to be
-// this wide, which holds for digits and most letters.
+// The value labels end left of the plot. A character of the labels is taken to be this
+// wide: that of the 15px text of the printed page (11px on screen), for digits and most
+// letters, so that labels stay inside the drawing on paper too.
 constexpr double kLabelEnd = kPlotLeft - 6;
-constexpr double kCharWidth = 6.5;
+constexpr double kCharWidth = 9;
 constexpr std::size_t kLongestLabel = 12;  // characters of a choice label (up to 16); a longer one is cut
 
 constexpr double kRowHeight = 20;  // a row of a choice chart
@@ -57,25 +58,41 @@ struct DateTick {
     std::string label;
 };
 
+constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// "Jun 2026" or "Jun" (and "2 Jun 2026" or "2 Jun" for a tick of days): the year where it
+// starts to count, at the first tick and at the first of each new year.
+std::string TickLabel(std::uint32_t day, bool withDay, bool withYear) {
+    const year_month_day date = Calendar(day);
+    std::string label = kMonthNames[static_cast<unsigned>(date.month()) - 1];
+    if (withDay) label = std::to_string(static_cast<unsigned>(date.day())) + " " + label;
+    if (withYear) label += " " + std::to_string(static_cast<int>(date.year()));
+    return label;
+}
+
+void AddDatedTick(std::vector<DateTick>& ticks, std::uint32_t day, bool withDay) {
+    const bool newYear = ticks.empty() || Calendar(ticks.back().day).year() != Calendar(day).year();
+    ticks.push_back({day, TickLabel(day, withDay, newYear)});
+}
+
 std::vector<DateTick> DateTicks(const DayRange& range) {
     std::vector<DateTick> ticks;
     if (!range.any) return ticks;
     const std::uint32_t span = range.last - range.first;
-    if (span <= 56) {  // days or weeks, labelled with the date
+    if (span <= 56) {  // days or weeks, labelled with the day and month
         const std::uint32_t step = span <= 8 ? 1 : span <= 28 ? 4 : 7;
-        for (std::uint32_t day = range.first; day <= range.last; day += step) ticks.push_back({day, CalendarDate(day)});
+        for (std::uint32_t day = range.first; day <= range.last; day += step) AddDatedTick(ticks, day, true);
         return ticks;
     }
     const year_month_day first = Calendar(range.first);
     const double months = span / 30.44;
-    if (months <= 8 * 6) {  // months, labelled YYYY-MM
+    if (months <= 8 * 6) {  // months, labelled with their names
         const int step = months <= 8 ? 1 : months <= 16 ? 2 : months <= 24 ? 3 : 6;
         year_month_day at = first.year() / first.month() / 1;
         if (DayOf(at) < range.first) at = year_month_day{at.year() / at.month() / 1} + std::chrono::months{1};
         while (static_cast<unsigned>(at.month()) % step != 1 % step) at += std::chrono::months{1};
         for (; DayOf(at) <= range.last; at += std::chrono::months{step}) {
-            const auto day = static_cast<std::uint32_t>(DayOf(at));  // from range.first on
-            ticks.push_back({day, CalendarDate(day).substr(0, 7)});
+            AddDatedTick(ticks, static_cast<std::uint32_t>(DayOf(at)), false);  // from range.first on
         }
         return ticks;
     }
@@ -143,29 +160,38 @@ std::string SvgStart(int index, double height, double labelRoom, const std::stri
            HtmlEscaped(description) + "</desc>\n";
 }
 
+// Each tick is a <g class="tick"> whose data-value is the tick's value as the json export
+// writes it; its line is at the tick's place (x for a date, y for a value), and its label
+// follows.
 std::string DateAxis(const DayRange& range, double top, double axisY) {
     std::string svg = "<g class=\"date-axis\">";
     for (const DateTick& tick : DateTicks(range)) {
         const double at = X(tick.day, range);
         const std::string x = Number(at);
         // Centred on its tick unless that carries it past the right edge: then ended there.
-        const bool end = at + static_cast<double>(tick.label.size()) * kCharWidth / 2 > kWidth;
-        svg += "<line class=\"grid\" x1=\"" + x + "\" y1=\"" + Number(top) + "\" x2=\"" + x + "\" y2=\"" +
-               Number(axisY) + (end ? "\"/><text class=\"date-label end\" x=\"" : "\"/><text class=\"date-label\" x=\"") +
-               x + "\" y=\"" + Number(axisY + 16) +
-               "\">" + tick.label + "</text>";
+        const bool end = at + static_cast<double>(CodePoints(tick.label)) * kCharWidth / 2 > kWidth;
+        svg += "<g class=\"tick\" data-value=\"" + CalendarDate(tick.day) + "\"><line class=\"grid\" x1=\"" + x +
+               "\" y1=\"" + Number(top) + "\" x2=\"" + x + "\" y2=\"" + Number(axisY) +
+               (end ? "\"/><text class=\"date-label end\" x=\"" : "\"/><text class=\"date-label\" x=\"") + x + "\" y=\"" +
+               Number(axisY + 16) + "\">" + tick.label + "</text></g>";
     }
     return svg + "</g>\n";
+}
+
+// A tick of a value axis at `y`: its grid line across the plot and its label, `value` and
+// `label` already escaped. `labelBelow` is how far the label's baseline lies below the line.
+std::string ValueTick(double y, const std::string& value, const std::string& label, double labelBelow = 4) {
+    const std::string at = Number(y);
+    return "<g class=\"tick\" data-value=\"" + value + "\"><line class=\"grid\" x1=\"" + Number(kPlotLeft) + "\" y1=\"" +
+           at + "\" x2=\"" + Number(kPlotLeft + kPlotWidth) + "\" y2=\"" + at + "\"/><text class=\"value-label\" x=\"" +
+           Number(kLabelEnd) + "\" y=\"" + Number(y + labelBelow) + "\">" + label + "</text></g>";
 }
 
 std::string ValueTicks(const ValueAxis& axis, double top, double bottom, const std::function<std::string(double)>& label) {
     std::string svg = "<g class=\"value-axis\">";
     for (const double tick : axis.ticks) {
-        const std::string y = Number(axis.Y(tick, top, bottom));
-        svg += "<line class=\"grid\" x1=\"" + Number(kPlotLeft) + "\" y1=\"" + y + "\" x2=\"" +
-               Number(kPlotLeft + kPlotWidth) + "\" y2=\"" + y + "\"/><text class=\"value-label\" x=\"" +
-               Number(kLabelEnd) + "\" y=\"" + Number(axis.Y(tick, top, bottom) + 4) + "\">" + label(tick) +
-               "</text>";
+        const std::string text = label(tick);
+        svg += ValueTick(axis.Y(tick, top, bottom), text, text);
     }
     return svg + "</g>\n";
 }
@@ -349,12 +375,10 @@ std::string TrackChart::TimePlot(const DayRange& days) const {
 
 std::string TrackChart::YesNoPlot(const DayRange& days) const {
     constexpr double yesRow = kTop + 10, noRow = kTop + 35, barTop = kTop + 60, bottom = 185;
-    std::string svg = "<text class=\"value-label\" x=\"" + Number(kLabelEnd) + "\" y=\"" + Number(yesRow + 4) +
-                      "\">yes</text><text class=\"value-label\" x=\"" + Number(kLabelEnd) + "\" y=\"" +
-                      Number(noRow + 4) + "\">no</text><text class=\"value-label\" x=\"" + Number(kLabelEnd) +
-                      "\" y=\"" + Number(barTop + 8) + "\">100 %</text><text class=\"value-label\" x=\"" +
-                      Number(kLabelEnd) + "\" y=\"" + Number(bottom) + "\">0 %</text>\n" +
-                      DateAxis(days, kTop, bottom);
+    // Two axes: the rows of yes and no, and the share of yes from 0 % to 100 %.
+    std::string svg = "<g class=\"value-axis\">" + ValueTick(yesRow, "true", "yes") + ValueTick(noRow, "false", "no") +
+                      "</g>\n<g class=\"share-axis\">" + ValueTick(barTop, "100", "100 %", 8) +
+                      ValueTick(bottom, "0", "0 %", 0) + "</g>\n" + DateAxis(days, kTop, bottom);
     // The share of yes per bar, across the bar's days.
     svg += "<g class=\"share\">";
     const MonthBars bars = days.Bars();
@@ -404,15 +428,16 @@ std::string TrackChart::ChoicePlot(const DayRange& days) const {
     const auto rowY = [&rowOf](double choice) {
         return kTop + kRowHeight / 2 + rowOf[static_cast<std::size_t>(choice)] * kRowHeight;
     };
-    std::string svg;
+    std::string svg = "<g class=\"value-axis\">";
     for (const int choice : shown) {
         const std::string& name = m_choices[static_cast<std::size_t>(choice)];
         const std::string label = name.empty() ? "(empty)" : name;
         const std::string shown = Shortened(label, kLongestLabel);
-        svg += "<text class=\"value-label\" x=\"" + Number(kLabelEnd) + "\" y=\"" + Number(rowY(choice) + 4) + "\">" +
-               (shown.size() != label.size() ? "<title>" + HtmlEscaped(label) + "</title>" : std::string()) +
-               HtmlEscaped(shown) + "</text>";
+        svg += ValueTick(rowY(choice), HtmlEscaped(name),
+                         (shown.size() != label.size() ? "<title>" + HtmlEscaped(label) + "</title>" : std::string()) +
+                             HtmlEscaped(shown));
     }
+    svg += "</g>";
     if (m_choices.empty()) {
         svg += "<text class=\"note\" x=\"" + Number(kPlotLeft + kPlotWidth / 2.0) + "\" y=\"" + Number(kTop + 14) +
                "\">The list of this track is not in the database</text>";

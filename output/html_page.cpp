@@ -1,12 +1,14 @@
 // The html format: one self-contained HTML5 page (UTF-8) of the database, with an inline
 // SVG chart of every track and the data table; no script, no request, nothing to fetch.
 //
-// Two walks: the first finds the days that the charts span, the second draws and counts,
-// so that what is held stays the size of the charts whatever the size of the database. A
-// writer that ignores the hold may rewrite the file between them: the charts leave out
-// the days and values that the first walk could not have seen, and the export finds the
-// change afterwards as for every format (CFile::ChangedSinceOpen).
+// Two walks: the first finds the days that the charts span, reading no value; the second
+// decodes each value once, for its chart and for the table, so that what is held stays the
+// size of the charts whatever the size of the database. A writer that ignores the hold may
+// rewrite the file between them: the charts leave out the days and values that the first
+// walk could not have seen, and the export finds the change afterwards as for every
+// format (CFile::ChangedSinceOpen).
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -48,9 +50,26 @@ figcaption{color:#444;font-size:.95em}
 details{margin-top:2em}summary{cursor:pointer;font-weight:600}
 table{border-collapse:collapse;font-size:12px;margin-top:.6em}
 th,td{text-align:left;padding:.15em .7em;border-bottom:1px solid #eee;white-space:nowrap}
+th.number,td.number{text-align:right;font-variant-numeric:tabular-nums}
+section.summary{margin:1.2em 0}table.summary td:last-child{white-space:normal}
 tr.gap td{color:#666;font-style:italic}
-@media print{body{max-width:none;margin:0;padding:0;font-size:11pt}@page{margin:12mm}}
+@media print{
+@page{margin:12mm}
+body{max-width:none;margin:0;padding:0;font-size:10pt}
+figure.chart{margin:0 0 .8em}
+.date-label,.value-label,.note{font-size:15px}
+figcaption{font-size:9pt}table{font-size:8.5pt}
+details::details-content{content-visibility:visible;display:block}
+details>summary{list-style:none;cursor:auto}
+tr{break-inside:avoid}
+}
 )";
+
+// A header time for people: "2026-06-01 08:12 UTC", "none" for 0.
+std::string PageTime(std::uint32_t palmSeconds) {
+    const std::optional<std::string> time = UtcTimestamp(palmSeconds);  // "YYYY-MM-DDTHH:MM:SSZ"
+    return time ? time->substr(0, 10) + " " + time->substr(11, 5) + " UTC" : "none";
+}
 
 // The last part of a path.
 std::string FileName(const std::string& path) {
@@ -102,7 +121,10 @@ public:
     // Past records 0 and 1 of the first walk: the tracks in force, as many as the page
     // shows. The second walk draws them.
     void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
-        if (m_pass != 0) return;
+        if (m_pass != 0) {  // the definitions read again: a rewrite may have moved or changed the lists
+            for (TrackChart& chart : m_charts) chart.FindChoiceSlots(definitions);
+            return;
+        }
         m_tracks = KeyTracks(summary, definitions, m_subject.timeline != nullptr);
         m_allTracks = m_tracks.size();
         if (m_tracks.size() > kMaxTracksShown) m_tracks.resize(kMaxTracksShown);
@@ -110,6 +132,8 @@ public:
         m_needBars = std::any_of(m_charts.begin(), m_charts.end(), [](const TrackChart& chart) { return chart.NeedsBars(); });
     }
 
+    // The first walk reads the days alone; the second decodes each value once, for its
+    // chart and for the table's row where the table shows the record.
     void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
         const std::uint32_t day = record.DayNumber();
         const bool dated = HasCalendarDate(day);
@@ -118,18 +142,29 @@ public:
             if (dated) m_days.Add(day);
             return;
         }
-        if (dated && m_days.Holds(day)) {  // a day that the first walk did not see is left out
-            const DayPlace place{m_days.Column(day), m_needBars ? m_bars.Of(day) : -1};
+        const bool drawn = dated && m_days.Holds(day);  // a day that the first walk did not see is left out
+        const bool tabled = !TableCut() || m_index < kTableEnds || m_index >= m_records - kTableEnds;
+        if (drawn || tabled) {
+            const DayPlace place{drawn ? m_days.Column(day) : 0, drawn && m_needBars ? m_bars.Of(day) : -1};
+            std::string& rows = TableCut() && m_index >= kTableEnds ? m_lastRows : m_firstRows;
+            if (tabled) rows += "<tr><td>" + CalendarDate(day) + "</td>";
             for (std::size_t index = 0; index < Shown(record); ++index) {
-                if (const auto value = ChartValue(record.Value(index))) m_charts[index].Add(day, place, *value, m_days);
+                const FieldValue value = record.Value(index);
+                TrackChart& chart = m_charts[index];
+                if (drawn) {
+                    const double placed = ChartValue(value, chart.Choices());
+                    if (!std::isnan(placed)) chart.Add(day, place, placed, m_days);
+                }
+                if (tabled) AppendCell(rows, value);
             }
+            if (tabled) rows += "</tr>\n";
         }
-        KeepRow(record);
         ++m_index;
     }
 
     void End(const CException* failure) override {
         WriteHead(failure);
+        WriteSummary();
         double labelRoom = 0;
         for (const TrackChart& chart : m_charts) labelRoom = std::max(labelRoom, chart.LabelRoom());
         for (std::size_t index = 0; index < m_charts.size(); ++index) {
@@ -146,17 +181,19 @@ private:
     // A database of more records than the table shows has more than the plot has pixels.
     bool TableCut() const { return m_records > 2 * kTableEnds; }
 
-    void KeepRow(const DataRecord& record) {
-        const bool cut = TableCut();
-        if (cut && m_index >= kTableEnds && m_index < m_records - kTableEnds) return;
-        std::string row = "<tr><td>" + CalendarDate(record.DayNumber()) + "</td>";
-        char text[kMaxExactValueSize];
-        for (std::size_t index = 0; index < Shown(record); ++index) {
-            const ExactText value = WriteExactValue(text, record.Value(index));
-            row += "<td>" + HtmlEscaped(std::string_view(text, static_cast<std::size_t>(value.end - text))) + "</td>";
+    // A cell of the table: the value of the csv format, but yes/no as the charts name it,
+    // and numbers marked for the page to align them to the right.
+    static void AppendCell(std::string& row, const FieldValue& value) {
+        if (const auto* yesNo = std::get_if<YesNoValue>(&value)) {
+            row += yesNo->yes ? "<td>Yes</td>" : "<td>No</td>";
+            return;
         }
-        row += "</tr>\n";
-        (cut && m_index >= kTableEnds ? m_lastRows : m_firstRows) += row;
+        char text[kMaxExactValueSize];
+        const bool number = std::holds_alternative<IntegerValue>(value) || std::holds_alternative<RealValue>(value);
+        const ExactText exact = WriteExactValue(text, value);
+        row += number ? "<td class=\"number\">" : "<td>";
+        row += HtmlEscaped(std::string_view(text, static_cast<std::size_t>(exact.end - text)));
+        row += "</td>";
     }
 
     void WriteHead(const CException* failure) {
@@ -176,11 +213,7 @@ private:
         } else {
             fact("File", HtmlEscaped(ValidUtf8(FileName(m_subject.session->Path()))));
         }
-        if (HasPeriod(m_options)) {  // the records and dates below are the period's
-            const std::string from = m_options.fromDay ? DateOfDayNumber(*m_options.fromDay) : "";
-            const std::string to = m_options.toDay ? DateOfDayNumber(*m_options.toDay) : "";
-            fact("Period", from.empty() ? "to " + to : to.empty() ? "from " + from : from + " to " + to);
-        }
+        if (HasPeriod(m_options)) fact("Period", PeriodText());  // the records and dates below are the period's
         if (merged) {
             fact("Records", std::to_string(m_records) + (m_records == 1 ? " data record" : " data records"));
         } else {
@@ -190,9 +223,9 @@ private:
         fact("First record", m_days.any ? CalendarDate(m_days.first) : "none");
         fact("Last record", m_days.any ? CalendarDate(m_days.last) : "none");
         if (!merged) {
-            fact("Created", UtcTimestamp(header.creationDate).value_or("none"));
-            fact("Modified", UtcTimestamp(header.modificationDate).value_or("none"));
-            fact("Last backup", UtcTimestamp(header.lastBackupDate).value_or("none"));
+            fact("Created", PageTime(header.creationDate));
+            fact("Modified", PageTime(header.modificationDate));
+            fact("Last backup", PageTime(header.lastBackupDate));
         }
         page += "</dl>\n";
         if (merged) page += SourcesTable(*m_subject.timeline);
@@ -209,6 +242,24 @@ private:
         m_out.Append(page);
     }
 
+    // "2026-06-01 to 2026-06-30", "from 2026-06-01", "to 2026-06-30".
+    std::string PeriodText() const {
+        const std::string from = m_options.fromDay ? DateOfDayNumber(*m_options.fromDay) : "";
+        const std::string to = m_options.toDay ? DateOfDayNumber(*m_options.toDay) : "";
+        return from.empty() ? "to " + to : to.empty() ? "from " + from : from + " to " + to;
+    }
+
+    // A row per track shown, before the charts.
+    void WriteSummary() {
+        if (m_charts.empty()) return;
+        std::string summary = "<section class=\"summary\" id=\"summary\"><h2>Summary</h2>\n";
+        if (HasPeriod(m_options)) summary += "<p class=\"period\">Of the data records dated " + PeriodText() + ".</p>\n";
+        summary += "<table class=\"summary\"><thead><tr><th>Track</th><th>Type</th><th class=\"number\">Records</th>"
+                   "<th>First date</th><th>Last date</th><th>Figures</th></tr></thead>\n<tbody>\n";
+        for (const TrackChart& chart : m_charts) summary += chart.SummaryRow();
+        m_out.Append(summary + "</tbody></table></section>\n");
+    }
+
     void WriteTable() {
         std::string table = "<details class=\"data\"><summary>Data table: " + std::to_string(m_records) +
                             (m_records == 1 ? " record" : " records") + "</summary>\n";
@@ -220,7 +271,10 @@ private:
                      " are left out. <code>mavrix-cli export --format=csv</code> writes them all.</p>\n";
         }
         table += "<table><thead><tr><th>date</th>";
-        for (const KeyedTrack& track : m_tracks) table += "<th>" + HtmlEscaped(track.key) + "</th>";
+        for (const KeyedTrack& track : m_tracks) {
+            const ChartKind kind = TypeRow(TrackTypeOf(track.track.typeCode)).chart;
+            table += (kind == ChartKind::number ? "<th class=\"number\">" : "<th>") + HtmlEscaped(track.key) + "</th>";
+        }
         table += "</tr></thead>\n<tbody>\n";
         m_out.Append(table);
         m_out.Append(m_firstRows);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,28 +19,40 @@
 #include "output/track_keys.h"
 
 // A recorded value as a chart places it: the number, 1 or 0, minutes after midnight, or
-// the choice's number; none for a value that is not recorded (see the exact values).
-// Inline, for the walk's loop: a value handed to a call is stored and read back whole, a
-// stall that took a third of the page's time.
-inline std::optional<double> ChartValue(const FieldValue& value) {
+// the choice's number in the chart's list; NaN for a value that is not recorded (see the
+// exact values), since every recorded one is finite. A choice is placed by its text, at its
+// own number where the chart's list has that text there, else at the first slot that has
+// it, and not at all when no slot has it: lists of other databases may differ.
+// Inline, for the walk's loop; a double and not an optional: a value handed back in parts
+// and read back whole stalls the store buffer, which took a third of the page's time.
+// The list of a choice chart, for ChartValue.
+struct ChartChoices {
+    std::vector<std::string> texts;  // the nine texts as stored; empty when the list is not held
+    // Where each text is in the definitions in force, or null: a value read from the same
+    // slot has the same text, which spares comparing it.
+    std::vector<const char*> slots;
+};
 
+inline double ChartValue(const FieldValue& value, const ChartChoices& choices) {
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
     return std::visit(
         Overloaded{
-            [](IntegerValue v) -> std::optional<double> { return v.value; },
-            [](RealValue v) -> std::optional<double> {
-                if (!std::isfinite(v.value)) return std::nullopt;
-                return v.value;
+            [](IntegerValue v) -> double { return v.value; },
+            [](RealValue v) -> double { return std::isfinite(v.value) ? v.value : none; },
+            [](YesNoValue v) -> double { return v.yes ? 1 : 0; },
+            [](TimeOfDayValue v) -> double { return IsSetTime(v) ? v.hour * 60 + v.minute : none; },
+            [&choices](const ChoiceValue& v) -> double {
+                if (!v.HasText()) return none;
+                if (v.number < choices.slots.size() && choices.slots[v.number] == v.slot) return v.number;
+                const std::vector<std::string>& texts = choices.texts;
+                const std::string_view text = v.Text();
+                if (v.number < texts.size() && texts[v.number] == text) return v.number;
+                for (std::size_t slot = 0; slot < texts.size(); ++slot) {
+                    if (texts[slot] == text) return static_cast<double>(slot);
+                }
+                return none;
             },
-            [](YesNoValue v) -> std::optional<double> { return v.yes ? 1 : 0; },
-            [](TimeOfDayValue v) -> std::optional<double> {
-                if (!IsSetTime(v)) return std::nullopt;
-                return v.hour * 60 + v.minute;
-            },
-            [](const ChoiceValue& v) -> std::optional<double> {
-                if (!v.HasText()) return std::nullopt;
-                return v.number;
-            },
-            [](UnknownTypeValue) -> std::optional<double> { return std::nullopt; },
+            [](UnknownTypeValue) -> double { return none; },
         },
         value);
 }
@@ -118,6 +131,10 @@ public:
     // outside `days` the page leaves out before.
     void Add(std::uint32_t day, const DayPlace& place, double value, const DayRange& days);
     bool NeedsBars() const { return m_kind == ChartKind::yesNo; }
+    // The list of a choice track, for ChartValue; empty otherwise.
+    const ChartChoices& Choices() const { return m_storedChoices; }
+    // The walk read the definitions again: the slots that still hold the list's texts.
+    void FindChoiceSlots(const CorvelDefinitions& definitions);
 
     std::size_t Values() const { return m_count; }
     bool Binned() const { return m_count > static_cast<std::size_t>(kPlotWidth); }
@@ -129,6 +146,10 @@ public:
 
     // The chart as a <figure>: its title, the SVG with its text alternative, and a caption.
     std::string Figure(int index, const DayRange& days, double labelRoom) const;
+
+    // The track's row of the page's summary table (chart_summary.cpp): its key and type,
+    // the records that hold a value, their first and last date, and the figures of its kind.
+    std::string SummaryRow() const;
 
 private:
     struct Point {
@@ -155,6 +176,11 @@ private:
     // The title of a pixel column's mark: its dates, and `what` of them.
     static std::string ColumnTitle(const Column& column, const std::string& what);
     std::string Caption(const DayRange& days) const;
+    // The median of the times, in minutes: of an even count, the mean of the two middle
+    // ones, rounded down.
+    std::size_t MedianMinute() const;
+    // The mean of the values at one decimal more than the most precise of them.
+    std::string MeanText() const;
     double Height() const;
     std::vector<int> ChoiceRowList() const;
     std::size_t ChoiceRows() const;
@@ -170,14 +196,15 @@ private:
     TrackType m_type;
     ChartKind m_kind;  // of m_type
     std::vector<std::string> m_choices;  // the nine texts of a choice track's list, in UTF-8; empty when not held
+    ChartChoices m_storedChoices;  // the same as stored
 
     // The figures.
     std::size_t m_count = 0;
     double m_low = 0, m_high = 0, m_sum = 0;
     std::uint32_t m_lowDay = 0, m_highDay = 0;
     int m_decimals = 0;  // the most of any value's shortest text, up to kMostDecimals
-    double m_last = 0;
-    std::uint32_t m_lastDay = 0;
+    double m_first = 0, m_last = 0;  // of the earliest and the latest day (the first and last record of a day)
+    std::uint32_t m_firstDay = 0, m_lastDay = 0;
     std::uint32_t m_yes = 0;
     std::vector<Share> m_shares;         // yes/no: each bar of the days' MonthBars
     std::vector<std::uint32_t> m_minutes;  // times: how often each minute of the day (made for time tracks alone:
@@ -188,7 +215,9 @@ private:
     std::vector<Point> m_points;
     std::vector<Column> m_columns;
     // Numbers: the values of each day, for the trend, which needs them whether binned or
-    // not. Merged now and then, so that it holds about as many entries as the track has days.
+    // not. Merged now and then while the days come out of order, so that it holds about as
+    // many entries as the track has days.
     std::vector<DayValues> m_dayValues;
     std::size_t m_mergedDays = 0;
+    bool m_inOrder = true;  // each day once, in order
 };

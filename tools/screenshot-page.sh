@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Takes docs/sample-page.png: the page of charts of the bundled sample
-# (mavrix-cli export --format=html examples/CorvelDB.pdb), as headless Chromium shows it.
-# The page depends on no time zone, so the picture is the same on every machine.
+# (mavrix-cli export --format=html examples/CorvelDB.pdb), as headless Chromium shows it,
+# and docs/sample-page-printed.png, its first page as printed on A4 (tools/printed_page.py).
+# The page depends on no time zone, so the pictures are the same on every machine.
 #
-# Usage: tools/screenshot-page.sh [BUILD] [OUTPUT]   (default: build/dev docs/sample-page.png)
+# Usage: tools/screenshot-page.sh [BUILD] [OUTPUT] [PRINTED]
+#        (default: build/dev docs/sample-page.png docs/sample-page-printed.png)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build/dev}
 output=${2:-$root/docs/sample-page.png}
+printed=${3:-$root/docs/sample-page-printed.png}
 
 browser=$(command -v chromium || command -v chromium-browser || true)
 [ -n "$browser" ] || { echo "$0: chromium is missing (tools/install-deps.sh native installs it)" >&2; exit 2; }
@@ -22,3 +25,12 @@ flags=(--headless --disable-gpu --no-first-run --disable-background-networking -
 [ "$(id -u)" -eq 0 ] && flags+=(--no-sandbox)  # Chromium will not start as root without it
 "$browser" "${flags[@]}" "--screenshot=$output" --window-size=1000,1500 "file://$work/page.html" 2>/dev/null
 echo "wrote $output"
+print_flags=()  # the same, with a profile of its own
+for flag in "${flags[@]}"; do
+  [[ $flag == --user-data-dir=* ]] && flag="--user-data-dir=$work/print-profile"
+  print_flags+=("$flag")
+done
+python3 "$root/tools/printed_page.py" \
+    "$(python3 -c 'import json, sys; print(json.dumps(sys.argv[1:]))' "$browser" "${print_flags[@]}")" \
+    "$work/page.html" "$printed"
+echo "wrote $printed"

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Renders the html export of a database in headless Chromium and checks what it shows.
 
-Usage: page_in_browser.py MAVRIX_CLI DATABASE
+Usage: page_in_browser.py MAVRIX_CLI DATABASE FORMATS_MD
 
 The page is opened from disk with a fresh profile and a network log, and taken as a
 screenshot. Checked: no request
@@ -9,7 +9,11 @@ leaves the page (every URL in the log is the file itself); one chart per track, 
 with the track's key; as many marks in each chart as the track has recorded values (the
 json export of the same database says which); date labels on every date axis, in order;
 one table row per data record; every data mark (point, pixel column, bar) carries a
-<title> of its own. Exit status 0 when all hold.
+<title> of its own. Then, laid out (page_layout.py): the summary's figures against the
+json export, no label outside its chart's box on screen or in print, printed labels and
+captions of at least 8 pt, the data table printed open, and the page printed to PDF on A4
+and on Letter: the summary on page 1, at least two charts to a page but the last, and
+the number of pages that FORMATS_MD (docs/formats.md) gives. Exit status 0 when all hold.
 """
 import json
 import os
@@ -18,6 +22,9 @@ import subprocess
 import sys
 import tempfile
 from html.parser import HTMLParser
+
+import devtools
+import page_layout
 
 
 def chromium_command(profile, *arguments):
@@ -58,7 +65,7 @@ class Page(HTMLParser):
 
     def __init__(self):
         super().__init__()
-        self.charts = []  # each: {"title": str, "marks": int, "dates": [str], "untitled": int}
+        self.charts = []  # each: {"title": str, "marks": int, "dates": [str], "tick_dates": [str], "untitled": int}
         self.rows = 0
         self.stack = []
         self.text_target = None
@@ -73,18 +80,20 @@ class Page(HTMLParser):
         if self.charts and (tag == "rect" or (tag == "circle" and "mark" in classes) or (tag == "path" and "range" in classes)):
             self.open_mark = tag
         if tag == "figure" and "chart" in classes:
-            self.charts.append({"title": "", "marks": 0, "dates": [], "untitled": 0})
+            self.charts.append({"title": "", "marks": 0, "dates": [], "tick_dates": [], "untitled": 0})
         elif self.charts and tag == "title" and not self.charts[-1]["title"]:
             self.text_target = "title"
         elif self.charts and tag == "circle" and "mark" in classes:
             self.charts[-1]["marks"] += 1
+        elif self.charts and tag == "g" and "tick" in classes and "-" in attributes.get("data-value", ""):
+            self.charts[-1]["tick_dates"].append(attributes["data-value"])
         elif self.charts and tag == "text" and "date-label" in classes:
             self.charts[-1]["dates"].append("")
             self.text_target = "date"
-        elif tag == "tr" and self.stack and self.stack[-1] == "tbody":
-            self.rows += 1
+        elif tag == "tr" and self.stack and self.stack[-1] == "tbody" and "summary" not in self.stack:
+            self.rows += 1  # of the data table
         if tag in ("tbody", "table"):
-            self.stack.append(tag)
+            self.stack.append("summary" if "summary" in classes else tag)
 
     def handle_endtag(self, tag):
         if self.open_mark == tag:
@@ -102,8 +111,32 @@ class Page(HTMLParser):
             self.charts[-1]["dates"][-1] += data
 
 
+def check_layout(work, page, exported, formats_md, failures):
+    """The page as laid out, on screen and for print, and printed on A4 and Letter."""
+    browser = devtools.Browser(chromium_command(tempfile.mkdtemp(dir=work), "--window-size=1000,1600"))
+    try:
+        tab = browser.open("file://" + page)
+        page_layout.check_summary(browser.evaluate(tab, page_layout.SUMMARY_SCRIPT), exported, failures)
+        page_layout.check_labels(browser.evaluate(tab, page_layout.LABELS_SCRIPT), "screen", failures)
+        browser.send("Emulation.setEmulatedMedia", tab, media="print")
+        printed = browser.evaluate(tab, page_layout.LABELS_SCRIPT)
+        page_layout.check_labels(printed, "print", failures)
+        page_layout.check_printed_sizes(printed, failures)
+        table = browser.evaluate(tab, page_layout.TABLE_SCRIPT)
+        if table["height"] <= 0 or table["rows"] != len(exported["records"]):
+            failures.append(f"the printed data table is not open: {table}")
+        browser.send("Emulation.setEmulatedMedia", tab, media="")
+        pdfs = {paper: browser.print_to_pdf(tab, *size) for paper, size in page_layout.PAPERS.items()}
+        for paper, pdf in pdfs.items():
+            with open(os.path.join(work, f"page-{paper}.pdf"), "wb") as out:
+                out.write(pdf)
+        page_layout.check_print(pdfs, exported, page_layout.documented_pages(formats_md), failures)
+    finally:
+        browser.close()
+
+
 def main():
-    cli, database = sys.argv[1], sys.argv[2]
+    cli, database, formats_md = sys.argv[1], sys.argv[2], sys.argv[3]
     failures = []
     with tempfile.TemporaryDirectory() as work:
         page = os.path.join(work, "page.html")
@@ -139,10 +172,12 @@ def main():
                 failures.append(f"{track['key']}: {chart['marks']} marks for {recorded} recorded values")
             if chart["untitled"]:
                 failures.append(f"{track['key']}: {chart['untitled']} marks without a title")
-            if not chart["dates"] or chart["dates"] != sorted(chart["dates"]) or "" in chart["dates"]:
-                failures.append(f"{track['key']}: date labels {chart['dates']}")
+            if (not chart["dates"] or "" in chart["dates"] or len(chart["tick_dates"]) != len(chart["dates"])
+                    or chart["tick_dates"] != sorted(chart["tick_dates"])):
+                failures.append(f"{track['key']}: date labels {chart['dates']} at {chart['tick_dates']}")
         if shown.rows != len(exported["records"]):
             failures.append(f"{shown.rows} table rows for {len(exported['records'])} records")
+        check_layout(work, page, exported, formats_md, failures)
     for failure in failures:
         print(failure)
     if not failures:

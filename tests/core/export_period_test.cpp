@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,7 +67,7 @@ std::string Shown(ExportFormat format, int value) {
         case ExportFormat::ndjson:
             return "\"n\":" + text + "}";
         case ExportFormat::html:
-            return "<td>" + text + "</td>";
+            return "<td class=\"number\">" + text + "</td>";
         case ExportFormat::legacy:
             break;
     }
@@ -139,8 +140,11 @@ TEST_F(PeriodExport, JsonAndThePageSayThePeriodOnlyWhenOneIsGiven) {
         options.format = ExportFormat::html;
         const std::string page = In(options);
         EXPECT_EQ(page.find("<dt>Period</dt>") != std::string::npos, c.page != nullptr);
+        EXPECT_EQ(page.find("<p class=\"period\">") != std::string::npos, c.page != nullptr) << "the summary's line";
         if (c.page != nullptr) {
             EXPECT_NE(page.find(c.page), std::string::npos);
+            const std::string period(std::strstr(c.page, "<dd>") + 4, std::strstr(c.page, "</dd>"));
+            EXPECT_NE(page.find("<p class=\"period\">Of the data records dated " + period + ".</p>"), std::string::npos);
         }
     }
 }

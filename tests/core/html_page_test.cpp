@@ -1,6 +1,7 @@
 // The html format: what the page holds beyond what the browser test counts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <string>
 #include <utility>
@@ -211,8 +212,10 @@ TEST(HtmlPage, LabelsStayInsideTheChart) {
          at = page.find("<text class=\"date-label", at + 1), ++dates) {
         const double x = std::stod(Attribute(page, at, "x"));
         const bool end = Attribute(page, at, "class") == "date-label end";
-        EXPECT_LE(end ? x : x + 10 * 6.2 / 2, right) << page.substr(at, 80);
-        EXPECT_GE(end ? x - 10 * 6.2 : x - 10 * 6.2 / 2, left) << page.substr(at, 80);
+        const std::size_t start = page.find('>', at) + 1;
+        const double width = static_cast<double>(page.find('<', start) - start) * 6.2;  // ASCII labels
+        EXPECT_LE(end ? x : x + width / 2, right) << page.substr(at, 80);
+        EXPECT_GE(end ? x - width : x - width / 2, left) << page.substr(at, 80);
     }
     EXPECT_EQ(dates, 14u) << "a tick a day on both charts";
     EXPECT_GE(64 - 12 * 6, left) << "room for 12 characters";
@@ -284,16 +287,16 @@ TEST(HtmlPage, ALargeDatabaseIsDrawnByPixelColumnAndItsTableCut) {
     const std::string page = PageOf(BuildPdb({}, records));
     EXPECT_EQ(Occurrences(page, "Each pixel column shows the lowest and the highest value of its days.</figcaption>"), 1u);
     EXPECT_EQ(Occurrences(page, "<circle class=\"mark"), 600u);
-    EXPECT_EQ(Occurrences(page, "<tr><td>"), 1000u);
-    EXPECT_NE(page.find("<tr><td>2001-01-01</td><td>0</td><td>08:30</td></tr>"), std::string::npos);
-    EXPECT_NE(page.find("<tr><td>2004-04-14</td><td>1199</td><td></td></tr>"), std::string::npos);
+    EXPECT_EQ(Occurrences(page.substr(page.find("<details")), "<tr><td>"), 1000u);
+    EXPECT_NE(page.find("<tr><td>2001-01-01</td><td class=\"number\">0</td><td>08:30</td></tr>"), std::string::npos);
+    EXPECT_NE(page.find("<tr><td>2004-04-14</td><td class=\"number\">1199</td><td></td></tr>"), std::string::npos);
     EXPECT_NE(page.find("200 records left out"), std::string::npos);
     const std::size_t trend = page.find("<path class=\"trend\"");
     ASSERT_NE(trend, std::string::npos);
     EXPECT_EQ(Occurrences(page, "<path class=\"trend\""), 1u) << "one path for every column";
     EXPECT_EQ(Occurrences(Attribute(page, trend, "d"), "M"), 1u);
     EXPECT_EQ(Occurrences(Attribute(page, trend, "d"), "L"), static_cast<std::size_t>(kPlotWidth - 1)) << "a point a column";
-    EXPECT_LT(page.size(), 200000u);
+    EXPECT_LT(page.size(), 250000u);
 }
 
 // Every data mark carries its date and value as its title, which a browser shows on hover:
@@ -338,6 +341,126 @@ TEST(HtmlPage, EveryMarkHasATitle) {
                                           "2001-01: 50 % yes, 31 of 62 records"});
 }
 
+// The summary before the charts: a row per track with the records that hold a value, their
+// first and last date, and the figures of its kind; the first and last value are those of
+// the earliest and the latest day, whatever the order of the records, and of choices as
+// often chosen the first in the list is named.
+TEST(HtmlPage, TheSummaryGivesEachTracksFigures) {
+    const std::vector<Track> tracks = {{kReal, 0, "w"},  {kInteger, 0, "n"}, {kYesNo, 0, "yn"},
+                                       {kTime, 0, "t"},  {kChoice, 0, "c"},  {kTime, 0, "never"},
+                                       {9, 0, "odd"}};
+    std::vector<Record> records = {{SummaryRecord(4, 7, 1)}, {DefinitionsRecord(tracks, {{{"Good", "Poor", "a<b"}}})}};
+    struct Day {
+        int day;
+        float w;
+        std::int32_t n;
+        bool yes;
+        std::uint8_t hour, minute;
+        std::uint8_t choice;
+    };
+    for (const Day& d : {Day{3, 80.5f, 5, true, 12, 0, 2}, Day{1, 82, 9, false, 1, 4, 2}, Day{2, 79.9f, 5, true, 22, 50, 0},
+                         Day{4, 82.2f, 3, true, 18, 18, 0}}) {
+        records.push_back({pdb_writer::DataRecord(DayNumber(2026, 6, d.day))
+                               .Real(d.w).Integer(d.n).YesNo(d.yes).Time(d.hour, d.minute).Choice(d.choice)
+                               .Time(255, 255)});
+    }
+    const std::string page = PageOf(BuildPdb({}, records));
+    const std::size_t summary = page.find("<table class=\"summary\">");
+    ASSERT_NE(summary, std::string::npos);
+    EXPECT_LT(summary, page.find("<figure")) << "the summary comes first";
+    const std::string dates = "<td>2026-06-01</td><td>2026-06-04</td><td>";
+    for (const std::string& row : std::vector<std::string>{
+             "<tr><td>w</td><td>real</td><td class=\"number\">4</td>" + dates + "first <span class=\"first\">82</span>, last "
+             "<span class=\"last\">82.2</span>, change <span class=\"change\">+0.2</span>, lowest <span class=\"lowest\">79.9"
+             "</span>, highest <span class=\"highest\">82.2</span>, mean <span class=\"mean\">81.15</span></td></tr>",
+             "<tr><td>n</td><td>integer</td><td class=\"number\">4</td>" + dates + "first <span class=\"first\">9</span>, "
+             "last <span class=\"last\">3</span>, change <span class=\"change\">-6</span>, lowest <span class=\"lowest\">3"
+             "</span>, highest <span class=\"highest\">9</span>, mean <span class=\"mean\">5.5</span></td></tr>",
+             "<tr><td>yn</td><td>yesno</td><td class=\"number\">4</td>" + dates + "yes <span class=\"yes\">75 %</span> (3 of 4)</td></tr>",
+             "<tr><td>t</td><td>time</td><td class=\"number\">4</td>" + dates + "median <span class=\"median\">15:09</span>, "
+             "earliest <span class=\"earliest\">01:04</span>, latest <span class=\"latest\">22:50</span></td></tr>",
+             "<tr><td>c</td><td>choice</td><td class=\"number\">4</td>" + dates + "most often <span class=\"most\">Good</span>; "
+             "<span class=\"choice\">Good</span> <span class=\"count\">2</span>, <span class=\"choice\">a&lt;b</span> "
+             "<span class=\"count\">2</span></td></tr>",
+             "<tr><td>never</td><td>time</td><td class=\"number\">0</td><td></td><td></td><td>no values</td></tr>",
+             "<tr><td>odd</td><td>unknown</td><td class=\"number\">0</td><td></td><td></td><td>holds no values</td></tr>"}) {
+        EXPECT_NE(page.find(row, summary), std::string::npos) << row;
+    }
+    EXPECT_EQ(page.find("<p class=\"period\">"), std::string::npos) << "no period given";
+}
+
+// The data table names yes and no as the charts do, and marks its numbers' cells, which
+// the page aligns to the right.
+TEST(HtmlPage, TheDataTableSaysYesOrNoAndAlignsItsNumbers) {
+    const std::string page = PageOf(BuildPdb({}, {{SummaryRecord(2, 3, 0)},
+                                                  {DefinitionsRecord({{kInteger, 0, "n"}, {kYesNo, 0, "yn"}, {kReal, 0, "w"}}, {})},
+                                                  {pdb_writer::DataRecord(DayNumber(2001, 4, 9)).Integer(-3).YesNo(true).Real(0.5f)},
+                                                  {pdb_writer::DataRecord(DayNumber(2001, 4, 10)).Integer(7).YesNo(false).Real(2)}}));
+    EXPECT_NE(page.find("<th>date</th><th class=\"number\">n</th><th>yn</th><th class=\"number\">w</th>"), std::string::npos);
+    EXPECT_NE(page.find("<tr><td>2001-04-09</td><td class=\"number\">-3</td><td>Yes</td><td class=\"number\">0.5</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<tr><td>2001-04-10</td><td class=\"number\">7</td><td>No</td><td class=\"number\">2</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(page.find("td.number{text-align:right"), std::string::npos);
+}
+
+// A choice is counted by its text: at its own number where the chart's list has that text
+// there, else at the first slot that has it, and not at all when none has it.
+TEST(HtmlPage, AChoiceIsPlacedByItsText) {
+    const ChartChoices list{{"Good", "", "Poor", "Good", "", "", "", "", ""}, {}};
+    const char slots[][kSlotTextSize] = {"Good", "Poor", "Fair", ""};
+    struct Case {
+        std::uint8_t number;
+        const char* slot;
+        int placed;  // -1 for none
+    };
+    for (const Case& c : std::vector<Case>{{0, slots[0], 0}, {3, slots[0], 3}, {5, slots[0], 0}, {0, slots[1], 2},
+                                          {2, slots[2], -1}, {1, slots[3], 1}, {8, slots[3], 8}, {0, slots[3], 1},
+                                          {1, nullptr, -1}}) {
+        const double placed = ChartValue(ChoiceValue{0, c.number, c.slot}, list);
+        EXPECT_EQ(std::isnan(placed) ? -1 : placed, c.placed) << int{c.number} << " " << (c.slot ? c.slot : "-");
+    }
+    EXPECT_TRUE(std::isnan(ChartValue(ChoiceValue{0, 0, slots[0]}, {}))) << "a chart whose list is not held";
+    const ChartChoices found{list.texts, {slots[0], nullptr, nullptr, nullptr}};
+    EXPECT_EQ(ChartValue(ChoiceValue{0, 0, slots[0]}, found), 0) << "the chart's own slot";
+    EXPECT_EQ(ChartValue(ChoiceValue{0, 3, slots[0]}, found), 3) << "another slot of the same text";
+}
+
+// The date axis names days and months for people, the year at the first tick and at the
+// first of each new year, and each tick carries its date for scripts; the header's times
+// are written "YYYY-MM-DD HH:MM UTC".
+TEST(HtmlPage, DatesAreWrittenForPeople) {
+    struct Case {
+        std::uint32_t first, last;
+        std::vector<std::string> labels;
+        const char* firstTick;
+    };
+    for (const Case& c : std::vector<Case>{
+             {DayNumber(2026, 12, 30), DayNumber(2027, 1, 2), {"30 Dec 2026", "31 Dec", "1 Jan 2027", "2 Jan"}, "2026-12-30"},
+             {DayNumber(2026, 6, 1), DayNumber(2026, 9, 30), {"Jun 2026", "Jul", "Aug", "Sep"}, "2026-06-01"},
+             {DayNumber(2026, 10, 15), DayNumber(2027, 3, 20), {"Nov 2026", "Dec", "Jan 2027", "Feb", "Mar"}, "2026-11-01"},
+             {DayNumber(2001, 4, 9), DayNumber(2004, 4, 9), {"Jul 2001", "Jan 2002", "Jul", "Jan 2003", "Jul", "Jan 2004"},
+              "2001-07-01"},
+             {DayNumber(2001, 4, 9), DayNumber(2009, 4, 9), {"2002", "2003", "2004", "2005", "2006", "2007", "2008", "2009"},
+              "2002-01-01"}}) {
+        Header header;
+        header.creationDate = 3865824720;  // 2026-07-02 08:12 UTC
+        const std::string page = PageOf(BuildPdb(header, {{SummaryRecord(2, 1, 0)},
+                                                          {DefinitionsRecord({{kInteger, 0, "n"}}, {})},
+                                                          {pdb_writer::DataRecord(c.first).Integer(1)},
+                                                          {pdb_writer::DataRecord(c.last).Integer(2)}}));
+        std::vector<std::string> labels;
+        const std::regex label("class=\"date-label[^\"]*\"[^>]*>([^<]*)<");
+        for (auto at = std::sregex_iterator(page.begin(), page.end(), label); at != std::sregex_iterator(); ++at) {
+            labels.push_back((*at)[1]);
+        }
+        EXPECT_EQ(labels, c.labels) << c.firstTick;
+        EXPECT_NE(page.find("<g class=\"date-axis\"><g class=\"tick\" data-value=\"" + std::string(c.firstTick) + "\">"),
+                  std::string::npos);
+        EXPECT_NE(page.find("<dt>Created</dt><dd>2026-07-02 08:12 UTC</dd>"), std::string::npos);
+    }
+}
+
 // A walk that fails says so at the top; the records before the failure are shown.
 TEST(HtmlPage, AFailureIsNamedAtTheTop) {
     Record beyond{pdb_writer::DataRecord(DayNumber(2001, 4, 10)).Integer(2)};
@@ -348,7 +471,7 @@ TEST(HtmlPage, AFailureIsNamedAtTheTop) {
                                                   beyond}));
     EXPECT_NE(page.find("<p class=\"failure\">Reading the database failed: "), std::string::npos) << page;
     EXPECT_NE(page.find("The page shows the records before the failure."), std::string::npos);
-    EXPECT_NE(page.find("<tr><td>2001-04-09</td><td>1</td></tr>"), std::string::npos);
+    EXPECT_NE(page.find("<tr><td>2001-04-09</td><td class=\"number\">1</td></tr>"), std::string::npos);
     EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
 }
 
@@ -359,7 +482,8 @@ TEST(HtmlPage, ThePageShowsAtMost256Tracks) {
     for (std::size_t i = 0; i < tracks.size(); ++i) record.Integer(static_cast<std::int32_t>(i));
     const std::string page = PageOf(BuildPdb({}, {{SummaryRecord(1, 300, 0)}, {DefinitionsRecord(tracks, {})}, {record}}));
     EXPECT_EQ(Occurrences(page, "<figure class=\"chart\""), 256u);
-    EXPECT_EQ(Occurrences(page, "<th>"), 257u) << "the date and 256 keys";
+    EXPECT_EQ(Occurrences(page.substr(page.find("<details")), "</th>"), 257u) << "the date and 256 keys";
+    EXPECT_EQ(Occurrences(page, "<tr><td>n"), 256u) << "a summary row a track shown";
     EXPECT_NE(page.find("The database defines 300 tracks; the page shows the first 256."), std::string::npos);
 }
 

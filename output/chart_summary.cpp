@@ -1,0 +1,64 @@
+// A track's row of the page's summary table: what its chart shows, in figures, before the
+// charts. Each figure is a <span> whose class names it, so that a script can read it.
+#include <algorithm>
+#include <string>
+
+#include "decode/exact_values.h"
+#include "output/chart_texts.h"
+#include "output/html_text.h"
+#include "output/page_charts.h"
+
+namespace {
+
+// "label <span class="name">value</span>"; `value` is already escaped.
+std::string Labelled(const char* name, const std::string& value, const char* label = nullptr) {
+    return std::string(label != nullptr ? label : name) + " <span class=\"" + name + "\">" + value + "</span>";
+}
+
+}  // namespace
+
+std::string TrackChart::SummaryRow() const {
+    std::string row = "<tr><td>" + HtmlEscaped(m_track.key) + "</td><td>" + TrackTypeName(m_track.track.typeCode) +
+                      "</td><td class=\"number\">" + std::to_string(m_count) + "</td>";
+    if (m_kind == ChartKind::none) return row + "<td></td><td></td><td>holds no values</td></tr>\n";
+    if (m_count == 0) return row + "<td></td><td></td><td>no values</td></tr>\n";
+    row += "<td>" + CalendarDate(m_firstDay) + "</td><td>" + CalendarDate(m_lastDay) + "</td><td>";
+    switch (m_kind) {
+        case ChartKind::number: {
+            // The change at the precision of the values: a difference of singles carries
+            // digits that none of them has.
+            const double change = m_last - m_first;
+            const std::string changeText = DecimalText(change, m_decimals);
+            row += Labelled("first", ValueText(m_first)) + ", " + Labelled("last", ValueText(m_last)) + ", " +
+                   Labelled("change", (change > 0 && changeText != "0" ? "+" : "") + changeText) + ", " +
+                   Labelled("lowest", ValueText(m_low)) + ", " + Labelled("highest", ValueText(m_high)) + ", " +
+                   Labelled("mean", MeanText());
+            break;
+        }
+        case ChartKind::yesNo:
+            row += Labelled("yes", std::to_string(Percent(m_yes, m_count)) + " %") + " (" + std::to_string(m_yes) + " of " +
+                   std::to_string(m_count) + ")";
+            break;
+        case ChartKind::timeOfDay:
+            row += Labelled("median", ClockText(static_cast<int>(MedianMinute()))) + ", " +
+                   Labelled("earliest", ValueText(m_low)) + ", " + Labelled("latest", ValueText(m_high));
+            break;
+        case ChartKind::choice: {
+            // The most frequent choice: the first in the list's order of those most often chosen.
+            const auto most = std::max_element(m_choiceCounts.begin(), m_choiceCounts.end());
+            row += Labelled("most", HtmlEscaped(ValueText(static_cast<double>(most - m_choiceCounts.begin()))), "most often");
+            std::string counts;
+            for (std::size_t choice = 0; choice < m_choiceCounts.size(); ++choice) {
+                if (m_choiceCounts[choice] == 0) continue;
+                counts += (counts.empty() ? "" : ", ") + std::string("<span class=\"choice\">") +
+                          HtmlEscaped(ValueText(static_cast<double>(choice))) + "</span> <span class=\"count\">" +
+                          std::to_string(m_choiceCounts[choice]) + "</span>";
+            }
+            row += "; " + counts;
+            break;
+        }
+        case ChartKind::none:
+            break;
+    }
+    return row + "</td></tr>\n";
+}
