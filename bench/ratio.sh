@@ -96,10 +96,29 @@ if "export" in usage:
 # cat of the input plus an output of the same size. (An export to a named file adds the
 # rename over the old one, which ext4 follows by writing the new file's blocks out, some
 # 10 ms for 6 MB: the price of never leaving an empty file after a crash.)
-for name in ("csv", "json", "ndjson", "html"):
+for name in ("csv", "json", "ndjson", "html", "sql"):
     if f"  {name} " in usage:
         out = os.path.join(work, "out." + name)
         against_cat(f"{name} time", [cli, "export", "--format=" + name, database, "-"], out, out)
+
+# The sqlite format against what a user does without it: the csv imported by the sqlite3
+# shell, which gives every column as TEXT. Both build a new file each run.
+if "  sqlite " in usage and shutil.which("sqlite3"):
+    csv = os.path.join(work, "out.csv")
+    subprocess.run([cli, "export", "--format=csv", database, csv], check=True)
+    out = os.path.join(work, "out.sqlite")
+    imported = os.path.join(work, "imported.sqlite")
+    def fresh(path, command):
+        if os.path.exists(path):
+            os.remove(path)
+        return seconds(command, os.devnull)
+    tool = sqlite = float("inf")
+    for _ in range(RUNS):
+        tool = min(tool, fresh(out, [cli, "export", "--format=sqlite", database, out]))
+        sqlite = min(sqlite, fresh(imported, ["sqlite3", imported, f".import --csv {csv} records"]))
+    ratio = tool / sqlite
+    check("sqlite time", ratio, 1.0, f"{ratio:.2f} x sqlite3 .import of the csv ({tool * 1000:.1f} ms against "
+          f"{sqlite * 1000:.1f} ms, {os.path.getsize(out)} bytes); limit 1")
 
 # Twenty overlapping backups merged into one timeline, as csv to standard output.
 if "merge" in usage:

@@ -231,6 +231,12 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
     }
     const auto formatOptionsFit = [&]() -> std::optional<std::string> {
         const FormatRow& row = FormatRowOf(parsed.options.format);
+        const std::string* out = parsed.command == Command::merge ? (parsed.outputFile ? &*parsed.outputFile : nullptr)
+                                 : !parsed.outputFolder && parsed.files.size() == 2 ? &parsed.files[1]
+                                                                                     : nullptr;
+        if (row.makeFileFormatter != nullptr && out != nullptr && *out == "-") {
+            return "--format=" + std::string(row.name) + " writes a file: OUT cannot be - (standard output)";
+        }
         if (parsed.command == Command::merge && !row.merges) {
             return "merge writes " + MergeFormatNames() + ", not " + std::string(row.name) + ": it has no room for the sources";
         }

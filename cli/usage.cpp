@@ -71,10 +71,11 @@ constexpr const char* kExportHelp =
     "(";
 // Then the extensions (OutputExtensionList), then:
 constexpr const char* kExportHelpMiddle =
-    "); FILEs of the same name are told apart by the folders\n"
-    "above them, nearest first, leaving out folders named Backup\n"
-    "(Palm/JohnDo/Backup/CorvelDB.pdb gives JohnDo-CorvelDB.csv). One line per FILE on\n"
-    "standard error says where it went or why not.\n"
+    ");\n"
+    "FILEs of the same name are told apart by the folders above them, nearest first,\n"
+    "leaving out folders named Backup (Palm/JohnDo/Backup/CorvelDB.pdb gives\n"
+    "JohnDo-CorvelDB.csv). One line per FILE on standard error says where it went or why\n"
+    "not. A sqlite OUT must be a file, not -.\n"
     "PERIOD, --from=DATE and --to=DATE or either alone, keeps only the data records of the\n"
     "days from one DATE to the other, both included; the legacy format stays whole.\n"
     "\n"

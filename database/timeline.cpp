@@ -564,12 +564,25 @@ Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailu
         state->sources.resize(paths.size());
         state->inputs.resize(paths.size());
         state->shares.assign(paths.size(), false);
-        // Each file is opened once and held until its records are merged.
-        std::vector<std::unique_ptr<DatabaseSession>> sessions(paths.size());
+        // Each file is opened once and held until its records are merged; a file given
+        // again (under any name) shares its session, as an open of a file held without
+        // sharing would fail on Windows.
+        std::vector<std::shared_ptr<DatabaseSession>> sessions(paths.size());
         for (std::size_t index = 0; index < paths.size(); ++index) {
             TimelineSource& source = state->sources[index];
             source.path = paths[index];
-            auto session = std::make_unique<DatabaseSession>();
+            if (const auto status = StatusOfPath(source.path)) {
+                for (std::size_t earlier = 0; earlier < index; ++earlier) {
+                    const TimelineSource& other = state->sources[earlier];
+                    if (!sessions[earlier] || !other.status.known || other.status.identity != status->identity) continue;
+                    sessions[index] = sessions[earlier];
+                    source.header = other.header;
+                    source.status = other.status;
+                    break;
+                }
+            }
+            if (sessions[index]) continue;
+            auto session = std::make_shared<DatabaseSession>();
             try {
                 session->Open(source.path);
                 source.header = session->Header();
@@ -594,7 +607,7 @@ Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailu
         for (const std::uint32_t source : ranked) {
             if (!sessions[source]) continue;
             state->MergeInput(source, *sessions[source], describe);
-            sessions[source].reset();  // its file and record list are let go
+            sessions[source].reset();  // its file and record list are let go once no other input has them
         }
         state->Finish();
     } catch (const std::bad_alloc&) {

@@ -26,17 +26,19 @@ const char* ExportOutcomeMessage(ExportOutcome outcome) {
 
 std::unique_ptr<ExportFormatter> MakeFormatter(const ExportOptions& options, const ExportSubject& subject,
                                                PieceWriter& out) {
-    return FormatRowOf(options.format).makeFormatter(options, subject, out);
+    const FormatRow& row = FormatRowOf(options.format);
+    if (row.makeFormatter == nullptr) return nullptr;  // a format of a file of its own
+    return row.makeFormatter(options, subject, out);
 }
 
 namespace {
 
 // Ends the format after a failure of the walk and writes out what was made; a failing
 // write then changes nothing, since the walk's failure is what is reported.
-void EndAfterFailure(ExportFormatter& formatter, PieceWriter& writer, const CException& failure) {
+void EndAfterFailure(ExportFormatter& formatter, PieceWriter* writer, const CException& failure) {
     try {
         formatter.End(&failure);
-        writer.WriteOut();
+        if (writer != nullptr) writer->WriteOut();
     } catch (const WriteFailure&) {
     }
 }
@@ -74,33 +76,58 @@ private:
 
 namespace {
 
-// Writes the export of `subject`, whose records `walk` visits, to `out`.
+// Runs `formatter` over the walks it needs, `walk` visiting the records; `writer`, where
+// it writes to one, is written out at the end. WriteFailure and the walk's failures
+// propagate (after what was made before a walk's failure was written out).
+void RunFormatter(ExportFormatter& formatter, const std::function<void(RecordVisitor&)>& walk,
+                  const ExportOptions& options, PieceWriter* writer) {
+    PeriodFilter period(options, formatter);
+    RecordVisitor& visitor = HasPeriod(options) ? static_cast<RecordVisitor&>(period) : formatter;
+    formatter.Begin();
+    for (int pass = 0; pass < formatter.Passes(); ++pass) {
+        const bool last = pass + 1 == formatter.Passes();
+        formatter.BeginPass(pass);
+        try {
+            walk(visitor);
+        } catch (const CException& failure) {  // what was made before it stays
+            if (!last) continue;  // the next walk ends at the same record
+            EndAfterFailure(formatter, writer, failure);
+            throw;
+        } catch (const std::bad_alloc&) {
+            const CMemoryException failure;
+            if (!last) continue;
+            EndAfterFailure(formatter, writer, failure);
+            throw failure;
+        }
+    }
+    formatter.End(nullptr);
+    if (writer != nullptr) writer->WriteOut();
+}
+
+// Writes the export of `subject`, whose records `walk` visits, to `out`; false when a
+// write failed, or the format is one of a file of its own.
 bool WriteSubject(const ExportSubject& subject, const std::function<void(RecordVisitor&)>& walk,
                   const ExportOptions& options, ByteSink& out) {
     try {
         PieceWriter writer(out);
         const std::unique_ptr<ExportFormatter> formatter = MakeFormatter(options, subject, writer);
-        PeriodFilter period(options, *formatter);
-        RecordVisitor& visitor = HasPeriod(options) ? static_cast<RecordVisitor&>(period) : *formatter;
-        formatter->Begin();
-        for (int pass = 0; pass < formatter->Passes(); ++pass) {
-            const bool last = pass + 1 == formatter->Passes();
-            formatter->BeginPass(pass);
-            try {
-                walk(visitor);
-            } catch (const CException& failure) {  // what was made before it stays
-                if (!last) continue;  // the next walk ends at the same record
-                EndAfterFailure(*formatter, writer, failure);
-                throw;
-            } catch (const std::bad_alloc&) {
-                const CMemoryException failure;
-                if (!last) continue;
-                EndAfterFailure(*formatter, writer, failure);
-                throw failure;
-            }
-        }
-        formatter->End(nullptr);
-        writer.WriteOut();
+        if (!formatter) return false;
+        RunFormatter(*formatter, walk, options, &writer);
+    } catch (const WriteFailure&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        throw CMemoryException();
+    }
+    return true;
+}
+
+// The same for a format whose library writes the file at `path` itself.
+bool WriteSubjectToFile(const ExportSubject& subject, const std::function<void(RecordVisitor&)>& walk,
+                        const ExportOptions& options, const std::string& path) {
+    try {
+        const std::unique_ptr<ExportFormatter> formatter =
+            FormatRowOf(options.format).makeFileFormatter(options, subject, path);
+        RunFormatter(*formatter, walk, options, nullptr);
     } catch (const WriteFailure&) {
         return false;
     } catch (const std::bad_alloc&) {
@@ -112,7 +139,7 @@ bool WriteSubject(const ExportSubject& subject, const std::function<void(RecordV
 // Writes `write`'s bytes as the new version of the file at `path`; `databases` are the
 // files read, `changed` tells whether one changed while it was read.
 ExportResult ReplaceWith(const std::string& path, std::span<const FileStatus> databases,
-                         const std::function<bool(ByteSink&)>& write, const std::function<bool()>& changed,
+                         const std::function<bool(ReplacingFile&)>& write, const std::function<bool()>& changed,
                          ExportGuard* guard, ReplacingFile::Target target) {
     ExportGuard unguarded;
     ExportGuard& front = guard != nullptr ? *guard : unguarded;
@@ -122,11 +149,10 @@ ExportResult ReplaceWith(const std::string& path, std::span<const FileStatus> da
     if (opened == ReplacingFile::OpenResult::isTheDatabase) return {ExportOutcome::isTheDatabase, 0};
     if (opened != ReplacingFile::OpenResult::opened) return {ExportOutcome::couldNotOpen, file.Error()};
 
-    ReplacingFileSink sink(file);
     std::exception_ptr walkFailure;
     bool written = false;
     try {
-        written = write(sink);
+        written = write(file);
     } catch (const CException&) {  // what was made before it is written
         walkFailure = std::current_exception();
         written = true;
@@ -142,6 +168,20 @@ ExportResult ReplaceWith(const std::string& path, std::span<const FileStatus> da
     if (!committed) return {ExportOutcome::writeFailed, file.Error()};
     if (walkFailure) std::rethrow_exception(walkFailure);
     return {ExportOutcome::written, 0};
+}
+
+// What writes the export of `subject` into `file`: its bytes, or a file of the format's
+// own (which needs a temporary file: a FIFO or a device is not written).
+std::function<bool(ReplacingFile&)> WriterInto(const ExportSubject& subject,
+                                               const std::function<void(RecordVisitor&)>& walk,
+                                               const ExportOptions& options) {
+    return [=](ReplacingFile& file) {
+        if (FormatRowOf(options.format).makeFileFormatter != nullptr) {
+            return file.HandOver() && WriteSubjectToFile(subject, walk, options, file.TemporaryPath());
+        }
+        ReplacingFileSink sink(file);
+        return WriteSubject(subject, walk, options, sink);
+    };
 }
 
 }  // namespace
@@ -166,17 +206,16 @@ bool WriteExport(const Timeline& timeline, const ExportOptions& options, std::FI
 
 ExportResult Export(DatabaseSession& session, const std::string& path, const ExportOptions& options,
                     ExportGuard* guard, ReplacingFile::Target target) {
-    return ReplaceWith(
-        path, std::span(&session.File().OpenedStatus(), 1),
-        [&](ByteSink& sink) { return WriteExport(session, options, sink); },
-        [&] { return session.File().ChangedSinceOpen(); }, guard, target);
+    return ReplaceWith(path, std::span(&session.File().OpenedStatus(), 1),
+                       WriterInto({&session, nullptr}, [&](RecordVisitor& visitor) { session.Walk(visitor); }, options),
+                       [&] { return session.File().ChangedSinceOpen(); }, guard, target);
 }
 
 ExportResult Export(const Timeline& timeline, const std::string& path, const ExportOptions& options,
                     ExportGuard* guard) {
     std::vector<FileStatus> inputs;
     for (const TimelineSource& source : timeline.Sources()) inputs.push_back(source.status);
-    return ReplaceWith(
-        path, inputs, [&](ByteSink& sink) { return WriteExport(timeline, options, sink); }, [] { return false; },
-        guard, ReplacingFile::Target::asNamed);
+    return ReplaceWith(path, inputs,
+                       WriterInto({nullptr, &timeline}, [&](RecordVisitor& visitor) { timeline.Walk(visitor); }, options),
+                       [] { return false; }, guard, ReplacingFile::Target::asNamed);
 }

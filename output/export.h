@@ -49,7 +49,8 @@ public:
     }
 };
 
-// Writes the export to `out`. Returns false when a write failed; the walk stops there. A
+// Writes the export to `out`. Returns false when a write failed; the walk stops there,
+// and for a format whose library writes a file of its own (sqlite), which needs Export. A
 // CFileException or CMemoryException of the walk propagates, with what was made before
 // it written.
 bool WriteExport(DatabaseSession& session, const ExportOptions& options, ByteSink& out);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-enum class ExportFormat { legacy, csv, json, ndjson, html };
+enum class ExportFormat { legacy, csv, json, ndjson, html, sqlite, sql };
 
 struct ExportOptions {
     ExportFormat format = ExportFormat::legacy;

@@ -9,6 +9,8 @@ std::unique_ptr<ExportFormatter> MakeCsvFormatter(const ExportOptions&, const Ex
 std::unique_ptr<ExportFormatter> MakeJsonFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
 std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
 std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
+std::unique_ptr<ExportFormatter> MakeSqliteFormatter(const ExportOptions&, const ExportSubject&, const std::string&);
+std::unique_ptr<ExportFormatter> MakeSqlFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
 
 std::span<const FormatRow> ExportFormats() {
     // Made on first use: nothing may ask for it before it is there.
@@ -79,6 +81,32 @@ std::span<const FormatRow> ExportFormats() {
             .helpLines = {"one web page: a chart of every track and the data table, self-",
                           "contained (no script, nothing fetched), for the screen and print"},
             .makeFormatter = MakeHtmlFormatter,
+        },
+        FormatRow{
+            .format = ExportFormat::sqlite,
+            .name = "sqlite",
+            .extensions = {".sqlite", ".sqlite3", ".db"},
+            .chosenByExtension = true,
+            .saveType = SaveType{"SQLite database (*.sqlite)", "*.sqlite"},
+            .csvOptions = false,
+            .periodOptions = true,
+            .merges = true,
+            .helpLines = {"a SQLite 3 database: tables sources, tracks, choices and records",
+                          "(a typed column per track), the view observations; OUT a file"},
+            .makeFormatter = nullptr,
+            .makeFileFormatter = MakeSqliteFormatter,
+        },
+        FormatRow{
+            .format = ExportFormat::sql,
+            .name = "sql",
+            .extensions = {".sql"},
+            .chosenByExtension = true,
+            .saveType = std::nullopt,
+            .csvOptions = false,
+            .periodOptions = true,
+            .merges = true,
+            .helpLines = {"the same tables as SQL text, for SQLite, DuckDB, PostgreSQL"},
+            .makeFormatter = MakeSqlFormatter,
         },
     };
     return rows;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,11 @@ struct ExportSubject;
 // Makes a format's formatter (output/formatter.h); it lives in the format's own file.
 using FormatterFactory = std::unique_ptr<ExportFormatter> (*)(const ExportOptions& options,
                                                               const ExportSubject& subject, PieceWriter& out);
+
+// Makes the formatter of a format that a library writes into a file of its own (sqlite):
+// it writes the file at `path`, which exists and is empty.
+using FileFormatterFactory = std::unique_ptr<ExportFormatter> (*)(const ExportOptions& options,
+                                                                  const ExportSubject& subject, const std::string& path);
 
 // A type of the Windows program's save dialog.
 struct SaveType {
@@ -37,7 +43,8 @@ struct FormatRow {
     bool periodOptions;                        // --from and --to apply to it
     bool merges;                               // a merged timeline can be written in it, with each record's source
     std::vector<std::string_view> helpLines;   // what the tool's help says of it, a line each
-    FormatterFactory makeFormatter;
+    FormatterFactory makeFormatter;                 // the formatter of a stream of bytes, or
+    FileFormatterFactory makeFileFormatter = nullptr;  // of a file: OUT must be a file, not standard output
 };
 
 // Every format, in the order that the help, the messages and the save dialog list them.

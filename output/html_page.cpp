@@ -95,8 +95,7 @@ std::string SourcesTable(const Timeline& timeline) {
     for (const TimelineSource& source : timeline.Sources()) {
         const TimelineCounts& counts = source.counts;
         table += "<tr><td>" + HtmlEscaped(ValidUtf8(source.path)) + "</td><td>" + std::to_string(source.rank) + "</td><td>" +
-                 UtcTimestamp(source.header.modificationDate).value_or("none") + "</td><td>" +
-                 UtcTimestamp(source.header.lastBackupDate).value_or("none") + "</td>" + number(counts.records) +
+                 PageTime(source.header.modificationDate) + "</td><td>" + PageTime(source.header.lastBackupDate) + "</td>" + number(counts.records) +
                  number(counts.taken) + number(counts.same) + number(counts.changed) + number(counts.duplicates) +
                  number(counts.deleted) + "<td>" + HtmlEscaped(ValidUtf8(source.failure.value_or(""))) + "</td></tr>\n";
     }

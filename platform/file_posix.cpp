@@ -113,3 +113,5 @@ std::optional<FileStatus> StatusOfStandardOutput() {
 }
 
 std::string SystemErrorText(long osError) { return std::strerror(static_cast<int>(osError)); }
+
+std::string FileNameInUtf8(const std::string& path) { return path; }

@@ -28,6 +28,10 @@ std::optional<FileStatus> StatusOfPath(const std::string& path);
 // The status of what standard output writes to, or nothing when it cannot be told.
 std::optional<FileStatus> StatusOfStandardOutput();
 
+// `path` in UTF-8, for a library that opens files by UTF-8 names (SQLite): POSIX names
+// are passed on as they are; on Windows the ANSI code page's bytes are converted.
+std::string FileNameInUtf8(const std::string& path);
+
 // The system's text for one of its error codes, as a CFileException or a failed output
 // carries it ("No such file or directory").
 std::string SystemErrorText(long osError);

@@ -52,6 +52,12 @@ public:
     // refused, and the new file is never more widely readable or writable than any.
     OpenResult Open(const std::string& target, std::span<const FileStatus> databases, Target kind = Target::asNamed);
 
+    // Closes the new file, leaving it to a writer that opens TemporaryPath() by its name (a
+    // library that writes its own file format); Commit then puts it in place as it is, and
+    // Abandon removes it. False when there is no temporary file (a FIFO or a device is
+    // written directly): nothing is left to hand over, and the target is as it was.
+    bool HandOver();
+
     // Writes all of `size` bytes; false when the system refuses (Error() tells why).
     bool Write(const char* data, std::size_t size);
 
@@ -69,8 +75,11 @@ public:
     long Error() const { return m_error; }
 
 private:
+    bool Rename();  // the temporary file over the target
+
     std::string m_target;     // where the new version goes, links resolved
     std::string m_temporary;  // the new version until Commit
     long m_error = 0;
+    bool m_handedOver = false;  // HandOver closed the handle; the temporary file stays
     std::intptr_t m_handle = -1;  // the new file's descriptor (POSIX) or HANDLE (Windows); -1 for none
 };

@@ -151,7 +151,21 @@ bool ReplacingFile::Write(const char* data, std::size_t size) {
     return true;
 }
 
+bool ReplacingFile::HandOver() {
+    if (m_handle < 0 || m_temporary.empty()) return false;
+    const int fd = static_cast<int>(m_handle);
+    m_handle = -1;
+    if (::close(fd) != 0) {
+        m_error = errno;
+        Abandon();
+        return false;
+    }
+    m_handedOver = true;
+    return true;
+}
+
 bool ReplacingFile::Commit() {
+    if (m_handedOver) return Rename();
     if (m_handle < 0) return false;
     const int fd = static_cast<int>(m_handle);
     m_handle = -1;
@@ -161,6 +175,11 @@ bool ReplacingFile::Commit() {
         return false;
     }
     if (m_temporary.empty()) return true;  // written directly
+    return Rename();
+}
+
+bool ReplacingFile::Rename() {
+    m_handedOver = false;
     if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
         m_error = errno;
         Abandon();
@@ -171,6 +190,7 @@ bool ReplacingFile::Commit() {
 }
 
 void ReplacingFile::Abandon() {
+    m_handedOver = false;
     if (m_handle >= 0) {
         ::close(static_cast<int>(m_handle));
         m_handle = -1;

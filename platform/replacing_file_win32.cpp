@@ -113,7 +113,21 @@ bool ReplacingFile::Write(const char* data, std::size_t size) {
     return true;
 }
 
+bool ReplacingFile::HandOver() {
+    if (!IsOpen(m_handle) || m_temporary.empty()) return false;
+    const HANDLE handle = AsHandle(m_handle);
+    m_handle = -1;
+    if (!::CloseHandle(handle)) {
+        m_error = static_cast<long>(::GetLastError());
+        Abandon();
+        return false;
+    }
+    m_handedOver = true;
+    return true;
+}
+
 bool ReplacingFile::Commit() {
+    if (m_handedOver) return Rename();
     if (!IsOpen(m_handle)) return false;
     const HANDLE handle = AsHandle(m_handle);
     m_handle = -1;
@@ -123,6 +137,11 @@ bool ReplacingFile::Commit() {
         return false;
     }
     if (m_temporary.empty()) return true;  // written directly
+    return Rename();
+}
+
+bool ReplacingFile::Rename() {
+    m_handedOver = false;
     if (!::MoveFileExA(m_temporary.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         m_error = static_cast<long>(::GetLastError());
         Abandon();
@@ -133,6 +152,7 @@ bool ReplacingFile::Commit() {
 }
 
 void ReplacingFile::Abandon() {
+    m_handedOver = false;
     if (IsOpen(m_handle)) {
         ::CloseHandle(AsHandle(m_handle));
         m_handle = -1;

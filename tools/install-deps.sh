@@ -3,13 +3,17 @@
 # Usage: tools/install-deps.sh [cli|native|windows|fuzz|package|all]   (default: all)
 #   cli: only what building mavrix-cli needs (make run); native adds the tests and benchmarks;
 #   package: what make package and tools/check-packages.sh need.
+# windows and package also build SQLite for i686-w64-mingw32 (tools/sqlite-mingw.sh), once
+# for each release of libsqlite3-dev.
 set -euo pipefail
 
 want=${1:-all}
-cli=(cmake ninja-build g++ make)
-# man-db: the install test renders the manual page with man --warnings.
-native=("${cli[@]}" googletest libbenchmark-dev python3 time chromium man-db)
-mingw=(g++-mingw-w64-i686 binutils-mingw-w64-i686)
+cli=(cmake ninja-build g++ make libsqlite3-dev)
+# man-db: the install test renders the manual page with man --warnings; sqlite3: the tests
+# read the exported databases back with its shell.
+native=("${cli[@]}" googletest libbenchmark-dev python3 time chromium man-db sqlite3)
+# SQLite's source package is unpacked with dpkg-source, its amalgamation made with tclsh.
+mingw=(g++-mingw-w64-i686 binutils-mingw-w64-i686 libsqlite3-dev dpkg-dev xz-utils tcl)
 windows=("${mingw[@]}" wine wine32:i386 xvfb xauth fonts-wine imagemagick)
 # libclang-rt-dev: the sanitizer and libFuzzer runtimes of Debian's default clang, whatever its LLVM version.
 fuzz=(clang libclang-rt-dev)
@@ -18,11 +22,12 @@ fuzz=(clang libclang-rt-dev)
 package=("${cli[@]}" "${mingw[@]}" dpkg-dev lintian file python3)
 
 packages=()
+mingw_sqlite=1
 case "$want" in
-  cli) packages=("${cli[@]}") ;;
-  native) packages=("${native[@]}") ;;
+  cli) packages=("${cli[@]}"); mingw_sqlite="" ;;
+  native) packages=("${native[@]}"); mingw_sqlite="" ;;
   windows) packages=("${native[@]}" "${windows[@]}") ;;
-  fuzz) packages=("${native[@]}" "${fuzz[@]}") ;;
+  fuzz) packages=("${native[@]}" "${fuzz[@]}"); mingw_sqlite="" ;;
   package) packages=("${package[@]}") ;;
   all) packages=("${native[@]}" "${windows[@]}" "${fuzz[@]}" "${package[@]}") ;;
   *) echo "usage: $0 [cli|native|windows|fuzz|package|all]" >&2; exit 2 ;;
@@ -32,17 +37,23 @@ missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-if ! command -v apt-get >/dev/null; then
-  echo "missing packages: ${missing[*]} (no apt-get here: install them by hand)" >&2
-  exit 1
+if [ ${#missing[@]} -ne 0 ]; then
+  if ! command -v apt-get >/dev/null; then
+    echo "missing packages: ${missing[*]} (no apt-get here: install them by hand)" >&2
+    exit 1
+  fi
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "installing: ${missing[*]}"
+  if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 fi
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "installing: ${missing[*]}"
-if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $sudo dpkg --add-architecture i386
+
+# Does nothing when the cache holds the build of the installed release.
+if [ -n "$mingw_sqlite" ]; then
+  "$(dirname "$0")/sqlite-mingw.sh"
 fi
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"

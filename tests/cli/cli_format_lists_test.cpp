@@ -37,15 +37,16 @@ std::optional<std::string> Problem(std::vector<std::string_view> args) {
 }
 
 TEST(FormatLists, MessagesAndHelpListTheFormatsAsSentences) {
-    EXPECT_EQ(Problem({"export", "--format=xml", "a", "b"}), "unknown format 'xml' (legacy, csv, json, ndjson or html)");
+    EXPECT_EQ(Problem({"export", "--format=xml", "a", "b"}), "unknown format 'xml' (legacy, csv, json, ndjson, html, sqlite or sql)");
     EXPECT_EQ(Problem({"export", "--bom", "a", "b.json"}), "--delimiter, --no-header and --bom need --format=csv");
     const std::string help = HelpText(Command::exportData);
-    EXPECT_NE(help.find("\n  --format=F        legacy, csv, json, ndjson or html\n"
+    EXPECT_NE(help.find("\n  --format=F        legacy, csv, json, ndjson, html, sqlite or sql\n"
                         "                    without it, OUT's extension decides: .csv csv, .json json, .ndjson\n"
-                        "                    or .jsonl ndjson, .html or .htm html; csv for -, any other name\n"),
+                        "                    or .jsonl ndjson, .html or .htm html, .sqlite, .sqlite3 or .db\n"
+                        "                    sqlite, .sql sql; csv for -, any other name and --output-dir\n"),
               std::string::npos)
         << help;
-    EXPECT_NE(help.find("\n(.csv, .json, .ndjson, .html); "), std::string::npos) << help;  // .csv once
+    EXPECT_NE(help.find("\n(.csv, .json, .ndjson, .html, .sqlite, .sql);\n"), std::string::npos) << help;  // .csv once
 }
 
 // Without --format, OUT's name decides, letter case aside, and csv serves every other
@@ -115,9 +116,11 @@ TEST(FormatLists, FormatOptionsGoWithTheFormatsThatTakeThem) {
         {"--no-header", &FormatRow::csvOptions, "--delimiter, --no-header and --bom need --format=csv"},
         {"--bom", &FormatRow::csvOptions, "--delimiter, --no-header and --bom need --format=csv"},
         {"--from=2026-06-01", &FormatRow::periodOptions,
-         "--from and --to need --format=csv, --format=json, --format=ndjson or --format=html"},
+         "--from and --to need --format=csv, --format=json, --format=ndjson, --format=html, --format=sqlite or "
+         "--format=sql"},
         {"--to=2026-06-30", &FormatRow::periodOptions,
-         "--from and --to need --format=csv, --format=json, --format=ndjson or --format=html"},
+         "--from and --to need --format=csv, --format=json, --format=ndjson, --format=html, --format=sqlite or "
+         "--format=sql"},
     };
     for (const FormatRow& row : ExportFormats()) {
         const std::string format = "--format=" + std::string(row.name);

@@ -68,7 +68,10 @@ std::string Shown(ExportFormat format, int value) {
             return "\"n\":" + text + "}";
         case ExportFormat::html:
             return "<td class=\"number\">" + text + "</td>";
+        case ExportFormat::sql:
+            return "," + text + ")";
         case ExportFormat::legacy:
+        case ExportFormat::sqlite:  // a file of its own: read back by the sqlite tests
             break;
     }
     return text;
@@ -90,7 +93,8 @@ TEST_F(PeriodExport, EachFormatKeepsTheRecordsOfThePeriod) {
         {"2026-08-01", nullptr, {}},
         {nullptr, "1904-01-01", {}},  // before day number 0
     };
-    for (const ExportFormat format : {ExportFormat::csv, ExportFormat::json, ExportFormat::ndjson, ExportFormat::html}) {
+    for (const ExportFormat format :
+         {ExportFormat::csv, ExportFormat::json, ExportFormat::ndjson, ExportFormat::html, ExportFormat::sql}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format) << ", from "
                                             << (c.from ? c.from : "-") << ", to " << (c.to ? c.to : "-"));

@@ -22,7 +22,7 @@ TEST(Formats, EachRowIsFoundByItsFormatAndByItsName) {
         SCOPED_TRACE(std::string(row.name));
         EXPECT_EQ(&FormatRowOf(row.format), &row);  // no two rows of one format
         EXPECT_EQ(ExportFormatNamed(row.name), row.format);  // no two rows of one name
-        EXPECT_NE(row.makeFormatter, nullptr);
+        EXPECT_NE(row.makeFormatter == nullptr, row.makeFileFormatter == nullptr);  // a stream's or a file's
         EXPECT_FALSE(row.helpLines.empty());
     }
 }

@@ -347,7 +347,7 @@ TEST_F(OpenAndExport, ExportWritesWhatMavrixCliWritesAndAsksBeforeReplacing) {
 TEST_F(OpenAndExport, EachSaveTypeWritesWhatMavrixCliWritesInItsFormat) {
     const std::string database = folder.Write("CorvelDB.pdb", pdb_writer::SampleDatabase());
     std::map<std::string, std::string> expected;  // mavrix-cli's export in each format, made before the program holds the file
-    for (const std::string format : {"legacy", "csv", "json", "html"}) {
+    for (const std::string format : {"legacy", "csv", "json", "html", "sqlite"}) {
         const std::string out = folder.File("cli." + format);
         std::vector<std::string> args = {"export", "--format=" + format, database, out};
         if (format == "csv") args.insert(args.begin() + 2, "--bom");  // the type for spreadsheets
@@ -364,7 +364,8 @@ TEST_F(OpenAndExport, EachSaveTypeWritesWhatMavrixCliWritesInItsFormat) {
     HWND save = StartExport(*program, main);
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(SaveTypes(save), (std::vector<std::string>{"Comma Separated Value File", "CSV for spreadsheets, UTF-8 (*.csv)",
-                                                         "JSON (*.json)", "Web page with charts (*.html)"}));
+                                                         "JSON (*.json)", "Web page with charts (*.html)",
+                                                         "SQLite database (*.sqlite)"}));
     EXPECT_EQ(::SendMessageA(::GetDlgItem(save, cmb1), CB_GETCURSEL, 0, 0), 0);
     ConfirmSave(*program, save, folder.File("legacy"));
     EXPECT_EQ(gui::ReadFile(folder.File("legacy.CSV")), cliExport("legacy"));
@@ -380,6 +381,7 @@ TEST_F(OpenAndExport, EachSaveTypeWritesWhatMavrixCliWritesInItsFormat) {
         {2, "values", "values.json", "json"},
         {2, "named.json", "named.json", "json"},
         {3, "page", "page.html", "html"},
+        {4, "data", "data.sqlite", "sqlite"},  // the same database file, byte for byte
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

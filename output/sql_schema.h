@@ -1,0 +1,58 @@
+// What the two writers of output/sql_tables.h share: the statements of the schema and the
+// SQL value of a record's field.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decode/exact_values.h"
+#include "output/sql_tables.h"
+
+// The SQLite file keeps each value's type everywhere; the SQL text is for every engine.
+enum class SqlDialect { sqlite, text };
+
+// CREATE TABLE of sources, tracks, choices and records, and CREATE VIEW of observations,
+// each without its semicolon.
+std::vector<std::string> SqlCreateStatements(std::span<const SqlTrackRow> tracks, SqlDialect dialect);
+// The index on the records' date, made after the rows.
+std::string SqlIndexStatement();
+
+// `text` as an SQL string from `at` on: at most 2 + 2 * text.size() bytes.
+char* WriteSqlString(char* at, std::string_view text);
+
+struct SqlValue {
+    enum class Kind { null, integer, real, text };
+    Kind kind = Kind::null;
+    std::int64_t integer = 0;  // integer: the value (a yes/no's 0 or 1)
+    std::string_view text;     // real: the shortest decimal; text: UTF-8
+};
+
+// The value of a field, its texts written into `buffer` (kMaxExactValueSize bytes): the
+// json export's exact value (decode/exact_values.h), NULL where that is null.
+inline SqlValue SqlValueOf(const std::optional<FieldValue>& field, char* buffer) {
+    if (!field) return {};
+    const auto written = [buffer](SqlValue::Kind kind, const char* end) {
+        return SqlValue{kind, 0, std::string_view(buffer, static_cast<std::size_t>(end - buffer))};
+    };
+    // A switch on the kind, not std::visit: a call per value less in the record's loop.
+    if (const auto* integer = std::get_if<IntegerValue>(&*field)) return {SqlValue::Kind::integer, integer->value, {}};
+    if (const auto* real = std::get_if<RealValue>(&*field)) {
+        if (!std::isfinite(real->value)) return {};
+        return written(SqlValue::Kind::real, WriteRealExactly(buffer, real->value));
+    }
+    if (const auto* yesNo = std::get_if<YesNoValue>(&*field)) return {SqlValue::Kind::integer, yesNo->yes ? 1 : 0, {}};
+    if (const auto* time = std::get_if<TimeOfDayValue>(&*field)) {
+        if (!IsSetTime(*time)) return {};
+        return written(SqlValue::Kind::text, exact_text::WriteClock(buffer, time->hour * 60u + time->minute));
+    }
+    if (const auto* choice = std::get_if<ChoiceValue>(&*field)) {
+        if (!choice->HasText()) return {};
+        return written(SqlValue::Kind::text, WriteUtf8(buffer, choice->Text()));
+    }
+    return {};  // unknown
+}

@@ -1,0 +1,148 @@
+// The schema of the sqlite and sql formats, the records' column names and the quoting.
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "output/sql_schema.h"
+#include "output/sql_tables.h"
+
+namespace {
+
+// SQLite's comparison of names: ASCII letters without case, every other byte as it is.
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
+
+const char* ColumnType(TrackType type, SqlDialect dialect) {
+    switch (type) {
+        case TrackType::integer:
+        case TrackType::yesNo:
+            return "INTEGER";
+        case TrackType::real:
+            return dialect == SqlDialect::sqlite ? "REAL" : "DOUBLE PRECISION";
+        case TrackType::timeOfDay:
+        case TrackType::choice:
+        case TrackType::unknown:
+            break;
+    }
+    return "TEXT";
+}
+
+bool IsTextColumn(TrackType type) {
+    return type == TrackType::timeOfDay || type == TrackType::choice || type == TrackType::unknown;
+}
+
+// SQLite refuses a compound SELECT of more than 500 parts: the view's parts go in groups.
+constexpr std::size_t kViewPartsPerGroup = 400;
+
+std::string ObservationsView(std::span<const SqlTrackRow> tracks, SqlDialect dialect) {
+    std::vector<std::string> parts;
+    for (const SqlTrackRow& track : tracks) {
+        if (track.type == TrackType::unknown) continue;  // never holds a value
+        const std::string column = SqlIdentifier(track.column);
+        // SQLite: a unary plus drops the column's affinity, which the view's column would
+        // otherwise take from its first part and impose on the others' values. The text:
+        // one type for every engine, as PostgreSQL unites no numbers with texts.
+        std::string value = "+" + column;
+        if (dialect == SqlDialect::text) value = IsTextColumn(track.type) ? column : "CAST(" + column + " AS TEXT)";
+        parts.push_back("SELECT \"id\" AS \"record_id\", \"date\", \"source_id\", " + SqlString(track.key) +
+                        " AS \"track\", " + value + " AS \"value\" FROM \"records\" WHERE " + column +
+                        " IS NOT NULL");
+    }
+    std::string select;
+    if (parts.empty()) {
+        select = "SELECT \"id\", \"date\", \"source_id\", CAST(NULL AS TEXT), CAST(NULL AS TEXT) FROM \"records\" "
+                 "WHERE 1 = 0";
+    } else if (parts.size() <= kViewPartsPerGroup) {
+        for (const std::string& part : parts) select += (select.empty() ? "\n" : "\nUNION ALL\n") + part;
+    } else {
+        for (std::size_t first = 0; first < parts.size(); first += kViewPartsPerGroup) {
+            std::string group;
+            for (std::size_t index = first; index < std::min(parts.size(), first + kViewPartsPerGroup); ++index) {
+                group += (group.empty() ? "\n" : "\nUNION ALL\n") + parts[index];
+            }
+            select += (select.empty() ? "\n" : "\nUNION ALL\n") + std::string("SELECT * FROM (") + group +
+                      ") AS \"part" + std::to_string(first / kViewPartsPerGroup + 1) + "\"";
+        }
+    }
+    return "CREATE VIEW \"observations\" (\"record_id\", \"date\", \"source_id\", \"track\", \"value\") AS " + select;
+}
+
+}  // namespace
+
+std::vector<std::string> RecordColumnNames(std::span<const std::string> keys) {
+    std::unordered_set<std::string> taken = {"id", "date", "source_id", "unique_id"};
+    // The next suffix to try for each folded key, as the keys' rule keeps it.
+    std::unordered_map<std::string, int> nextSuffix;
+    std::vector<std::string> names;
+    names.reserve(keys.size());
+    for (const std::string& key : keys) {
+        std::string name = key;
+        std::string folded = Folded(name);
+        if (taken.contains(folded)) {
+            int& suffix = nextSuffix.try_emplace(Folded(key), 2).first->second;
+            do {
+                name = key + " (" + std::to_string(suffix++) + ")";
+                folded = Folded(name);
+            } while (taken.contains(folded));
+        }
+        taken.insert(std::move(folded));
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::string SqlIdentifier(std::string_view name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+char* WriteSqlString(char* at, std::string_view text) {
+    *at++ = '\'';
+    for (char c : text) {
+        if (c == '\'') *at++ = '\'';
+        *at++ = c;
+    }
+    *at++ = '\'';
+    return at;
+}
+
+std::string SqlString(std::string_view text) {
+    std::string quoted(2 + 2 * text.size(), '\0');
+    quoted.resize(static_cast<std::size_t>(WriteSqlString(quoted.data(), text) - quoted.data()));
+    return quoted;
+}
+
+std::vector<std::string> SqlCreateStatements(std::span<const SqlTrackRow> tracks, SqlDialect dialect) {
+    std::vector<std::string> statements = {
+        "CREATE TABLE \"sources\" (\"id\" INTEGER PRIMARY KEY, \"path\" TEXT NOT NULL, \"name\" TEXT NOT NULL, "
+        "\"version\" INTEGER NOT NULL, \"created\" TEXT, \"modified\" TEXT, \"last_backup\" TEXT, "
+        "\"records\" INTEGER NOT NULL, \"taken\" INTEGER NOT NULL, \"same\" INTEGER NOT NULL, "
+        "\"changed\" INTEGER NOT NULL, \"duplicates\" INTEGER NOT NULL, \"deleted\" INTEGER NOT NULL, "
+        "\"failed\" TEXT)",
+        "CREATE TABLE \"tracks\" (\"id\" INTEGER PRIMARY KEY, \"key\" TEXT NOT NULL UNIQUE, "
+        "\"column_name\" TEXT NOT NULL, \"name\" TEXT NOT NULL, \"type\" TEXT NOT NULL, "
+        "\"position\" INTEGER NOT NULL)",
+        "CREATE TABLE \"choices\" (\"track_id\" INTEGER NOT NULL, \"number\" INTEGER NOT NULL, "
+        "\"text\" TEXT NOT NULL, PRIMARY KEY (\"track_id\", \"number\"))",
+    };
+    std::string records =
+        "CREATE TABLE \"records\" (\"id\" INTEGER PRIMARY KEY, \"date\" TEXT, \"source_id\" INTEGER NOT NULL, "
+        "\"unique_id\" INTEGER NOT NULL";
+    for (const SqlTrackRow& track : tracks) {
+        records += ", " + SqlIdentifier(track.column) + " " + ColumnType(track.type, dialect);
+    }
+    statements.push_back(records + ")");
+    statements.push_back(ObservationsView(tracks, dialect));
+    return statements;
+}
+
+std::string SqlIndexStatement() { return "CREATE INDEX \"records_date\" ON \"records\" (\"date\")"; }

@@ -1,0 +1,118 @@
+// The tables of the sqlite and sql formats, and the two writers of them: into a SQLite 3
+// file through the SQLite library, and as SQL text that SQLite, DuckDB and PostgreSQL load.
+//
+//   sources  (id, path, name, version, created, modified, last_backup, records, taken,
+//             same, changed, duplicates, deleted, failed): one row per input database
+//   tracks   (id, key, column_name, name, type, position): column_name is the track's
+//             column in records
+//   choices  (track_id, number, text): the nine texts of each choice track whose list is held
+//   records  (id, date, source_id, unique_id, one column per track), indexed on date
+//   observations, a view (record_id, date, source_id, track, value): one row per value
+//             that is not NULL, `track` the track's key
+//
+// A record's values: integer INTEGER; real REAL, the double nearest the shortest decimal
+// of the single (82.6, not 82.59999847), NULL for a NaN or an infinity; yes/no INTEGER 0
+// or 1; time TEXT "HH:MM", NULL when unset; choice TEXT, NULL without a text; unknown and
+// none (a track that the record's database lacks) NULL. The date is TEXT "YYYY-MM-DD",
+// NULL past the year 9999. These are the values that the json export writes, with NULL
+// where it writes null (decode/exact_values.h).
+//
+// The SQL text declares reals DOUBLE PRECISION (REAL is a single in PostgreSQL and DuckDB)
+// and gives the view's values as text, which every engine can put in one column; in the
+// SQLite file they keep their types.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decode/field_value.h"
+#include "decode/track_type.h"
+#include "output/piece_writer.h"
+
+// Times as the json export writes them: UTC "YYYY-MM-DDTHH:MM:SSZ", none for an unset one.
+struct SqlSourceRow {
+    std::int64_t id = 0;
+    std::string path;
+    std::string name;  // the database's name in UTF-8
+    std::int64_t version = 0;
+    std::optional<std::string> created;
+    std::optional<std::string> modified;
+    std::optional<std::string> lastBackup;
+    std::int64_t records = 0;
+    std::int64_t taken = 0;
+    std::int64_t same = 0;
+    std::int64_t changed = 0;
+    std::int64_t duplicates = 0;
+    std::int64_t deleted = 0;
+    std::optional<std::string> failed;  // why the input adds nothing or stops part way
+};
+
+struct SqlTrackRow {
+    std::int64_t id = 0;
+    std::string key;
+    std::string column;  // its column in records: RecordColumnNames
+    std::string name;
+    TrackType type = TrackType::unknown;  // named as TrackTypeName names it
+    std::int64_t position = 0;
+};
+
+struct SqlChoiceRow {
+    std::int64_t trackId = 0;
+    std::int64_t number = 0;  // 0 to 8
+    std::string text;
+};
+
+struct SqlRecordRow {
+    std::int64_t id = 0;
+    std::uint32_t dayNumber = 0;
+    std::int64_t sourceId = 0;
+    std::int64_t uniqueId = 0;
+    // One per track of Begin, in its order; none for a track the record's database lacks.
+    std::span<const std::optional<FieldValue>> values;
+};
+
+// A failure of the SQLite library, with its message ("disk I/O error"); the caller names
+// the file.
+class SqlTableError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Begin once, then the rows in any order, then Finish; a writer dropped before Finish
+// leaves an unfinished output, which the caller discards.
+class SqlTableWriter {
+public:
+    virtual ~SqlTableWriter() = default;
+    // Creates the tables, the records with one column per track, and writes the tracks.
+    virtual void Begin(std::span<const SqlTrackRow> tracks) = 0;
+    virtual void AddSource(const SqlSourceRow& row) = 0;
+    virtual void AddChoice(const SqlChoiceRow& row) = 0;
+    virtual void AddRecord(const SqlRecordRow& row) = 0;
+    // Indexes the records on their date and commits the one transaction.
+    virtual void Finish() = 0;
+};
+
+// Writes a new SQLite database at `path`, a file that is missing or empty: a file built
+// beside its target and renamed over it, so written without a rollback journal or waits
+// for the disk. SQLite takes `path` in UTF-8 on every system, and opens it itself: on
+// Windows no other handle may hold it without sharing. Throws SqlTableError.
+std::unique_ptr<SqlTableWriter> MakeSqliteTableWriter(const std::string& path);
+
+// Writes the SQL text to `out` (whose WriteFailure propagates).
+std::unique_ptr<SqlTableWriter> MakeSqlTextTableWriter(PieceWriter& out);
+
+// The records' column names: id, date, source_id, unique_id, then each key. SQLite
+// compares names without ASCII letter case, so a key equal to an earlier name in that way
+// gets " (2)", or " (3)" and so on: the first that is free, as the keys' own rule does.
+std::vector<std::string> RecordColumnNames(std::span<const std::string> keys);
+
+// `name` as an SQL identifier: in double quotes, a double quote doubled.
+std::string SqlIdentifier(std::string_view name);
+// `text` as an SQL string: in single quotes, a single quote doubled.
+std::string SqlString(std::string_view text);

@@ -1,0 +1,198 @@
+// The tables of output/sql_tables.h written into a SQLite file through the library: one
+// transaction of prepared statements.
+#include <charconv>
+#include <sqlite3.h>
+
+#include "output/sql_schema.h"
+#include "output/sql_tables.h"
+
+namespace {
+
+struct StatementCloser {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+struct DatabaseCloser {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+
+class SqliteTableWriter : public SqlTableWriter {
+public:
+    explicit SqliteTableWriter(const std::string& path) {
+        // One thread uses the connection: no mutex around each call.
+        constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        sqlite3* db = nullptr;
+        const int opened = sqlite3_open_v2(path.c_str(), &db, kFlags, nullptr);
+        m_connection.reset(db);
+        m_db = db;
+        if (opened != SQLITE_OK) throw SqlTableError(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
+        // The file is new and is renamed over its target once whole; a failure discards it.
+        // So no rollback journal and no waits for the disk; pages of 16 KiB, which split
+        // less often as the rows go in (a tenth less time than 4 KiB), up to 16 MiB of them
+        // in memory, and the index's sort in memory too.
+        Execute("PRAGMA page_size = 16384");
+        Execute("PRAGMA locking_mode = EXCLUSIVE");
+        Execute("PRAGMA journal_mode = OFF");
+        Execute("PRAGMA synchronous = OFF");
+        Execute("PRAGMA cache_size = -16384");
+        Execute("PRAGMA temp_store = MEMORY");
+        Execute("BEGIN");
+    }
+
+    void Begin(std::span<const SqlTrackRow> tracks) override {
+        const std::size_t columns = 4 + tracks.size();
+        const int limit = sqlite3_limit(m_db, SQLITE_LIMIT_COLUMN, -1);
+        if (columns > static_cast<std::size_t>(limit)) {
+            throw SqlTableError("too many tracks for a SQLite table: " + std::to_string(tracks.size()) +
+                                ", at most " + std::to_string(limit - 4));
+        }
+        for (const std::string& statement : SqlCreateStatements(tracks, SqlDialect::sqlite)) Execute(statement);
+
+        m_sources = Prepare("INSERT INTO \"sources\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        m_choices = Prepare("INSERT INTO \"choices\" VALUES (?, ?, ?)");
+        std::string records = "INSERT INTO \"records\" VALUES (?, ?, ?, ?";
+        for (std::size_t index = 0; index < tracks.size(); ++index) records += ", ?";
+        m_records = Prepare(records + ")");
+        m_texts.resize(tracks.size() * kMaxExactValueSize);
+        m_trackCount = tracks.size();
+
+        sqlite3_stmt* insert = Prepare("INSERT INTO \"tracks\" VALUES (?, ?, ?, ?, ?, ?)");
+        for (const SqlTrackRow& track : tracks) {
+            BindInteger(insert, 1, track.id);
+            BindText(insert, 2, track.key);
+            BindText(insert, 3, track.column);
+            BindText(insert, 4, track.name);
+            BindText(insert, 5, TypeRow(track.type).name);
+            BindInteger(insert, 6, track.position);
+            Step(insert);
+        }
+    }
+
+    void AddSource(const SqlSourceRow& row) override {
+        sqlite3_stmt* insert = m_sources;
+        BindInteger(insert, 1, row.id);
+        BindText(insert, 2, row.path);
+        BindText(insert, 3, row.name);
+        BindInteger(insert, 4, row.version);
+        BindOptionalText(insert, 5, row.created);
+        BindOptionalText(insert, 6, row.modified);
+        BindOptionalText(insert, 7, row.lastBackup);
+        BindInteger(insert, 8, row.records);
+        BindInteger(insert, 9, row.taken);
+        BindInteger(insert, 10, row.same);
+        BindInteger(insert, 11, row.changed);
+        BindInteger(insert, 12, row.duplicates);
+        BindInteger(insert, 13, row.deleted);
+        BindOptionalText(insert, 14, row.failed);
+        Step(insert);
+    }
+
+    void AddChoice(const SqlChoiceRow& row) override {
+        BindInteger(m_choices, 1, row.trackId);
+        BindInteger(m_choices, 2, row.number);
+        BindText(m_choices, 3, row.text);
+        Step(m_choices);
+    }
+
+    void AddRecord(const SqlRecordRow& row) override {
+        sqlite3_stmt* insert = m_records;
+        BindInteger(insert, 1, row.id);
+        // The texts are bound without a copy: every parameter is bound again for each row.
+        if (const auto date = m_dates.Text(row.dayNumber)) {
+            Check(sqlite3_bind_text(insert, 2, date->data(), static_cast<int>(date->size()), SQLITE_STATIC));
+        } else {
+            Check(sqlite3_bind_null(insert, 2));
+        }
+        BindInteger(insert, 3, row.sourceId);
+        BindInteger(insert, 4, row.uniqueId);
+        for (std::size_t index = 0; index < m_trackCount; ++index) {
+            const int parameter = static_cast<int>(5 + index);
+            char* buffer = m_texts.data() + index * kMaxExactValueSize;
+            const SqlValue value = index < row.values.size() ? SqlValueOf(row.values[index], buffer) : SqlValue{};
+            switch (value.kind) {
+                case SqlValue::Kind::null:
+                    Check(sqlite3_bind_null(insert, parameter));
+                    break;
+                case SqlValue::Kind::integer:
+                    Check(sqlite3_bind_int64(insert, parameter, value.integer));
+                    break;
+                case SqlValue::Kind::real: {
+                    // The double nearest the shortest decimal of the single.
+                    double real = 0;
+                    std::from_chars(value.text.data(), value.text.data() + value.text.size(), real);
+                    Check(sqlite3_bind_double(insert, parameter, real));
+                    break;
+                }
+                case SqlValue::Kind::text:
+                    Check(sqlite3_bind_text(insert, parameter, value.text.data(), static_cast<int>(value.text.size()),
+                                            SQLITE_STATIC));
+                    break;
+            }
+        }
+        Step(insert);
+    }
+
+    void Finish() override {
+        Execute(SqlIndexStatement());
+        Execute("COMMIT");
+        m_statements.clear();
+        if (sqlite3_close(m_db) != SQLITE_OK) throw SqlTableError(sqlite3_errmsg(m_db));
+        m_connection.release();
+        m_db = nullptr;
+    }
+
+private:
+    void Check(int result) {
+        if (result != SQLITE_OK) throw SqlTableError(sqlite3_errmsg(m_db));
+    }
+
+    void Execute(const std::string& sql) { Check(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr)); }
+
+    sqlite3_stmt* Prepare(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        Check(sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                 &statement, nullptr));
+        m_statements.emplace_back(statement);
+        return statement;
+    }
+
+    void Step(sqlite3_stmt* statement) {
+        if (sqlite3_step(statement) != SQLITE_DONE) {
+            const std::string message = sqlite3_errmsg(m_db);
+            sqlite3_reset(statement);
+            throw SqlTableError(message);
+        }
+        sqlite3_reset(statement);
+    }
+
+    void BindInteger(sqlite3_stmt* statement, int parameter, std::int64_t value) {
+        Check(sqlite3_bind_int64(statement, parameter, value));
+    }
+    void BindText(sqlite3_stmt* statement, int parameter, std::string_view text) {
+        Check(sqlite3_bind_text(statement, parameter, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    }
+    void BindOptionalText(sqlite3_stmt* statement, int parameter, const std::optional<std::string>& text) {
+        if (text) {
+            BindText(statement, parameter, *text);
+        } else {
+            Check(sqlite3_bind_null(statement, parameter));
+        }
+    }
+
+    std::unique_ptr<sqlite3, DatabaseCloser> m_connection;
+    sqlite3* m_db = nullptr;
+    std::vector<Statement> m_statements;  // finalized before the connection closes
+    sqlite3_stmt* m_sources = nullptr;
+    sqlite3_stmt* m_choices = nullptr;
+    sqlite3_stmt* m_records = nullptr;
+    std::size_t m_trackCount = 0;
+    std::vector<char> m_texts;  // each track's value text while its row is stepped
+    CalendarDateText m_dates;
+};
+
+}  // namespace
+
+std::unique_ptr<SqlTableWriter> MakeSqliteTableWriter(const std::string& path) {
+    return std::make_unique<SqliteTableWriter>(path);
+}

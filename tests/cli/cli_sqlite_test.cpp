@@ -1,0 +1,173 @@
+// mavrix-cli export and merge into a SQLite database and as SQL text, read back by Python's
+// sqlite3 module and the sqlite3 shell and compared with the json export of the same data.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+#include "tools/pdb_writer/pdb_writer.h"
+#include "tools/pdb_writer/sample_database.h"
+
+namespace {
+
+using namespace pdb_writer;
+using test_support::ReadWholeFile;
+using test_support::RunCli;
+
+#ifndef _WIN32
+// Compares the sqlite file with the json export: every record's every value, the types of
+// the columns, the tracks, the choices, the sources; and loads the sql text into a fresh
+// database with the sqlite3 shell, whose tables must hold the same rows.
+constexpr const char* kReadBack = R"(import json, sqlite3, subprocess, sys
+sqlite_path, json_path, sql_path = sys.argv[1:4]
+db = sqlite3.connect(sqlite_path)
+assert db.execute('PRAGMA integrity_check').fetchone()[0] == 'ok'
+with open(json_path, encoding='utf-8') as f:
+    doc = json.load(f)
+tracks = db.execute('SELECT id, key, column_name, name, type, position FROM tracks ORDER BY id').fetchall()
+assert [(t[1], t[3], t[4]) for t in tracks] == [(t['key'], t['name'], t['type']) for t in doc['tracks']], tracks
+assert [t[5] for t in tracks] == list(range(1, len(tracks) + 1))
+for (track_id, key, column, name, kind, position), track in zip(tracks, doc['tracks']):
+    held = [r[0] for r in db.execute('SELECT text FROM choices WHERE track_id = ? ORDER BY number', (track_id,))]
+    assert held == track.get('choices', []), (key, held)
+columns = [t[2] for t in tracks]
+quoted = ', '.join('"' + c.replace('"', '""') + '"' for c in columns)
+rows = db.execute('SELECT date, source_id, unique_id' + (', ' + quoted if quoted else '') + ' FROM records ORDER BY id').fetchall()
+assert len(rows) == len(doc['records']), (len(rows), len(doc['records']))
+sqltype = {'integer': 'integer', 'real': 'real', 'yesno': 'integer', 'time': 'text', 'choice': 'text'}
+merged = 'sources' in doc
+for row, record in zip(rows, doc['records']):
+    assert row[0] == record['date'], (row, record)
+    if merged:
+        assert row[1] == record['source'] + 1
+    for value, track in zip(row[3:], doc['tracks']):
+        expected = record[track['key']]
+        if isinstance(expected, bool):
+            expected = int(expected)
+        assert value == expected, (track['key'], value, expected)
+        assert value is None or type(value).__name__ == {'integer': 'int', 'text': 'str', 'real': 'float'}[sqltype[track['type']]], (track, value)
+types = db.execute('SELECT ' + ', '.join('typeof("' + c.replace('"', '""') + '")' for c in ['id', 'date', 'source_id', 'unique_id'] + columns) + ' FROM records').fetchall()
+for row in types:
+    assert row[0] == 'integer' and row[1] in ('text', 'null') and row[2] == 'integer' and row[3] == 'integer', row
+    for kind, track in zip(row[4:], doc['tracks']):
+        assert kind in (sqltype.get(track['type'], 'null'), 'null'), (track, kind)
+sources = db.execute('SELECT path, name, records, taken, same, changed, duplicates, deleted, failed FROM sources ORDER BY id').fetchall()
+if merged:
+    assert [s[0] for s in sources] == [s['path'] for s in doc['sources']]
+    assert [s[2:8] for s in sources] == [tuple(s[k] for k in ('records', 'taken', 'same', 'changed', 'duplicates', 'deleted')) for s in doc['sources']]
+else:
+    assert len(sources) == 1 and sources[0][1] == doc['database']['name'] and sources[0][3] == len(doc['records']), sources
+observed = db.execute('SELECT count(*) FROM observations').fetchone()[0]
+assert observed == sum(1 for r in rows for v in r[3:] if v is not None), observed
+loaded = sqlite_path + '.loaded'
+with open(sql_path, 'rb') as f:
+    subprocess.run(['sqlite3', '-bail', loaded], stdin=f, check=True)
+again = sqlite3.connect(loaded)
+for table in ('sources', 'tracks', 'choices', 'records'):
+    a = db.execute('SELECT * FROM "%s" ORDER BY 1, 2' % table).fetchall()
+    b = again.execute('SELECT * FROM "%s" ORDER BY 1, 2' % table).fetchall()
+    assert a == b, (table, a[:3], b[:3])
+print('ok')
+)";
+
+// Runs the read-back script over one sqlite file, its json and its sql text.
+void ExpectSameAsJson(const test_support::TempDir& dir, const std::string& stem) {
+    const std::string script = dir.File("read_back.py");
+    pdb_writer::WriteFile(script, Bytes(kReadBack, kReadBack + std::char_traits<char>::length(kReadBack)));
+    const std::string result = dir.File(stem + ".result");
+    const auto quote = test_support::ShellQuote;
+    const int status = std::system(("python3 " + quote(script) + " " + quote(dir.File(stem + ".sqlite")) + " " +
+                                    quote(dir.File(stem + ".json")) + " " + quote(dir.File(stem + ".sql")) + " >" +
+                                    quote(result) + " 2>&1")
+                                       .c_str());
+    EXPECT_EQ(status, 0) << ReadWholeFile(result);
+    EXPECT_EQ(ReadWholeFile(result), "ok\n");
+}
+
+TEST(CliSqlite, TheSampleAndAMergeReadBackAsTheirJson) {
+    test_support::TempDir dir;
+    const std::string sample = dir.Write("CorvelDB.pdb", SampleDatabase());
+    for (const std::string extension : {".sqlite", ".json", ".sql"}) {
+        const auto result = RunCli({"export", sample, dir.File("sample" + extension)});
+        ASSERT_EQ(result.status, 0) << result.err;
+    }
+    ExpectSameAsJson(dir, "sample");
+
+    // A second backup: one record changed, one added, a track renamed.
+    std::vector<Record> records = {{SummaryRecord(4, 2, 0)}, {DefinitionsRecord({{kInteger, 0, "Steps"}, {kReal, 0, "Mass"}}, {})}};
+    records.push_back({pdb_writer::DataRecord(DayNumber(2026, 6, 1)).Integer(7056).Real(82.6f), 0, 1});
+    records.push_back({pdb_writer::DataRecord(DayNumber(2026, 10, 1)).Integer(1).Real(80.25f), 0, 999});
+    Header header;
+    header.modificationDate = PalmSeconds(2027, 1, 1);
+    const std::string newer = dir.Write("newer.pdb", BuildPdb(header, records));
+    for (const std::string extension : {".sqlite", ".json", ".sql"}) {
+        const auto result = RunCli({"merge", "-o", dir.File("merged" + extension), sample, newer});
+        ASSERT_EQ(result.status, 0) << result.err;
+    }
+    ExpectSameAsJson(dir, "merged");
+}
+
+// Keys that would break unquoted SQL, and keys that SQLite takes for one another.
+TEST(CliSqlite, HostileKeysAndTextsStayData) {
+    test_support::TempDir dir;
+    const std::vector<Track> tracks = {{kInteger, 0, "id"},        {kInteger, 0, "ID"},
+                                       {kChoice, 0, "Mood"},       {kChoice, 0, "mood"},
+                                       {kReal, 0, "a\"b"},         {kYesNo, 0, "x'); DROP TABLE"},
+                                       {kTime, 0, "]; --"},        {kInteger, 0, "Mood (2)"}};
+    const std::vector<pdb_writer::NinerList> lists = {{{"it's", "\"q\"", "a;b", "", "--", "'); DROP", "\\", "%", "_"}}};
+    std::vector<Record> records = {{SummaryRecord(4, static_cast<std::int16_t>(tracks.size()), 1)},
+                                   {DefinitionsRecord(tracks, lists)}};
+    for (std::uint8_t i = 0; i < 9; ++i) {
+        records.push_back({pdb_writer::DataRecord(DayNumber(2026, 6, 1) + i)
+                               .Integer(i).Integer(-i).Choice(i).Choice(8 - i).Real(i + 0.1f).YesNo(i % 2).Time(i, 5).Integer(7),
+                           0, i + 1u});
+    }
+    const std::string database = dir.Write("hostile.pdb", BuildPdb({}, records));
+    for (const std::string extension : {".sqlite", ".json", ".sql"}) {
+        const auto result = RunCli({"export", database, dir.File("hostile" + extension)});
+        ASSERT_EQ(result.status, 0) << result.err;
+    }
+    ExpectSameAsJson(dir, "hostile");
+    const auto columns = test_support::RunCliInShell(
+        "sqlite3 " + test_support::ShellQuote(dir.File("hostile.sqlite")) +
+            " 'SELECT group_concat(column_name, \"|\") FROM tracks' >" + test_support::ShellQuote(dir.File("columns")) + ";",
+        {"--version"});
+    EXPECT_EQ(ReadWholeFile(dir.File("columns")), "id (2)|ID (3)|Mood|mood (2)|a\"b|x'); DROP TABLE|]; --|Mood (2) (2)\n");
+}
+
+// A write that fails (the file-size limit) leaves the earlier file as it was, and no
+// temporary file beside it.
+TEST(CliSqlite, AFailedExportKeepsTheEarlierFile) {
+    test_support::TempDir dir;
+    const std::string sample = dir.Write("CorvelDB.pdb", SampleDatabase());
+    std::vector<Record> records = {{SummaryRecord(2, 1, 0)}, {DefinitionsRecord({{kInteger, 0, "n"}}, {})}};
+    for (int i = 0; i < 20000; ++i) records.push_back({pdb_writer::DataRecord(DayNumber(2000, 1, 1) + i / 3).Integer(i), 0, 1u + i});
+    const std::string large = dir.Write("large.pdb", BuildPdb({}, records));
+    const std::string out = dir.File("kept.sqlite");
+    ASSERT_EQ(RunCli({"export", sample, out}).status, 0);
+    const std::string before = ReadWholeFile(out);
+    const auto failed = test_support::RunCliInShell("ulimit -f 64;", {"export", large, out});
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_NE(failed.err.find(out), std::string::npos) << failed.err;
+    EXPECT_TRUE(ReadWholeFile(out) == before);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"CorvelDB.pdb", "kept.sqlite", "large.pdb"}));
+}
+#endif
+
+TEST(CliSqlite, AStandardOutputIsRefused) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"export", "--format=sqlite", "a.pdb", "-"},
+                                                 std::vector<std::string>{"merge", "--format=sqlite", "-o", "-", "a.pdb"}}) {
+        const auto result = RunCli(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("--format=sqlite writes a file: OUT cannot be - (standard output)"), std::string::npos)
+            << result.err;
+    }
+}
+
+}  // namespace
