@@ -71,9 +71,7 @@ int ExportToFile(DatabaseSession& session, const std::string& databasePath, cons
         case ExportOutcome::writeFailed:
             break;
     }
-    std::string text = outPath + ": " + ExportOutcomeMessage(result.outcome);
-    if (result.osError != 0) text += " (" + SystemErrorText(result.osError) + ")";
-    Complain(text);
+    Complain(OutputFailure(outPath, result));
     return 1;
 }
 

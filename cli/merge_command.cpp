@@ -62,9 +62,7 @@ int WriteToFile(const Timeline& timeline, const std::string& outPath, const Expo
         case ExportOutcome::writeFailed:
             break;
     }
-    std::string text = outPath + ": " + ExportOutcomeMessage(result.outcome);
-    if (result.osError != 0) text += " (" + SystemErrorText(result.osError) + ")";
-    Complain(text);
+    Complain(OutputFailure(outPath, result));
     return 1;
 }
 

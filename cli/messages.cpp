@@ -85,3 +85,8 @@ bool DatabaseChanged(const DatabaseSession& session, const std::string& path) {
     return true;
 }
 
+std::string OutputFailure(const std::string& outPath, const ExportResult& result) {
+    std::string text = outPath + ": " + ExportOutcomeMessage(result.outcome);
+    if (result.osError != 0) text += " (" + SystemErrorText(result.osError) + ")";
+    return text;
+}

@@ -9,6 +9,7 @@
 #include "platform/file.h"
 #include "database/check.h"
 #include "database/session.h"
+#include "output/export.h"
 
 // "mavrix-cli: TEXT" on standard error, always one line: every control character of TEXT
 // (of a file name in it, or of a system sentence that names the file) as \xNN.
@@ -25,6 +26,10 @@ std::string DatabaseFailure(const std::string& path, const CException& failure,
                             std::span<const CheckFinding> findings = {});
 
 std::string Quoted(const std::string& path);
+
+// "OUT: Could not write file, the export is incomplete (No space left on device)": an
+// export's output that could not be opened or written, with the system's reason.
+std::string OutputFailure(const std::string& outPath, const ExportResult& result);
 
 // "will not write to OUTPUT: it is the database 'DATABASE' itself"
 std::string ItIsTheDatabase(const std::string& output, const std::string& database);

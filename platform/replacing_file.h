@@ -75,7 +75,8 @@ public:
     long Error() const { return m_error; }
 
 private:
-    bool Rename();  // the temporary file over the target
+    bool CloseNewFile();  // false, the new file removed, when the close fails
+    bool Rename();        // the temporary file over the target
 
     std::string m_target;     // where the new version goes, links resolved
     std::string m_temporary;  // the new version until Commit

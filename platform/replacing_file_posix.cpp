@@ -151,21 +151,7 @@ bool ReplacingFile::Write(const char* data, std::size_t size) {
     return true;
 }
 
-bool ReplacingFile::HandOver() {
-    if (m_handle < 0 || m_temporary.empty()) return false;
-    const int fd = static_cast<int>(m_handle);
-    m_handle = -1;
-    if (::close(fd) != 0) {
-        m_error = errno;
-        Abandon();
-        return false;
-    }
-    m_handedOver = true;
-    return true;
-}
-
-bool ReplacingFile::Commit() {
-    if (m_handedOver) return Rename();
+bool ReplacingFile::CloseNewFile() {
     if (m_handle < 0) return false;
     const int fd = static_cast<int>(m_handle);
     m_handle = -1;
@@ -174,6 +160,18 @@ bool ReplacingFile::Commit() {
         Abandon();
         return false;
     }
+    return true;
+}
+
+bool ReplacingFile::HandOver() {
+    if (m_temporary.empty() || !CloseNewFile()) return false;
+    m_handedOver = true;
+    return true;
+}
+
+bool ReplacingFile::Commit() {
+    if (m_handedOver) return Rename();
+    if (!CloseNewFile()) return false;
     if (m_temporary.empty()) return true;  // written directly
     return Rename();
 }

@@ -113,21 +113,7 @@ bool ReplacingFile::Write(const char* data, std::size_t size) {
     return true;
 }
 
-bool ReplacingFile::HandOver() {
-    if (!IsOpen(m_handle) || m_temporary.empty()) return false;
-    const HANDLE handle = AsHandle(m_handle);
-    m_handle = -1;
-    if (!::CloseHandle(handle)) {
-        m_error = static_cast<long>(::GetLastError());
-        Abandon();
-        return false;
-    }
-    m_handedOver = true;
-    return true;
-}
-
-bool ReplacingFile::Commit() {
-    if (m_handedOver) return Rename();
+bool ReplacingFile::CloseNewFile() {
     if (!IsOpen(m_handle)) return false;
     const HANDLE handle = AsHandle(m_handle);
     m_handle = -1;
@@ -136,6 +122,18 @@ bool ReplacingFile::Commit() {
         Abandon();
         return false;
     }
+    return true;
+}
+
+bool ReplacingFile::HandOver() {
+    if (m_temporary.empty() || !CloseNewFile()) return false;
+    m_handedOver = true;
+    return true;
+}
+
+bool ReplacingFile::Commit() {
+    if (m_handedOver) return Rename();
+    if (!CloseNewFile()) return false;
     if (m_temporary.empty()) return true;  // written directly
     return Rename();
 }
