@@ -1,4 +1,5 @@
-// Fuzz target: any bytes as a database file, loaded, exported in every format and checked.
+// Fuzz target: any bytes as a database file, loaded, exported in every format and checked,
+// then merged with itself and with the input before it.
 //
 // As in the program, one open follows another in one session: its file, summary,
 // definitions and the record list of the last load are carried from one input to the
@@ -24,6 +25,7 @@
 #include "tests/support/legacy_csv_export.h"
 #include "database/check.h"
 #include "database/load.h"
+#include "database/timeline.h"
 #include "output/export.h"
 
 namespace {
@@ -43,6 +45,7 @@ struct Scratch {
     fs::path folder;
     std::string databasePath;
     std::string stagingPath;
+    std::string previousPath;  // the input before, for the merge
     std::FILE* discard = nullptr;
     DatabaseSession session;  // the one session of the run, as in the program
 };
@@ -87,6 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     scratch->folder = folder;
     scratch->databasePath = (scratch->folder / "CorvelDB.pdb").string();
     scratch->stagingPath = (scratch->folder / "CorvelDB.pdb.new").string();
+    scratch->previousPath = (scratch->folder / "previous.pdb").string();
     scratch->discard = std::fopen("/dev/null", "wb");
     if (scratch->discard == nullptr) {
         std::perror("mavrix-fuzz: cannot open /dev/null");
@@ -100,7 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (DescribedFieldTexts(data, size) > kMaxFieldTexts) return -1;  // not kept in the corpus
 
     // The new file replaces the path, as a new backup would; the file that the last load
-    // still holds is never written.
+    // still holds is never written, but named as the previous input.
+    std::error_code ignored;
+    fs::rename(scratch->databasePath, scratch->previousPath, ignored);
     std::FILE* file = std::fopen(scratch->stagingPath.c_str(), "wb");
     if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0 ||
         std::rename(scratch->stagingPath.c_str(), scratch->databasePath.c_str()) != 0) {
@@ -116,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Every format of the export, and the check, meet the same bytes.
     for (const ExportFormat format :
-         {ExportFormat::legacy, ExportFormat::csv, ExportFormat::json, ExportFormat::ndjson, ExportFormat::html}) {
+         {ExportFormat::legacy, ExportFormat::csv, ExportFormat::json, ExportFormat::ndjson, ExportFormat::html,
+          ExportFormat::sql}) {
         ExportOptions options;
         options.format = format;
         try {
@@ -125,5 +132,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     if (scratch->session.File().IsOpen()) (void)CheckFindings(scratch->session);
+
+    // The same file twice (every record the same) and beside its predecessor.
+    try {
+        const std::vector<std::string> paths = {scratch->databasePath, scratch->previousPath, scratch->databasePath};
+        const Timeline timeline = Timeline::Merge(paths, [](const std::string&, const CException& failure) {
+            return failure.GetErrorMessage();
+        });
+        for (const ExportFormat format : {ExportFormat::csv, ExportFormat::json, ExportFormat::html, ExportFormat::sql}) {
+            ExportOptions options;
+            options.format = format;
+            WriteExport(timeline, options, scratch->discard);
+        }
+    } catch (const CException&) {  // out of memory: said, not a crash
+    }
     return 0;
 }
