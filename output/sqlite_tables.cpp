@@ -20,6 +20,10 @@ struct DatabaseCloser {
 class SqliteTableWriter : public SqlTableWriter {
 public:
     explicit SqliteTableWriter(const std::string& path) {
+        // Before the library's first use: no count of its memory, which takes a lock at
+        // every allocation. Later calls are refused by the library, and change nothing.
+        static const int memoryStatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        (void)memoryStatus;
         // One thread uses the connection: no mutex around each call.
         constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         sqlite3* db = nullptr;
