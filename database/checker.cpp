@@ -181,12 +181,18 @@ private:
     // Each record's room ends where the next record in the file starts: the entries
     // sorted by offset, those of one offset in entry order.
     void FindRoomEnds() {
+        m_roomEnds.assign(m_entries.size(), UINT64_MAX);
+        // A handheld writes its records in entry order: the sort is then not needed.
+        const auto byOffset = [](const PdbRecordEntry& a, const PdbRecordEntry& b) { return a.offset < b.offset; };
+        if (std::is_sorted(m_entries.begin(), m_entries.end(), byOffset)) {
+            for (std::size_t index = 0; index + 1 < m_entries.size(); ++index) m_roomEnds[index] = m_entries[index + 1].offset;
+            return;
+        }
         std::vector<std::uint32_t> order(m_entries.size());
         std::iota(order.begin(), order.end(), 0u);
         std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
             return m_entries[a].offset < m_entries[b].offset;
         });
-        m_roomEnds.assign(m_entries.size(), UINT64_MAX);
         for (std::size_t place = 0; place + 1 < order.size(); ++place) {
             m_roomEnds[order[place]] = m_entries[order[place + 1]].offset;
         }
