@@ -194,8 +194,11 @@ struct Timeline::State {
     std::vector<std::uint32_t> matchedBy;  // by entry: the last backup that met it again
     FlatHashMap<DayAndValues, Bucket, DayAndValuesHash> buckets;
     FlatHashMap<Identity, IdentityUse, IdentityHash> identities;
-    std::vector<bool> deletedAbove;  // by unique id: deleted in a backup merged so far
-    std::vector<bool> idSeen;        // by unique id: met in the backup being merged
+    // By unique id, up to the highest met (a handheld counts its ids up from a seed, so
+    // these stay far below the 2 MB of all 2^24 ids): deleted in a backup merged so far;
+    // met in the backup being merged.
+    std::vector<bool> deletedAbove;
+    std::vector<bool> idSeen;
     // The read records of the backup being merged and what the merge finds of them, kept
     // from one backup to the next: allocated anew, they cost more in page faults than the
     // merge itself.
@@ -345,12 +348,12 @@ bool Timeline::State::SameValues(std::uint32_t keptSource, std::uint32_t keptInd
 void Timeline::State::FindIdentities() {
     // Unique ids differ within a backup but for a damaged one: the ordinals of the ids met
     // more than once are counted in a map, every other record's is 0.
-    if (idSeen.empty()) idSeen.assign(std::size_t{1} << 24, false);
     std::vector<bool> repeated;  // by unique id
     for (const Staged& record : staged) {
         const std::uint32_t id = record.uniqueID & 0xFFFFFF;
+        if (id >= idSeen.size()) idSeen.resize(std::size_t{id} + 1, false);
         if (idSeen[id]) {
-            if (repeated.empty()) repeated.assign(std::size_t{1} << 24, false);
+            if (repeated.size() <= id) repeated.resize(idSeen.size(), false);
             repeated[id] = true;
         }
         idSeen[id] = true;
@@ -361,7 +364,7 @@ void Timeline::State::FindIdentities() {
     for (std::size_t index = 0; index < staged.size(); ++index) {
         const std::uint32_t id = staged[index].uniqueID & 0xFFFFFF;
         const std::uint64_t idAndDay = (static_cast<std::uint64_t>(id) << 32) | staged[index].day;
-        const bool counted = !repeated.empty() && repeated[id];
+        const bool counted = id < repeated.size() && repeated[id];
         identityOf[index] = Identity{idAndDay, counted ? ordinals.TryEmplace(idAndDay, Count{0, true}).first->value++ : 0};
     }
 }
@@ -393,7 +396,8 @@ void Timeline::State::Apply(std::uint32_t source) {
             shares[source] = true;
             shares[use.owner] = true;
         }
-        if (!deletedAbove.empty() && deletedAbove[record.uniqueID & 0xFFFFFF]) {
+        const std::uint32_t id = record.uniqueID & 0xFFFFFF;
+        if (id < deletedAbove.size() && deletedAbove[id]) {
             ++counts.deleted;
             identities.TryEmplace(identityOf[index], IdentityUse{kNoEntry, source});
         } else if (use.entry != kNoEntry) {
@@ -471,8 +475,9 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
     const std::vector<PdbRecordEntry>& entries = session.Records();
     for (std::size_t index = 2; index < entries.size(); ++index) {
         if (!IsDeleted(entries[index])) continue;
-        if (deletedAbove.empty()) deletedAbove.assign(std::size_t{1} << 24, false);  // unique ids have 24 bits
-        deletedAbove[entries[index].uniqueID & 0xFFFFFF] = true;
+        const std::uint32_t id = entries[index].uniqueID & 0xFFFFFF;
+        if (id >= deletedAbove.size()) deletedAbove.resize(std::size_t{id} + 1, false);
+        deletedAbove[id] = true;
     }
 }
 
