@@ -95,9 +95,10 @@ std::string SourcesTable(const Timeline& timeline) {
     for (const TimelineSource& source : timeline.Sources()) {
         const TimelineCounts& counts = source.counts;
         table += "<tr><td>" + HtmlEscaped(ValidUtf8(source.path)) + "</td><td>" + std::to_string(source.rank) + "</td><td>" +
-                 PageTime(source.header.modificationDate) + "</td><td>" + PageTime(source.header.lastBackupDate) + "</td>" + number(counts.records) +
-                 number(counts.taken) + number(counts.same) + number(counts.changed) + number(counts.duplicates) +
-                 number(counts.deleted) + "<td>" + HtmlEscaped(ValidUtf8(source.failure.value_or(""))) + "</td></tr>\n";
+                 PageTime(source.header.modificationDate) + "</td><td>" + PageTime(source.header.lastBackupDate) + "</td>";
+        table += number(counts.records) + number(counts.taken) + number(counts.same) + number(counts.changed) +
+                 number(counts.duplicates) + number(counts.deleted);
+        table += "<td>" + HtmlEscaped(ValidUtf8(source.failure.value_or(""))) + "</td></tr>\n";
     }
     return table + "</tbody>\n</table>\n";
 }
