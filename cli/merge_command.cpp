@@ -14,13 +14,13 @@
 
 namespace {
 
-// "FILE: N records, T taken, S same, C changed, D duplicates, X deleted"
+// "FILE: N records, T taken, S same, C changed, D duplicates, X deleted", the words the
+// same for every count, so that a script reads the line by them.
 std::string CountsLine(const TimelineSource& source) {
     const TimelineCounts& counts = source.counts;
-    return source.path + ": " + std::to_string(counts.records) + (counts.records == 1 ? " record, " : " records, ") +
-           std::to_string(counts.taken) + " taken, " + std::to_string(counts.same) + " same, " +
-           std::to_string(counts.changed) + " changed, " + std::to_string(counts.duplicates) +
-           (counts.duplicates == 1 ? " duplicate, " : " duplicates, ") + std::to_string(counts.deleted) + " deleted";
+    return source.path + ": " + std::to_string(counts.records) + " records, " + std::to_string(counts.taken) +
+           " taken, " + std::to_string(counts.same) + " same, " + std::to_string(counts.changed) + " changed, " +
+           std::to_string(counts.duplicates) + " duplicates, " + std::to_string(counts.deleted) + " deleted";
 }
 
 // Whether standard output writes into one of the backups.
