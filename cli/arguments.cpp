@@ -149,10 +149,14 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
 
 // Without --format, OUT's name decides, and csv serves standard output, any other name
 // and a batch. A --format that OUT's name contradicts is written as asked, with a warning.
+// The OUT of an export or a merge, or null: a batch's outputs, or not given (yet).
+const std::string* OutputOf(const Arguments& parsed) {
+    if (parsed.command == Command::merge) return parsed.outputFile ? &*parsed.outputFile : nullptr;
+    return parsed.outputFolder || parsed.files.size() != 2 ? nullptr : &parsed.files[1];
+}
+
 void ChooseFormat(Arguments& parsed) {
-    const std::string* out = parsed.command == Command::merge ? &*parsed.outputFile
-                             : parsed.outputFolder || parsed.files.size() < 2 ? nullptr
-                                                                                : &parsed.files[1];
+    const std::string* out = OutputOf(parsed);
     const bool named = out != nullptr && *out != "-";
     const std::optional<ExportFormat> byName = named ? FormatOfFileName(*out) : std::nullopt;
     if (!parsed.formatGiven) {
@@ -231,9 +235,7 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
     }
     const auto formatOptionsFit = [&]() -> std::optional<std::string> {
         const FormatRow& row = FormatRowOf(parsed.options.format);
-        const std::string* out = parsed.command == Command::merge ? (parsed.outputFile ? &*parsed.outputFile : nullptr)
-                                 : !parsed.outputFolder && parsed.files.size() == 2 ? &parsed.files[1]
-                                                                                     : nullptr;
+        const std::string* out = OutputOf(parsed);
         if (row.makeFileFormatter != nullptr && out != nullptr && *out == "-") {
             return "--format=" + std::string(row.name) + " writes a file: OUT cannot be - (standard output)";
         }

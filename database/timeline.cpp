@@ -187,7 +187,6 @@ struct Timeline::State {
     std::vector<ChangedRecord> changed;
 
     std::vector<TrackDefinition> tracks;  // the merged tracks, as their first backup defines them
-    std::vector<std::uint32_t> firstInput;  // the backup each merged track was first met in
     std::map<TrackIdentity, std::size_t> trackIndex;
 
     std::vector<Entry> entries;  // in the order taken
@@ -274,7 +273,6 @@ void Timeline::State::MapTracks(std::uint32_t source, const CorvelSummary& inFor
         auto [found, added] = trackIndex.try_emplace(TrackIdentity{std::move(name), place.type, occurrence}, tracks.size());
         if (added) {
             tracks.push_back(place.track);
-            firstInput.push_back(source);
             mine.push_back(FieldPlace{});
             have.push_back(false);
         }

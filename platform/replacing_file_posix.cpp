@@ -163,19 +163,6 @@ bool ReplacingFile::CloseNewFile() {
     return true;
 }
 
-bool ReplacingFile::HandOver() {
-    if (m_temporary.empty() || !CloseNewFile()) return false;
-    m_handedOver = true;
-    return true;
-}
-
-bool ReplacingFile::Commit() {
-    if (m_handedOver) return Rename();
-    if (!CloseNewFile()) return false;
-    if (m_temporary.empty()) return true;  // written directly
-    return Rename();
-}
-
 bool ReplacingFile::Rename() {
     m_handedOver = false;
     if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {

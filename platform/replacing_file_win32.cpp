@@ -125,19 +125,6 @@ bool ReplacingFile::CloseNewFile() {
     return true;
 }
 
-bool ReplacingFile::HandOver() {
-    if (m_temporary.empty() || !CloseNewFile()) return false;
-    m_handedOver = true;
-    return true;
-}
-
-bool ReplacingFile::Commit() {
-    if (m_handedOver) return Rename();
-    if (!CloseNewFile()) return false;
-    if (m_temporary.empty()) return true;  // written directly
-    return Rename();
-}
-
 bool ReplacingFile::Rename() {
     m_handedOver = false;
     if (!::MoveFileExA(m_temporary.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
