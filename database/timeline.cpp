@@ -214,7 +214,7 @@ struct Timeline::State {
     CorvelDefinitions definitions;
 
     void MergeInput(std::uint32_t source, DatabaseSession& session, const DescribeFailure& describe);
-    void MapTracks(std::uint32_t source, const CorvelSummary& summary, const CorvelDefinitions& definitions);
+    void MapTracks(std::uint32_t source, const CorvelSummary& summary, CorvelDefinitions definitions);
     void Apply(std::uint32_t source);
     void FindIdentities();
     void Take(std::uint32_t source, std::span<const std::uint8_t> record, const Staged& staged, const Identity& identity,
@@ -259,9 +259,10 @@ private:
 
 }  // namespace
 
-void Timeline::State::MapTracks(std::uint32_t source, const CorvelSummary& inForce, const CorvelDefinitions& held) {
+void Timeline::State::MapTracks(std::uint32_t source, const CorvelSummary& inForce, CorvelDefinitions definitions) {
     Input& input = inputs[source];
-    input.definitions = held;
+    input.definitions = std::move(definitions);
+    const CorvelDefinitions& held = input.definitions;
     const std::int32_t count = TracksInForce(inForce, held);
     std::map<std::pair<std::string, TrackType>, int> seen;
     std::vector<FieldPlace> mine(tracks.size(), FieldPlace{});
@@ -451,8 +452,13 @@ void Timeline::State::Apply(std::uint32_t source) {
 
 void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session, const DescribeFailure& describe) {
     TimelineSource& described = sources[source];
+    // What is in force where the data records begin, merged once the file is known to be
+    // one file throughout.
+    std::optional<CorvelSummary> summaryInForce;
+    CorvelDefinitions definitionsInForce;
     Stager stager([&](const CorvelSummary& summary, const CorvelDefinitions& definitions) {
-        MapTracks(source, summary, definitions);
+        summaryInForce = summary;
+        definitionsInForce = definitions;
     }, stagedBytes, staged);
     try {
         session.Walk(stager);
@@ -461,11 +467,15 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
     } catch (const std::bad_alloc&) {
         throw CMemoryException();
     }
-    described.counts.records = stager.m_staged.size();
     if (session.File().ChangedSinceOpen()) {
-        described.failure = described.path + " changed while it was read";
-        stager.m_staged.clear();
+        // What was read may be of two files: none of its tracks, records or deleted
+        // entries is merged, and every count stays 0.
+        described.failure =
+            described.path + " changed while it was read and took no part in the merge; run again once nothing writes it";
+        return;
     }
+    described.counts.records = stager.m_staged.size();
+    if (summaryInForce) MapTracks(source, *summaryInForce, std::move(definitionsInForce));
     inputs[source].stride = stager.m_stride;
     ClassifyLayout(source);
     Apply(source);
@@ -561,7 +571,7 @@ void Timeline::State::Finish() {
     deletedAbove = {};
 }
 
-Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailure& describe) {
+Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailure& describe, const Opened& opened) {
     auto state = std::make_unique<State>();
     try {
         state->sources.resize(paths.size());
@@ -588,6 +598,7 @@ Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailu
             auto session = std::make_shared<DatabaseSession>();
             try {
                 session->Open(source.path);
+                if (opened) opened(source.path, session->File());
                 source.header = session->Header();
                 source.status = session->File().OpenedStatus();
                 sessions[index] = std::move(session);

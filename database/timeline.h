@@ -21,6 +21,7 @@
 #include "platform/exceptions.h"
 #include "platform/file_status.h"
 
+class CFile;
 class RecordVisitor;
 
 // What became of one backup's data records.
@@ -59,11 +60,16 @@ public:
     // The message of a backup that could not be read, named by its path.
     using DescribeFailure = std::function<std::string(const std::string& path, const CException& failure)>;
 
+    // Called with each file once it is open, before any is read: where a test attaches a
+    // file of its own (CFile::Attach).
+    using Opened = std::function<void(const std::string& path, CFile& file)>;
+
     // Reads each database of `paths` once, in the order given (a path may come twice), and
     // merges their data records. A backup that fails adds what was read before the
-    // failure, one that changed while it was read adds nothing; both get their failure.
-    // Throws CMemoryException when the records cannot be held.
-    static Timeline Merge(std::span<const std::string> paths, const DescribeFailure& describe);
+    // failure; one that changed while it was read takes no part (no tracks, records or
+    // deletions, every count 0); both get their failure. Throws CMemoryException when the
+    // records cannot be held.
+    static Timeline Merge(std::span<const std::string> paths, const DescribeFailure& describe, const Opened& opened = {});
 
     Timeline(Timeline&&) noexcept;
     Timeline& operator=(Timeline&&) noexcept;

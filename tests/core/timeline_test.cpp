@@ -2,11 +2,14 @@
 // under new ids, deleted or purged, the merged tracks, the order and the failures.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "database/timeline.h"
 #include "output/export.h"
+#include "platform/file.h"
+#include "tests/support/changing_file.h"
 #include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"
 
@@ -32,7 +35,8 @@ Record Steps(std::uint32_t uniqueID, std::uint32_t day, int steps, bool deleted 
 
 class Merging : public testing::Test {
 protected:
-    std::string Write(const std::string& name, const Backup& backup) {
+    std::string Write(const std::string& name, const Backup& backup) { return m_dir.Write(name, Build(backup)); }
+    static Bytes Build(const Backup& backup) {
         Header header;
         header.modificationDate = backup.modified;
         header.lastBackupDate = backup.lastBackup;
@@ -41,22 +45,27 @@ protected:
                            static_cast<std::int16_t>(backup.lists.size()))},
             {DefinitionsRecord(backup.tracks, backup.lists)}};
         records.insert(records.end(), backup.data.begin(), backup.data.end());
-        return m_dir.Write(name, BuildPdb(header, records));
+        return BuildPdb(header, records);
     }
 
-    Timeline Merge(const std::vector<std::string>& paths) {
-        return Timeline::Merge(paths, [](const std::string& path, const CException& failure) {
-            return path + ": " + failure.GetErrorMessage();
-        });
+    Timeline Merge(const std::vector<std::string>& paths, const Timeline::Opened& opened = {}) {
+        return Timeline::Merge(
+            paths, [](const std::string& path, const CException& failure) { return path + ": " + failure.GetErrorMessage(); },
+            opened);
+    }
+
+    // The timeline in `format`.
+    static std::string Written(const Timeline& timeline, ExportFormat format) {
+        ExportOptions options;
+        options.format = format;
+        test_support::StringSink sink;
+        EXPECT_TRUE(WriteExport(timeline, options, sink));
+        return sink.bytes;
     }
 
     // The csv of the timeline, each source's folder left out.
     std::string Csv(const Timeline& timeline) {
-        ExportOptions options;
-        options.format = ExportFormat::csv;
-        test_support::StringSink sink;
-        EXPECT_TRUE(WriteExport(timeline, options, sink));
-        std::string text = sink.bytes;
+        std::string text = Written(timeline, ExportFormat::csv);
         const std::string folder = m_dir.File("");
         for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) text.erase(at, folder.size());
         return text;
@@ -249,6 +258,39 @@ TEST_F(Merging, AFailedBackupAddsWhatWasReadBeforeItsFailure) {
     EXPECT_EQ(sources[2].rank, 3u);
     EXPECT_EQ(Csv(timeline),
               "date,Steps,source\r\n2026-03-01,10,sound.pdb\r\n2026-03-02,20,sound.pdb\r\n2026-03-03,30,damaged.pdb\r\n");
+}
+
+// A backup that a writer changed while it was read takes no part at all: what was read may
+// be of two files, so neither its tracks, nor its records, nor its deleted entries count.
+TEST_F(Merging, ABackupThatChangedWhileItWasReadTakesNoPart) {
+    Backup older;
+    older.data = {Steps(1, kDay, 10), Steps(2, kDay + 1, 20)};
+    Backup changing;
+    changing.modified = PalmSeconds(2026, 2, 1);
+    changing.tracks = {{kInteger, 0, "Steps"}, {kReal, 0, "Weight"}};
+    changing.data = {{pdb_writer::DataRecord(kDay + 2).Integer(30).Real(80.5f), 0, 3},
+                     {pdb_writer::DataRecord(kDay + 1).Integer(20).Real(81.5f), 0x80, 2}};
+    const std::string changed = Write("changing.pdb", changing);
+    Bytes rewritten = Build(changing);
+    rewritten.push_back(0);
+    // Its file is let go once merged: the failure tells that the change was seen.
+    bool attached = false;
+    const Timeline timeline = Merge({changed, Write("old.pdb", older)}, [&](const std::string& path, CFile& opened) {
+        if (path != changed) return;
+        opened.Attach(std::make_unique<test_support::ChangingFile>(Build(changing), rewritten,
+                                                                   test_support::ChangingFile::When{0, 0},
+                                                                   *StatusOfPath(path), true));
+        attached = true;
+    });
+    ASSERT_TRUE(attached);
+
+    const auto& sources = timeline.Sources();
+    EXPECT_EQ(sources[0].failure, changed + " changed while it was read and took no part in the merge; run again once "
+                                            "nothing writes it");
+    ExpectCounts(sources[0], {0, 0, 0, 0, 0, 0});
+    ExpectCounts(sources[1], {2, 2, 0, 0, 0, 0});
+    EXPECT_FALSE(sources[1].sharesNoRecord);
+    EXPECT_EQ(Csv(timeline), "date,Steps,source\r\n2026-03-01,10,old.pdb\r\n2026-03-02,20,old.pdb\r\n");
 }
 
 // Many records on one day, equal or not, in two backups: each is looked at a few times,
