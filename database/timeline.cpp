@@ -490,16 +490,18 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
 }
 
 void Timeline::State::MakeDefinitions() {
-    // Each choice track gets a list of its own, while the lists' one-byte index lasts:
-    // the texts of the first backup that holds one, in their places, then each other
-    // text of the lower-ranked backups in the first empty slot.
+    // Each choice track gets a list of its own: the texts of the first backup that holds
+    // one, in their places, then each other text of the lower-ranked backups in the first
+    // empty slot. Past the 255 lists that the one-byte index reaches, only trackLists
+    // names a track's list.
     std::vector<std::array<std::string, kChoiceCount>> lists;
     std::vector<TrackDefinition> defined = tracks;
+    std::vector<std::uint32_t> trackLists(tracks.size(), kNoEntry);
     std::vector<std::uint32_t> byRank(sources.size());
     for (std::uint32_t index = 0; index < sources.size(); ++index) byRank[sources[index].rank - 1] = index;
     for (std::size_t track = 0; track < tracks.size(); ++track) {
         defined[track].ninerIndex = 0xFF;
-        if (TrackTypeOf(tracks[track].typeCode) != TrackType::choice || lists.size() == 0xFF) continue;
+        if (TrackTypeOf(tracks[track].typeCode) != TrackType::choice) continue;
         std::array<std::string, kChoiceCount> texts;
         bool held = false;
         for (const std::uint32_t source : byRank) {
@@ -520,7 +522,8 @@ void Timeline::State::MakeDefinitions() {
             held = true;
         }
         if (!held) continue;
-        defined[track].ninerIndex = static_cast<std::uint8_t>(lists.size());
+        trackLists[track] = static_cast<std::uint32_t>(lists.size());
+        if (lists.size() < 0xFF) defined[track].ninerIndex = static_cast<std::uint8_t>(lists.size());
         lists.push_back(std::move(texts));
     }
 
@@ -541,6 +544,7 @@ void Timeline::State::MakeDefinitions() {
     }
     definitions.trackCount = static_cast<std::int32_t>(defined.size());
     definitions.ninerCount = static_cast<std::int32_t>(lists.size());
+    definitions.trackLists = std::move(trackLists);
     LayOutDataRecords(definitions);
     summary = CorvelSummary{static_cast<std::int32_t>(entries.size() + 2), definitions.trackCount, definitions.ninerCount};
 }

@@ -72,9 +72,9 @@ std::vector<TrendPoint> TrendMeans(std::vector<DayValues> days) {
 
 TrackChart::TrackChart(const KeyedTrack& track, const CorvelDefinitions& definitions)
     : m_track(track), m_type(TrackTypeOf(track.track.typeCode)), m_kind(TypeRow(m_type).chart) {
-    if (m_kind == ChartKind::choice && track.track.ninerIndex < static_cast<std::uint32_t>(definitions.ninerCount)) {
+    if (m_kind == ChartKind::choice && track.list < static_cast<std::uint32_t>(definitions.ninerCount)) {
         for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
-            m_storedChoices.texts.emplace_back(definitions.ChoiceText(track.track.ninerIndex, choice));
+            m_storedChoices.texts.emplace_back(definitions.ChoiceText(track.list, choice));
             m_choices.push_back(Utf8(m_storedChoices.texts.back()));
         }
         FindChoiceSlots(definitions);
@@ -84,7 +84,7 @@ TrackChart::TrackChart(const KeyedTrack& track, const CorvelDefinitions& definit
 void TrackChart::FindChoiceSlots(const CorvelDefinitions& definitions) {
     m_storedChoices.slots.clear();
     for (std::uint32_t choice = 0; choice < m_storedChoices.texts.size(); ++choice) {
-        const char* slot = definitions.ChoiceSlot(m_track.track.ninerIndex, choice);
+        const char* slot = definitions.ChoiceSlot(m_track.list, choice);
         const bool same = slot != nullptr && SlotText(slot) == m_storedChoices.texts[choice];
         m_storedChoices.slots.push_back(same ? slot : nullptr);
     }

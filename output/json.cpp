@@ -213,7 +213,7 @@ void WriteJsonTrackList(const CorvelDefinitions& definitions, const std::vector<
         text += index == 0 ? "\n" : ",\n";
         text += "{\"key\":" + JsonString(track.key) + ",\"name\":" + JsonString(track.name) + ",\"type\":\"" +
                 TrackTypeName(track.track.typeCode) + "\"";
-        if (IsChoice(track.track)) text += ",\"choices\":" + Choices(definitions, track.track.ninerIndex);
+        if (IsChoice(track.track)) text += ",\"choices\":" + Choices(definitions, track.list);
         text += "}";
         out.Append(text);  // a piece at a time: a database may hold 32767 tracks
         text.clear();

@@ -41,11 +41,11 @@ public:
         Guarded([&] {
             m_writer->Begin(rows);
             for (std::size_t index = 0; index < tracks.size(); ++index) {
-                const TrackDefinition& track = tracks[index].track;
-                if (!IsChoice(track) || track.ninerIndex >= definitions.ninerCount) continue;
+                const KeyedTrack& track = tracks[index];
+                if (!IsChoice(track.track) || track.list >= static_cast<std::uint32_t>(definitions.ninerCount)) continue;
                 for (std::uint32_t choice = 0; choice < static_cast<std::uint32_t>(kChoiceCount); ++choice) {
                     m_writer->AddChoice({static_cast<std::int64_t>(index + 1), choice,
-                                         Utf8(definitions.ChoiceText(track.ninerIndex, choice))});
+                                         Utf8(definitions.ChoiceText(track.list, choice))});
                 }
             }
         });

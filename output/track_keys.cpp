@@ -27,7 +27,7 @@ std::vector<KeyedTrack> KeyTracks(const CorvelSummary& summary, const CorvelDefi
             } while (taken.contains(key));
         }
         taken.insert(key);
-        tracks.push_back({std::move(key), std::move(name), track});
+        tracks.push_back({std::move(key), std::move(name), track, definitions.ListOf(index)});
     }
     return tracks;
 }

@@ -11,6 +11,7 @@ struct KeyedTrack {
     std::string key;   // unique, and never "date" (nor "source" in a merged timeline)
     std::string name;  // the track's name in UTF-8
     TrackDefinition track;
+    std::uint32_t list;  // of its choices (CorvelDefinitions::ListOf): past the byte of ninerIndex in a merge
 };
 
 // One entry per track in force, in track order. The key is the name; an empty name is

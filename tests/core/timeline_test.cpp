@@ -2,6 +2,8 @@
 // under new ids, deleted or purged, the merged tracks, the order and the failures.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -291,6 +293,69 @@ TEST_F(Merging, ABackupThatChangedWhileItWasReadTakesNoPart) {
     ExpectCounts(sources[1], {2, 2, 0, 0, 0, 0});
     EXPECT_FALSE(sources[1].sharesNoRecord);
     EXPECT_EQ(Csv(timeline), "date,Steps,source\r\n2026-03-01,10,old.pdb\r\n2026-03-02,20,old.pdb\r\n");
+}
+
+// More choice tracks than a one-byte list index reaches, in two backups: every merged track
+// keeps its list, whatever its place, in json, in the sqlite choices and on the page.
+TEST_F(Merging, EveryChoiceTrackKeepsItsListPastWhatAByteIndexReaches) {
+    constexpr int kTracks = 300;
+    const std::vector<pdb_writer::NinerList> lists = {{{"Low", "High"}}, {{"No", "Yes", "Maybe"}}, {{"Red"}}};
+    Backup newer;
+    newer.modified = PalmSeconds(2026, 2, 1);
+    newer.tracks.clear();
+    newer.lists = lists;
+    const auto firstChoices = [](std::uint32_t day) {
+        pdb_writer::DataRecord record(day);
+        for (int track = 0; track < kTracks; ++track) record.Choice(0);
+        return record;
+    };
+    for (int track = 0; track < kTracks; ++track) {
+        newer.tracks.push_back({kChoice, static_cast<std::uint8_t>(track % 3), "C" + std::to_string(track)});
+    }
+    newer.data = {{firstChoices(kDay), 0, 1}};
+    Backup older = newer;
+    older.modified = PalmSeconds(2026, 1, 1);
+    older.data = {{firstChoices(kDay + 1), 0, 2}};
+    const Timeline timeline = Merge({Write("new.pdb", newer), Write("old.pdb", older)});
+    ASSERT_EQ(timeline.RecordCount(), 2u);
+
+    const std::string json = Written(timeline, ExportFormat::json);
+    const std::vector<std::string> texts = {R"(["Low","High","","","","","","",""])",
+                                            R"(["No","Yes","Maybe","","","","","",""])",
+                                            R"(["Red","","","","","","","",""])"};
+    std::vector<std::string> lost;  // the tracks whose list json does not give
+    for (int track = 0; track < kTracks; ++track) {
+        const std::string name = "C" + std::to_string(track);
+        if (json.find("{\"key\":\"" + name + "\",\"name\":\"" + name + "\",\"type\":\"choice\",\"choices\":" +
+                      texts[static_cast<std::size_t>(track % 3)] + "}") == std::string::npos) {
+            lost.push_back(name);
+        }
+    }
+    EXPECT_EQ(lost, std::vector<std::string>{});
+    EXPECT_EQ(Written(timeline, ExportFormat::html).find("No choices recorded."), std::string::npos);
+
+    const std::string path = m_dir.File("merged.sqlite");
+    ExportOptions options;
+    options.format = ExportFormat::sqlite;
+    ASSERT_EQ(Export(timeline, path, options).outcome, ExportOutcome::written);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT track_id, group_concat(text, '|') FROM "
+                                     "(SELECT track_id, text FROM choices ORDER BY track_id, number) GROUP BY track_id",
+                                 -1, &query, nullptr),
+              SQLITE_OK);
+    const std::vector<std::string> joined = {"Low|High|||||||", "No|Yes|Maybe||||||", "Red||||||||"};
+    int held = 0;
+    while (sqlite3_step(query) == SQLITE_ROW) {
+        const int track = sqlite3_column_int(query, 0) - 1;
+        EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(query, 1)), joined[static_cast<std::size_t>(track % 3)])
+            << track;
+        ++held;
+    }
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    EXPECT_EQ(held, kTracks);
 }
 
 // Many records on one day, equal or not, in two backups: each is looked at a few times,
