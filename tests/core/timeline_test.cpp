@@ -333,6 +333,12 @@ TEST_F(Merging, EveryChoiceTrackKeepsItsListPastWhatAByteIndexReaches) {
     }
     EXPECT_EQ(lost, std::vector<std::string>{});
     EXPECT_EQ(Written(timeline, ExportFormat::html).find("No choices recorded."), std::string::npos);
+    std::string values;  // every record's choice 0 of each track's own list
+    for (int track = 0; track < kTracks; ++track) values += std::string(",") + (track % 3 == 0 ? "Low" : track % 3 == 1 ? "No" : "Red");
+    const std::string csv = Written(timeline, ExportFormat::csv);
+    std::size_t rows = 0;
+    for (std::size_t at = csv.find(values + ","); at != std::string::npos; at = csv.find(values + ",", at + 1)) ++rows;
+    EXPECT_EQ(rows, 2u) << csv.substr(0, 200);
 
     const std::string path = m_dir.File("merged.sqlite");
     ExportOptions options;
