@@ -1,6 +1,8 @@
 #include "cli/merge_command.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -28,7 +30,7 @@ bool StandardOutputIsAnInput(const Timeline& timeline) {
     const auto output = StatusOfStandardOutput();
     if (!output) return false;
     for (const TimelineSource& source : timeline.Sources()) {
-        if (source.status.known && source.status.identity == output->identity) {
+        if (IdentityOf(source) == output->identity) {
             Complain(ItIsTheDatabase("standard output", source.path));
             return true;
         }
@@ -48,6 +50,20 @@ int WriteToStandardOutput(const Timeline& timeline, const ExportOptions& options
     return StandardOutputWritten("merge") ? 0 : 1;
 }
 
+std::string ItIsABackup(const std::string& outPath) {
+    return "will not write to " + Quoted(outPath) + ": it is one of the backups being merged";
+}
+
+// Whether OUT is one of the backups, however either is named, also one that will not
+// open: told before any is read.
+bool OutputIsABackup(const std::string& outPath, const std::vector<std::string>& databases) {
+    std::vector<FileIdentity> inputs;
+    for (const std::string& database : databases) {
+        if (const auto status = StatusOfPath(database)) inputs.push_back(status->identity);
+    }
+    return IsOneOfFiles(outPath, inputs);
+}
+
 int WriteToFile(const Timeline& timeline, const std::string& outPath, const ExportOptions& options) {
     InterruptCleanup cleanup;
     const ExportResult result = Export(timeline, outPath, options, &cleanup);
@@ -55,7 +71,7 @@ int WriteToFile(const Timeline& timeline, const std::string& outPath, const Expo
         case ExportOutcome::written:
             return 0;
         case ExportOutcome::isTheDatabase:
-            Complain("will not write to " + Quoted(outPath) + ": it is one of the backups being merged");
+            Complain(ItIsABackup(outPath));
             return 1;
         case ExportOutcome::databaseChanged:  // the backups were read whole before
         case ExportOutcome::couldNotOpen:
@@ -69,6 +85,10 @@ int WriteToFile(const Timeline& timeline, const std::string& outPath, const Expo
 }  // namespace
 
 int RunMerge(const std::vector<std::string>& databases, const std::string& outPath, const ExportOptions& options) {
+    if (outPath != "-" && OutputIsABackup(outPath, databases)) {
+        Complain(ItIsABackup(outPath));
+        return 1;
+    }
     std::optional<Timeline> timeline;
     try {
         timeline.emplace(Timeline::Merge(databases, [](const std::string& path, const CException& failure) {
