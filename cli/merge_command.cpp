@@ -1,6 +1,7 @@
 #include "cli/merge_command.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "cli/interrupt_cleanup.h"
 #include "cli/messages.h"
+#include "cli/output_guard.h"
 #include "database/timeline.h"
 #include "output/export.h"
 
@@ -54,21 +56,25 @@ std::string ItIsABackup(const std::string& outPath) {
     return "will not write to " + Quoted(outPath) + ": it is one of the backups being merged";
 }
 
-// Whether OUT is one of the backups, however either is named, also one that will not
-// open: told before any is read.
-bool OutputIsABackup(const std::string& outPath, const std::vector<std::string>& databases) {
+// Why OUT, a file, is left alone before the backups are read, or nothing: one of the
+// backups (however either is named; --force never writes one), or RefusedOutput.
+std::optional<std::string> RefusedMergeOutput(const std::string& outPath, const std::vector<std::string>& databases,
+                                              const OutputChoice& choice) {
     std::vector<FileIdentity> inputs;
     for (const std::string& database : databases) {
         if (const auto status = StatusOfPath(database)) inputs.push_back(status->identity);
     }
-    return IsOneOfFiles(outPath, inputs);
+    if (IsOneOfFiles(outPath, inputs)) return ItIsABackup(outPath);
+    return RefusedOutput(outPath, choice);
 }
 
-int WriteToFile(const Timeline& timeline, const std::string& outPath, const ExportOptions& options) {
+int WriteToFile(const Timeline& timeline, const std::string& outPath, const ExportOptions& options,
+                const OutputChoice& choice) {
     InterruptCleanup cleanup;
     const ExportResult result = Export(timeline, outPath, options, &cleanup);
     switch (result.outcome) {
         case ExportOutcome::written:
+            if (const auto note = FormatNote(outPath, choice, options.format)) Complain(*note);
             return 0;
         case ExportOutcome::isTheDatabase:
             Complain(ItIsABackup(outPath));
@@ -84,10 +90,13 @@ int WriteToFile(const Timeline& timeline, const std::string& outPath, const Expo
 
 }  // namespace
 
-int RunMerge(const std::vector<std::string>& databases, const std::string& outPath, const ExportOptions& options) {
-    if (outPath != "-" && OutputIsABackup(outPath, databases)) {
-        Complain(ItIsABackup(outPath));
-        return 1;
+int RunMerge(const std::vector<std::string>& databases, const std::string& outPath, const ExportOptions& options,
+             const OutputChoice& choice) {
+    if (outPath != "-") {
+        if (const auto refusal = RefusedMergeOutput(outPath, databases, choice)) {
+            Complain(*refusal);
+            return 1;
+        }
     }
     std::optional<Timeline> timeline;
     try {
@@ -109,6 +118,7 @@ int RunMerge(const std::vector<std::string>& databases, const std::string& outPa
         }
         Complain(CountsLine(source));
     }
-    const int written = outPath == "-" ? WriteToStandardOutput(*timeline, options) : WriteToFile(*timeline, outPath, options);
+    const int written =
+        outPath == "-" ? WriteToStandardOutput(*timeline, options) : WriteToFile(*timeline, outPath, options, choice);
     return written != 0 ? written : status;
 }
