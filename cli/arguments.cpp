@@ -21,6 +21,7 @@ struct OptionRow {
 constexpr OptionRow kOptions[] = {
     {"--format", true}, {"--delimiter", true}, {"--no-header", false}, {"--bom", false},
     {"--from", true}, {"--to", true}, {"--output-dir", true}, {"--output", true},
+    {"--force", false},
 };
 
 const OptionRow* OptionNamed(std::string_view name) {
@@ -141,6 +142,8 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
     } else if (option.name == "--output") {
         if (value.empty()) return "--output needs a file name, or - for standard output";
         parsed.outputFile = value;
+    } else if (option.name == "--force") {
+        parsed.force = true;
     } else {
         return "unknown option '" + option.name + "' for export";
     }

@@ -23,6 +23,7 @@ struct Arguments {
     Command helpTopic = Command::none;  // help COMMAND
     ExportOptions options;
     bool formatGiven = false;                 // --format; without it, OUT's name decides
+    bool force = false;                       // --force: OUT replaced whatever it is, but never an input
     std::optional<std::string> warning;       // a line for standard error before the command runs
     std::optional<std::string> outputFolder;  // export --output-dir
     std::optional<std::string> outputFile;    // merge --output or -o

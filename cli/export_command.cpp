@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #ifdef _WIN32
@@ -14,6 +15,7 @@
 #include "cli/check_command.h"
 #include "cli/interrupt_cleanup.h"
 #include "cli/messages.h"
+#include "cli/output_guard.h"
 #include "cli/output_names.h"
 #include "platform/file_status.h"
 #include "database/load.h"
@@ -133,20 +135,36 @@ int ExportOpenDatabase(DatabaseSession& session, const std::string& outPath, con
 }  // namespace
 
 int RunExport(DatabaseSession& session, const std::string& databasePath, const std::string& outPath,
-              const ExportOptions& options) {
+              const ExportOptions& options, const OutputChoice& choice) {
     if (const auto failure = OpenDatabase(session, databasePath)) {
         Complain(*failure);
         return 1;
     }
+    if (outPath != "-") {
+        // The database itself first: --force never writes it.
+        if (IsOneOfFiles(outPath, std::span(&session.File().OpenedStatus().identity, 1))) {
+            Complain(ItIsTheDatabase(Quoted(outPath), databasePath));
+            return 1;
+        }
+        if (const auto refusal = RefusedOutput(outPath, choice)) {
+            Complain(*refusal);
+            return 1;
+        }
+    }
     const DatabaseCheck check = WarnIfNotSound(session);
-    return ExportOpenDatabase(session, outPath, options, check.findings);
+    const int status = ExportOpenDatabase(session, outPath, options, check.findings);
+    if (status == 0) {
+        if (const auto note = FormatNote(outPath, choice, options.format)) Complain(*note);
+    }
+    return status;
 }
 
 std::string OutputExtension(ExportFormat format) {
     return std::string(FormatRowOf(format).extensions.front());
 }
 
-int RunBatchExport(const std::vector<std::string>& databases, const std::string& folder, const ExportOptions& options) {
+int RunBatchExport(const std::vector<std::string>& databases, const std::string& folder, const ExportOptions& options,
+                   const OutputChoice& choice) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
@@ -180,6 +198,11 @@ int RunBatchExport(const std::vector<std::string>& databases, const std::string&
         // is replaced, not followed.
         if (const auto refusal = RefusedBatchOutput(out)) {
             Complain(database + ": not written: " + Quoted(out) + " " + *refusal);
+            status = 1;
+            continue;
+        }
+        if (const auto kept = KeptOutput(out, choice)) {
+            Complain(database + ": not written: " + Quoted(out) + " " + *kept + " (--force replaces it)");
             status = 1;
             continue;
         }

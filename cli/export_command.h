@@ -4,17 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "cli/output_guard.h"
 #include "database/session.h"
 #include "output/export_options.h"
 
 // Opens the database at `databasePath` in `session`, warns when it is not sound
 // (WarnIfNotSound), and exports it to `outPath` ("-": standard output); the exit status.
+// An OUT that RefusedOutput names is left alone before the database is read.
 int RunExport(DatabaseSession& session, const std::string& databasePath, const std::string& outPath,
-              const ExportOptions& options);
+              const ExportOptions& options, const OutputChoice& choice);
 
 // Exports each database into `folder`, each with a session of its own, under the names of
-// OutputNames; one line per input on standard error. Status 1 if any input failed.
-int RunBatchExport(const std::vector<std::string>& databases, const std::string& folder, const ExportOptions& options);
+// OutputNames; one line per input on standard error. Status 1 if any input failed. An
+// output that KeptOutput names is left alone.
+int RunBatchExport(const std::vector<std::string>& databases, const std::string& folder, const ExportOptions& options,
+                   const OutputChoice& choice);
 
 // The file name extension of a batch export's outputs in `format` (".csv"): the first of
 // its row's (output/formats.h).

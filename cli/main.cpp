@@ -57,12 +57,13 @@ int main(int argc, char** argv) {
             return Report(session, parsed.files[0]);
         }
         case Command::exportData: {
-            if (parsed.outputFolder) return RunBatchExport(parsed.files, *parsed.outputFolder, parsed.options);
+            const OutputChoice choice{parsed.force, parsed.formatGiven};
+            if (parsed.outputFolder) return RunBatchExport(parsed.files, *parsed.outputFolder, parsed.options, choice);
             DatabaseSession session;
-            return RunExport(session, parsed.files[0], parsed.files[1], parsed.options);
+            return RunExport(session, parsed.files[0], parsed.files[1], parsed.options, choice);
         }
         case Command::merge:
-            return RunMerge(parsed.files, *parsed.outputFile, parsed.options);
+            return RunMerge(parsed.files, *parsed.outputFile, parsed.options, {parsed.force, parsed.formatGiven});
         case Command::check:
             return RunCheck(parsed.files);
         case Command::info:

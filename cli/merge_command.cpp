@@ -1,6 +1,9 @@
 #include "cli/merge_command.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -9,6 +12,7 @@
 
 #include "cli/interrupt_cleanup.h"
 #include "cli/messages.h"
+#include "cli/output_guard.h"
 #include "database/timeline.h"
 #include "output/export.h"
 
@@ -28,7 +32,7 @@ bool StandardOutputIsAnInput(const Timeline& timeline) {
     const auto output = StatusOfStandardOutput();
     if (!output) return false;
     for (const TimelineSource& source : timeline.Sources()) {
-        if (source.status.known && source.status.identity == output->identity) {
+        if (IdentityOf(source) == output->identity) {
             Complain(ItIsTheDatabase("standard output", source.path));
             return true;
         }
@@ -48,14 +52,32 @@ int WriteToStandardOutput(const Timeline& timeline, const ExportOptions& options
     return StandardOutputWritten("merge") ? 0 : 1;
 }
 
-int WriteToFile(const Timeline& timeline, const std::string& outPath, const ExportOptions& options) {
+std::string ItIsABackup(const std::string& outPath) {
+    return "will not write to " + Quoted(outPath) + ": it is one of the backups being merged";
+}
+
+// Why OUT, a file, is left alone before the backups are read, or nothing: one of the
+// backups (however either is named; --force never writes one), or RefusedOutput.
+std::optional<std::string> RefusedMergeOutput(const std::string& outPath, const std::vector<std::string>& databases,
+                                              const OutputChoice& choice) {
+    std::vector<FileIdentity> inputs;
+    for (const std::string& database : databases) {
+        if (const auto status = StatusOfPath(database)) inputs.push_back(status->identity);
+    }
+    if (IsOneOfFiles(outPath, inputs)) return ItIsABackup(outPath);
+    return RefusedOutput(outPath, choice);
+}
+
+int WriteToFile(const Timeline& timeline, const std::string& outPath, const ExportOptions& options,
+                const OutputChoice& choice) {
     InterruptCleanup cleanup;
     const ExportResult result = Export(timeline, outPath, options, &cleanup);
     switch (result.outcome) {
         case ExportOutcome::written:
+            if (const auto note = FormatNote(outPath, choice, options.format)) Complain(*note);
             return 0;
         case ExportOutcome::isTheDatabase:
-            Complain("will not write to " + Quoted(outPath) + ": it is one of the backups being merged");
+            Complain(ItIsABackup(outPath));
             return 1;
         case ExportOutcome::databaseChanged:  // the backups were read whole before
         case ExportOutcome::couldNotOpen:
@@ -68,7 +90,14 @@ int WriteToFile(const Timeline& timeline, const std::string& outPath, const Expo
 
 }  // namespace
 
-int RunMerge(const std::vector<std::string>& databases, const std::string& outPath, const ExportOptions& options) {
+int RunMerge(const std::vector<std::string>& databases, const std::string& outPath, const ExportOptions& options,
+             const OutputChoice& choice) {
+    if (outPath != "-") {
+        if (const auto refusal = RefusedMergeOutput(outPath, databases, choice)) {
+            Complain(*refusal);
+            return 1;
+        }
+    }
     std::optional<Timeline> timeline;
     try {
         timeline.emplace(Timeline::Merge(databases, [](const std::string& path, const CException& failure) {
@@ -89,6 +118,7 @@ int RunMerge(const std::vector<std::string>& databases, const std::string& outPa
         }
         Complain(CountsLine(source));
     }
-    const int written = outPath == "-" ? WriteToStandardOutput(*timeline, options) : WriteToFile(*timeline, outPath, options);
+    const int written =
+        outPath == "-" ? WriteToStandardOutput(*timeline, options) : WriteToFile(*timeline, outPath, options, choice);
     return written != 0 ? written : status;
 }

@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kToolHelp =
     "Usage: mavrix-cli report FILE\n"
-    "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] FILE OUT\n"
+    "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] [--force] FILE OUT\n"
     "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] --output-dir=DIR FILE...\n"
     "       mavrix-cli merge [--format=F] [CSV OPTIONS] [PERIOD] --output=OUT FILE...\n"
     "       mavrix-cli check FILE...\n"
@@ -61,11 +61,14 @@ constexpr const char* kReportHelp =
     "on standard error); 2 for a usage error.\n";
 
 constexpr const char* kExportHelp =
-    "Usage: mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] FILE OUT\n"
+    "Usage: mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] [--force] FILE OUT\n"
     "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] --output-dir=DIR FILE...\n"
     "\n"
     "Writes the data records of the Corvel database FILE to OUT, which is replaced whole or\n"
-    "not at all; OUT - writes to standard output. OUT may not be FILE.\n"
+    "not at all; OUT - writes to standard output. OUT may not be FILE. Without --force, an\n"
+    "OUT that is a Palm database or another program's SQLite database is left alone, and\n"
+    "so is a new one named .pdb without --format; an OUT of an extension that no format\n"
+    "has is written as csv, with a note.\n"
     "With --output-dir, writes one output per FILE into DIR (created if missing), each\n"
     "FILE read on its own. An output is named after its FILE with the format's extension\n"
     "(";
@@ -90,6 +93,7 @@ constexpr const char* kExportHelpEnd =
     "  --to=DATE         the data records of DATE (YYYY-MM-DD) and earlier; not legacy.\n"
     "                    A record without a calendar date is in no period.\n"
     "  --output-dir=DIR  one output per FILE into DIR\n"
+    "  --force           replace OUT whatever it is (never FILE)\n"
     "\n"
     "Exit status: 0 on success; 1 when reading or writing failed, or any FILE of a batch;\n"
     "2 for a usage error.\n";
@@ -99,7 +103,8 @@ constexpr const char* kMergeHelp =
     "\n"
     "Merges the data records of the backups FILE... (one or more) into one timeline and\n"
     "writes it to OUT, which is replaced whole or not at all (- for standard output) and\n"
-    "may not be one of the FILEs. Each record comes once, with the backup it came from:\n"
+    "may not be one of the FILEs, read or not; OUT is left alone as for export without\n"
+    "--force. Each record comes once, with the backup it came from:\n"
     "the newest backup (the latest modification, then the latest backup time, then the\n"
     "last on the command line) ranks first; a record is the same in two backups by its\n"
     "unique id, date and how many earlier records of its backup have both, and a record\n"
@@ -118,6 +123,7 @@ constexpr const char* kMergeHelpEnd =
     "                    without it, OUT's extension decides as for export; csv for -\n"
     "  --output=OUT, -o OUT\n"
     "                    where the timeline goes\n"
+    "  --force           replace OUT whatever it is (never one of the FILEs)\n"
     "  --delimiter=C, --no-header, --bom, --from=DATE, --to=DATE  as for export\n"
     "\n"
     "Exit status: 0 on success; 1 when a FILE could not be read (OUT is still written from\n"

@@ -79,3 +79,12 @@ void ReadRecordEntry(CFile& file, PdbRecordEntry& entry) {
     entry.attributes = cursor.U8();
     entry.uniqueID = cursor.U24();
 }
+
+bool IsPalmDatabaseHeader(std::span<const std::uint8_t> head) {
+    if (head.size() < kPdbHeaderSize) return false;
+    constexpr std::size_t kNameSize = 32, kTypeAt = 60, kCreatorEnd = 68;
+    const auto name = head.first(kNameSize);
+    if (std::find(name.begin(), name.end(), 0) == name.end()) return false;
+    return std::all_of(head.begin() + kTypeAt, head.begin() + kCreatorEnd,
+                       [](std::uint8_t byte) { return byte >= 0x20 && byte <= 0x7E; });
+}

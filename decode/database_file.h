@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -79,3 +80,9 @@ void ReadPdbHeader(CFile& file, PdbHeader& header);
 
 // Reads one 8-byte entry from the current position.
 void ReadRecordEntry(CFile& file, PdbRecordEntry& entry);
+
+// Whether `head`, the first bytes of a file, is the header of a Palm database: 78 bytes
+// or more, a name that ends (NUL) inside its 32 bytes, and a type and a creator of four
+// printable ASCII characters each. Text (csv, json, a page, sql) never is, nor is a
+// SQLite file; a backup whose record list is damaged still is.
+bool IsPalmDatabaseHeader(std::span<const std::uint8_t> head);

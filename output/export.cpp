@@ -1,5 +1,6 @@
 #include "output/export.h"
 
+#include <algorithm>
 #include <exception>
 #include <span>
 #include <vector>
@@ -213,9 +214,27 @@ ExportResult Export(DatabaseSession& session, const std::string& path, const Exp
 
 ExportResult Export(const Timeline& timeline, const std::string& path, const ExportOptions& options,
                     ExportGuard* guard) {
+    // The replacement compares the target with the files it was given open; a backup
+    // whose open failed is known by its path alone.
+    std::vector<FileIdentity> identities;
+    for (const TimelineSource& source : timeline.Sources()) {
+        if (const auto identity = IdentityOf(source)) identities.push_back(*identity);
+    }
+    if (IsOneOfFiles(path, identities)) return {ExportOutcome::isTheDatabase, 0};
     std::vector<FileStatus> inputs;
     for (const TimelineSource& source : timeline.Sources()) inputs.push_back(source.status);
     return ReplaceWith(path, inputs,
                        WriterInto({nullptr, &timeline}, [&](RecordVisitor& visitor) { timeline.Walk(visitor); }, options),
                        [] { return false; }, guard, ReplacingFile::Target::asNamed);
+}
+
+std::optional<FileIdentity> IdentityOf(const TimelineSource& source) {
+    if (source.status.known) return source.status.identity;
+    if (const auto status = StatusOfPath(source.path)) return status->identity;
+    return std::nullopt;
+}
+
+bool IsOneOfFiles(const std::string& path, std::span<const FileIdentity> files) {
+    const auto target = StatusOfPath(path);
+    return target && std::find(files.begin(), files.end(), target->identity) != files.end();
 }

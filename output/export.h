@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "platform/replacing_file.h"
@@ -70,9 +72,18 @@ ExportResult Export(DatabaseSession& session, const std::string& path, const Exp
                     ExportGuard* guard = nullptr, ReplacingFile::Target target = ReplacingFile::Target::asNamed);
 
 // The same for a merged timeline, in a format whose row merges: its records with their
-// sources. A target that is one of the timeline's databases is refused (isTheDatabase);
-// the databases were read whole before, so none can change under the export.
+// sources. A target that is one of the timeline's databases, opened or not, is refused
+// (isTheDatabase); the databases were read whole before, so none can change under the
+// export.
 bool WriteExport(const Timeline& timeline, const ExportOptions& options, ByteSink& out);
 bool WriteExport(const Timeline& timeline, const ExportOptions& options, std::FILE* out);
 ExportResult Export(const Timeline& timeline, const std::string& path, const ExportOptions& options,
                     ExportGuard* guard = nullptr);
+
+// The identity of one of a timeline's databases, opened or not: a backup that could not
+// be opened (held by another program, unreadable, not a database) is still a user's file.
+// Nothing when no file is there.
+std::optional<FileIdentity> IdentityOf(const TimelineSource& source);
+
+// Whether the file at `path` (links followed) is one of `files`.
+bool IsOneOfFiles(const std::string& path, std::span<const FileIdentity> files);

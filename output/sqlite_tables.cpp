@@ -3,6 +3,7 @@
 #include <charconv>
 #include <sqlite3.h>
 
+#include "output/existing_output.h"
 #include "output/sql_schema.h"
 #include "output/sql_tables.h"
 
@@ -41,6 +42,7 @@ public:
         Execute("PRAGMA synchronous = OFF");
         Execute("PRAGMA cache_size = -16384");
         Execute("PRAGMA temp_store = MEMORY");
+        Execute("PRAGMA application_id = " + std::to_string(kMavrixSqliteApplicationId));  // ours to replace
         Execute("BEGIN");
     }
 

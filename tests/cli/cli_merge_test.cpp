@@ -146,6 +146,28 @@ TEST_F(CliMerge, TheOutputIsNeverAnInput) {
     EXPECT_EQ(ReadWholeFile(m_older), before);
 }
 
+// A backup that could not be opened (held by a program writing it) is still never OUT,
+// nor what standard output writes into.
+TEST_F(CliMerge, ABackupThatCouldNotBeOpenedIsNeverTheOutput) {
+    const std::string before = ReadWholeFile(m_older);
+    {
+        const test_support::WriterHold writer(m_older);
+        ASSERT_TRUE(writer.holds());
+        const auto result = RunCli({"merge", "--format=csv", "-o", m_older, m_older, m_newer});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, TextMode("mavrix-cli: will not write to '" + m_older + "': it is one of the backups being merged\n"));
+#ifndef _WIN32
+        const auto appended = test_support::RunCliInShell("", {"merge", "-o", "-", m_older, m_newer},
+                                                          ">> " + test_support::ShellQuote(m_older));
+        EXPECT_EQ(appended.status, 1);
+        EXPECT_NE(appended.err.find("will not write to standard output: it is the database '" + m_older + "' itself"),
+                  std::string::npos)
+            << appended.err;
+#endif
+    }
+    EXPECT_EQ(ReadWholeFile(m_older), before);
+}
+
 TEST(CliMergeUsage, UsageErrors) {
     struct Case {
         std::vector<std::string> args;

@@ -381,4 +381,25 @@ TEST_F(Merging, ManyRecordsOfOneDayStayLinear) {
     EXPECT_EQ(timeline.RecordCount(), static_cast<std::size_t>(kRecords + kRecords / 2));
 }
 
+// A backup that could not be opened (held by a program writing it) is still one of the
+// timeline's files: the export never takes its place, and it keeps its bytes.
+TEST_F(Merging, ABackupThatCouldNotBeOpenedIsNeverTheTarget) {
+    Backup backup;
+    backup.data = {Steps(1, kDay, 10)};
+    const std::string held = Write("held.pdb", backup);
+    const std::string other = Write("other.pdb", backup);
+    const std::string before = test_support::ReadWholeFile(held);
+    {
+        const test_support::WriterHold writer(held);
+        ASSERT_TRUE(writer.holds());
+        const Timeline timeline = Merge({held, other});
+        ASSERT_TRUE(timeline.Sources()[0].failure);
+        EXPECT_FALSE(timeline.Sources()[0].status.known);
+        ExportOptions options;
+        options.format = ExportFormat::csv;
+        EXPECT_EQ(Export(timeline, held, options).outcome, ExportOutcome::isTheDatabase);
+    }
+    EXPECT_EQ(test_support::ReadWholeFile(held), before);
+}
+
 }  // namespace

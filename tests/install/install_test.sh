@@ -119,7 +119,7 @@ cases=(
   "mavrix-cli export --from |"
   "mavrix-cli export --to=|"
   "mavrix-cli export --from 2026-06-01 a.pdb |B.PDB a.pdb backups notes.txt"
-  "mavrix-cli export --f|--format= --from="
+  "mavrix-cli export --f|--force --format= --from="
   "mavrix-cli info --format=|json text"
   "mavrix-cli info --format |json text"
   "mavrix-cli info a.pdb --format=t|text"
