@@ -22,7 +22,7 @@ std::vector<std::string> SqlCreateStatements(std::span<const SqlTrackRow> tracks
 // The index on the records' date, made after the rows.
 std::string SqlIndexStatement();
 
-// `text` as an SQL string from `at` on: at most 2 + 2 * text.size() bytes.
+// `text` as an SQL string (SqlString) from `at` on: at most 2 + 4 * text.size() bytes.
 char* WriteSqlString(char* at, std::string_view text);
 
 struct SqlValue {

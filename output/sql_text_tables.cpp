@@ -16,8 +16,8 @@ namespace {
 // Rows per INSERT: fewer statements to parse, none of them large.
 constexpr std::size_t kRowsPerInsert = 500;
 
-// The most bytes of one value: a text whose every byte is a single quote, and a comma.
-constexpr std::size_t kMaxSqlValueSize = 3 + 2 * kMaxExactValueSize;
+// The most bytes of one value: a text of CR LFs, each split in two strings, and a comma.
+constexpr std::size_t kMaxSqlValueSize = 3 + 4 * kMaxExactValueSize;
 
 enum class Table { none, sources, tracks, choices, records };
 

@@ -20,7 +20,8 @@ using test_support::RunCli;
 #ifndef _WIN32
 // Compares the sqlite file with the json export: every record's every value, the types of
 // the columns, the tracks, the choices, the sources; and loads the sql text into a fresh
-// database with the sqlite3 shell, whose tables must hold the same rows.
+// database with the sqlite3 shell and with Python's executescript, whose tables, records'
+// column names and view must be the file's.
 constexpr const char* kReadBack = R"(import json, sqlite3, subprocess, sys
 sqlite_path, json_path, sql_path = sys.argv[1:4]
 db = sqlite3.connect(sqlite_path)
@@ -65,11 +66,18 @@ assert observed == sum(1 for r in rows for v in r[3:] if v is not None), observe
 loaded = sqlite_path + '.loaded'
 with open(sql_path, 'rb') as f:
     subprocess.run(['sqlite3', '-bail', loaded], stdin=f, check=True)
-again = sqlite3.connect(loaded)
-for table in ('sources', 'tracks', 'choices', 'records'):
-    a = db.execute('SELECT * FROM "%s" ORDER BY 1, 2' % table).fetchall()
-    b = again.execute('SELECT * FROM "%s" ORDER BY 1, 2' % table).fetchall()
-    assert a == b, (table, a[:3], b[:3])
+script = sqlite3.connect(':memory:')
+with open(sql_path, encoding='utf-8', newline='') as f:
+    script.executescript(f.read())
+def contents(db):
+    tables = [db.execute('SELECT * FROM "%s" ORDER BY 1, 2' % t).fetchall() for t in ('sources', 'tracks', 'choices', 'records')]
+    names = [r[0] for r in db.execute("SELECT name FROM pragma_table_info('records') ORDER BY cid")]
+    view = db.execute('SELECT record_id, track, CAST(value AS TEXT) FROM observations ORDER BY 1, 2').fetchall()
+    return tables + [names, view]
+file_contents = contents(db)
+for what, other in (('sqlite3 shell', sqlite3.connect(loaded)), ('executescript', script)):
+    for a, b in zip(file_contents, contents(other)):
+        assert a == b, (what, a[:3], b[:3])
 print('ok')
 )";
 
@@ -136,6 +144,32 @@ TEST(CliSqlite, HostileKeysAndTextsStayData) {
             " 'SELECT group_concat(column_name, \"|\") FROM tracks' >" + test_support::ShellQuote(dir.File("columns")) + ";",
         {"--version"});
     EXPECT_EQ(ReadWholeFile(dir.File("columns")), "id (2)|ID (3)|Mood|mood (2)|a\"b|x'); DROP TABLE|]; --|Mood (2) (2)\n");
+}
+
+// The sqlite3 shell reads its input by lines and takes a CR LF for a line's end: a text's
+// CR LF, lone CR and lone LF still load as they are, and a key's CR LF leaves its column
+// name as the shell would read it.
+TEST(CliSqlite, LineBreaksInTextsLoadAsTheyAre) {
+    test_support::TempDir dir;
+    const std::vector<Track> tracks = {{kChoice, 0, "a\r\nb"}, {kInteger, 0, "c\rd"},  {kInteger, 0, "e\nf"},
+                                       {kInteger, 0, "g\r"},    {kInteger, 0, "\r\n"}, {kInteger, 0, "a\nb"},
+                                       {kInteger, 0, "h\r\r\n'\r\n"}};
+    const std::vector<pdb_writer::NinerList> lists = {
+        {{"x\r\ny", "\r", "\n", "\r\n", "\r\r\n", "'\r\n'", "\n\r", "z\r\n\r\n", "\r\n.quit"}}};
+    std::vector<Record> records = {{SummaryRecord(4, static_cast<std::int16_t>(tracks.size()), 1)},
+                                   {DefinitionsRecord(tracks, lists)}};
+    for (std::uint8_t i = 0; i < 9; ++i) {
+        records.push_back({pdb_writer::DataRecord(DayNumber(2026, 6, 1) + i)
+                               .Choice(i).Integer(i).Integer(-i).Integer(1).Integer(2).Integer(3).Integer(4),
+                           0, i + 1u});
+    }
+    const std::string database = dir.Write("line\r\nbreaks.pdb", BuildPdb({}, records));
+    for (const std::string extension : {".sqlite", ".json", ".sql"}) {
+        const auto result = RunCli({"export", database, dir.File("breaks" + extension)});
+        ASSERT_EQ(result.status, 0) << result.err;
+    }
+    ExpectSameAsJson(dir, "breaks");
+    EXPECT_EQ(ReadWholeFile(dir.File("breaks.sql")).find("\r\n"), std::string::npos);
 }
 
 // A write that fails (the file-size limit) leaves the earlier file as it was, and no

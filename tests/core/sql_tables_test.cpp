@@ -43,6 +43,9 @@ TEST(SqlColumnNames, KeysEqualWithoutLetterCaseTakeTheNextFreeSuffix) {
         {"a suffixed name met again", {"a", "A", "a (2)"}, {"a", "A (2)", "a (2) (2)"}},
         {"only ASCII letters fold", {"\xc3\x89moi", "\xc3\xa9moi"}, {"\xc3\x89moi", "\xc3\xa9moi"}},
         {"quotes are letters too", {"x\"Y", "X\"y"}, {"x\"Y", "X\"y (2)"}},
+        // The sqlite3 shell reads the text's CR LF as LF, in a name as anywhere.
+        {"CRs right before an LF go", {"a\r\nb", "\r\r\n", "c\rd\r", "\n\r"}, {"a\nb", "\n", "c\rd\r", "\n\r"}},
+        {"a name that is another's without its CR", {"a\nb", "A\r\nB", "a\r\nb"}, {"a\nb", "A\nB (2)", "a\nb (3)"}},
     };
     for (const ColumnCase& c : cases) {
         EXPECT_EQ(RecordColumnNames(c.keys), c.columns) << c.what;
@@ -53,6 +56,15 @@ TEST(SqlQuoting, DoublesTheQuoteOfItsKind) {
     EXPECT_EQ(SqlIdentifier("a\"b'c]"), "\"a\"\"b'c]\"");
     EXPECT_EQ(SqlString("it's \"x\";"), "'it''s \"x\";'");
     EXPECT_EQ(SqlString(""), "''");
+}
+
+// The sqlite3 shell reads its input by lines and drops the CR of a CR LF: no string holds
+// a CR right before an LF.
+TEST(SqlQuoting, AStringIsSplitBetweenTheCrAndTheLfOfACrLf) {
+    EXPECT_EQ(SqlString("a\r\nb"), "'a\r' || '\nb'");
+    EXPECT_EQ(SqlString("\r\r\n'\r\n"), "'\r\r' || '\n''\r' || '\n'");
+    EXPECT_EQ(SqlString("\rx\r"), "'\rx\r'");
+    EXPECT_EQ(SqlString("\n\r"), "'\n\r'");
 }
 
 // ---- Reading a database back ------------------------------------------------------------
