@@ -139,6 +139,13 @@ std::string SqlString(std::string_view text) {
     return quoted;
 }
 
+void CheckSqlTrackCount(std::size_t trackCount) {
+    if (trackCount > kMaxSqlTracks) {
+        throw SqlTableError("too many tracks for a SQLite table: " + std::to_string(trackCount) + ", at most " +
+                            std::to_string(kMaxSqlTracks));
+    }
+}
+
 std::vector<std::string> SqlCreateStatements(std::span<const SqlTrackRow> tracks, SqlDialect dialect) {
     std::vector<std::string> statements = {
         "CREATE TABLE \"sources\" (\"id\" INTEGER PRIMARY KEY, \"path\" TEXT NOT NULL, \"name\" TEXT NOT NULL, "

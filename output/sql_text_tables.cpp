@@ -46,6 +46,7 @@ public:
     explicit SqlTextTableWriter(PieceWriter& out) : m_out(out) {}
 
     void Begin(std::span<const SqlTrackRow> tracks) override {
+        CheckSqlTrackCount(tracks.size());  // before any byte
         m_out.Append("BEGIN;\n");
         for (const std::string& statement : SqlCreateStatements(tracks, SqlDialect::text)) {
             m_out.Append(statement + ";\n");

@@ -172,6 +172,42 @@ TEST(CliSqlite, LineBreaksInTextsLoadAsTheyAre) {
     EXPECT_EQ(ReadWholeFile(dir.File("breaks.sql")).find("\r\n"), std::string::npos);
 }
 
+// SQLite's most columns of a table bound both formats: past it nothing is written, where
+// the sqlite3 shell would load the text but its records.
+TEST(CliSqlite, MoreTracksThanSqliteTakesAreRefused) {
+    test_support::TempDir dir;
+    const auto wide = [&](int count) {
+        std::vector<Track> tracks;
+        for (int index = 0; index < count; ++index) tracks.push_back({kInteger, 0, "T" + std::to_string(index)});
+        std::vector<Record> records = {{SummaryRecord(3, static_cast<std::int16_t>(count), 0)},
+                                       {DefinitionsRecord(tracks, {})}};
+        pdb_writer::DataRecord record(DayNumber(2026, 6, 1));
+        for (int index = 0; index < count; ++index) record.Integer(index);
+        records.push_back({record, 0, 1});
+        return dir.Write("wide" + std::to_string(count) + ".pdb", BuildPdb({}, records));
+    };
+    const std::string widest = wide(1996);
+    ASSERT_EQ(RunCli({"export", widest, dir.File("widest.sql")}).status, 0);
+    const auto loaded = test_support::RunCliInShell(
+        "sqlite3 -bail " + test_support::ShellQuote(dir.File("widest.db")) + " <" +
+            test_support::ShellQuote(dir.File("widest.sql")) + " && sqlite3 " +
+            test_support::ShellQuote(dir.File("widest.db")) + " 'SELECT \"T1995\" FROM records' >" +
+            test_support::ShellQuote(dir.File("loaded")) + ";",
+        {"--version"});
+    EXPECT_EQ(ReadWholeFile(dir.File("loaded")), "1995\n");
+
+    const std::string tooWide = wide(1997);
+    for (const std::string name : {"too-wide.sql", "too-wide.sqlite"}) {
+        const auto result = RunCli({"export", tooWide, dir.File(name)});
+        EXPECT_EQ(result.status, 1) << name;
+        EXPECT_NE(result.err.find(dir.File(name)), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+    }
+    const auto toStandardOutput = RunCli({"export", "--format=sql", tooWide, "-"});
+    EXPECT_EQ(toStandardOutput.status, 1);
+    EXPECT_TRUE(toStandardOutput.out.empty()) << toStandardOutput.out.size() << " bytes written";
+}
+
 // A write that fails (the file-size limit) leaves the earlier file as it was, and no
 // temporary file beside it.
 TEST(CliSqlite, AFailedExportKeepsTheEarlierFile) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "decode/exact_values.h"
+#include "output/sql_schema.h"
 #include "output/sql_tables.h"
 #include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"
@@ -436,6 +437,31 @@ TEST_F(SqlTablesTest, FailuresGiveSqliteMessage) {
     EXPECT_EQ(message(m_dir.File("wide.sqlite"), Tracks(keyed)),
               "too many tracks for a SQLite table: 2000, at most 1996");
     EXPECT_EQ(message(m_dir.File("empty.sqlite"), {}), "(written)");
+}
+
+// The SQL text is for SQLite too: past SQLite's most columns its shell would load every
+// table but the records. The text writer refuses before its first byte, with the file's
+// message, at the library's own limit.
+TEST(SqlTrackLimit, BothFormatsTakeAsManyTracksAsSqlite) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    EXPECT_EQ(static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_COLUMN, -1)), 4 + kMaxSqlTracks);
+    sqlite3_close(db);
+
+    std::vector<std::pair<std::string, TrackType>> keyed;
+    for (std::size_t index = 0; index <= kMaxSqlTracks; ++index) {
+        keyed.push_back({std::string("T").append(std::to_string(index)), TrackType::integer});
+    }
+    StringSink sink;
+    PieceWriter out(sink);
+    try {
+        MakeSqlTextTableWriter(out)->Begin(Tracks(keyed));
+        ADD_FAILURE() << "written";
+    } catch (const SqlTableError& error) {
+        EXPECT_STREQ(error.what(), "too many tracks for a SQLite table: 1997, at most 1996");
+    }
+    out.WriteOut();
+    EXPECT_EQ(sink.bytes, "");
 }
 
 }  // namespace
