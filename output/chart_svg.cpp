@@ -433,7 +433,7 @@ std::string TrackChart::ChoicePlot(const DayRange& days) const {
         const std::string& name = m_choices[static_cast<std::size_t>(choice)];
         const std::string label = name.empty() ? "(empty)" : name;
         const std::string shown = Shortened(label, kLongestLabel);
-        svg += ValueTick(rowY(choice), HtmlEscaped(name),
+        svg += ValueTick(rowY(choice), HtmlEscapedExactly(name),
                          (shown.size() != label.size() ? "<title>" + HtmlEscaped(label) + "</title>" : std::string()) +
                              HtmlEscaped(shown));
     }

@@ -17,6 +17,19 @@ std::string Folded(std::string_view name) {
     return folded;
 }
 
+// `name` without the CRs that come right before an LF. The sqlite3 shell reads its input
+// by lines and takes a CR LF for an LF, and a name, unlike a string, cannot be split.
+std::string WithoutCrBeforeLf(std::string_view name) {
+    std::string kept;
+    for (const char c : name) {
+        if (c == '\n') {
+            while (!kept.empty() && kept.back() == '\r') kept.pop_back();
+        }
+        kept += c;
+    }
+    return kept;
+}
+
 const char* ColumnType(TrackType type, SqlDialect dialect) {
     switch (type) {
         case TrackType::integer:
@@ -81,12 +94,13 @@ std::vector<std::string> RecordColumnNames(std::span<const std::string> keys) {
     std::vector<std::string> names;
     names.reserve(keys.size());
     for (const std::string& key : keys) {
-        std::string name = key;
+        const std::string base = WithoutCrBeforeLf(key);
+        std::string name = base;
         std::string folded = Folded(name);
         if (taken.contains(folded)) {
-            int& suffix = nextSuffix.try_emplace(Folded(key), 2).first->second;
+            int& suffix = nextSuffix.try_emplace(Folded(base), 2).first->second;
             do {
-                name = key + " (" + std::to_string(suffix++) + ")";
+                name = base + " (" + std::to_string(suffix++) + ")";
                 folded = Folded(name);
             } while (taken.contains(folded));
         }
@@ -107,18 +121,29 @@ std::string SqlIdentifier(std::string_view name) {
 
 char* WriteSqlString(char* at, std::string_view text) {
     *at++ = '\'';
-    for (char c : text) {
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char c = text[index];
         if (c == '\'') *at++ = '\'';
         *at++ = c;
+        if (c == '\r' && index + 1 < text.size() && text[index + 1] == '\n') {
+            for (const char joint : std::string_view("' || '")) *at++ = joint;
+        }
     }
     *at++ = '\'';
     return at;
 }
 
 std::string SqlString(std::string_view text) {
-    std::string quoted(2 + 2 * text.size(), '\0');
+    std::string quoted(2 + 4 * text.size(), '\0');
     quoted.resize(static_cast<std::size_t>(WriteSqlString(quoted.data(), text) - quoted.data()));
     return quoted;
+}
+
+void CheckSqlTrackCount(std::size_t trackCount) {
+    if (trackCount > kMaxSqlTracks) {
+        throw SqlTableError("too many tracks for a SQLite table: " + std::to_string(trackCount) + ", at most " +
+                            std::to_string(kMaxSqlTracks));
+    }
 }
 
 std::vector<std::string> SqlCreateStatements(std::span<const SqlTrackRow> tracks, SqlDialect dialect) {

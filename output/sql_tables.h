@@ -107,12 +107,15 @@ std::unique_ptr<SqlTableWriter> MakeSqliteTableWriter(const std::string& path);
 // Writes the SQL text to `out` (whose WriteFailure propagates).
 std::unique_ptr<SqlTableWriter> MakeSqlTextTableWriter(PieceWriter& out);
 
-// The records' column names: id, date, source_id, unique_id, then each key. SQLite
-// compares names without ASCII letter case, so a key equal to an earlier name in that way
-// gets " (2)", or " (3)" and so on: the first that is free, as the keys' own rule does.
+// The records' column names: id, date, source_id, unique_id, then each key, without the
+// CRs right before an LF (which the sqlite3 shell drops from the text). SQLite compares
+// names without ASCII letter case, so a name equal to an earlier one in that way gets
+// " (2)", or " (3)" and so on: the first that is free, as the keys' own rule does.
 std::vector<std::string> RecordColumnNames(std::span<const std::string> keys);
 
 // `name` as an SQL identifier: in double quotes, a double quote doubled.
 std::string SqlIdentifier(std::string_view name);
-// `text` as an SQL string: in single quotes, a single quote doubled.
+// `text` as an SQL string: in single quotes, a single quote doubled. A CR LF is split in
+// two strings joined by || ('a\r' || '\nb'): the sqlite3 shell reads its input by lines
+// and would take the CR for a part of the line's end.
 std::string SqlString(std::string_view text);

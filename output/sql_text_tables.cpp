@@ -16,8 +16,8 @@ namespace {
 // Rows per INSERT: fewer statements to parse, none of them large.
 constexpr std::size_t kRowsPerInsert = 500;
 
-// The most bytes of one value: a text whose every byte is a single quote, and a comma.
-constexpr std::size_t kMaxSqlValueSize = 3 + 2 * kMaxExactValueSize;
+// The most bytes of one value: a text of CR LFs, each split in two strings, and a comma.
+constexpr std::size_t kMaxSqlValueSize = 3 + 4 * kMaxExactValueSize;
 
 enum class Table { none, sources, tracks, choices, records };
 
@@ -46,6 +46,7 @@ public:
     explicit SqlTextTableWriter(PieceWriter& out) : m_out(out) {}
 
     void Begin(std::span<const SqlTrackRow> tracks) override {
+        CheckSqlTrackCount(tracks.size());  // before any byte
         m_out.Append("BEGIN;\n");
         for (const std::string& statement : SqlCreateStatements(tracks, SqlDialect::text)) {
             m_out.Append(statement + ";\n");

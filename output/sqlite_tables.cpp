@@ -47,12 +47,7 @@ public:
     }
 
     void Begin(std::span<const SqlTrackRow> tracks) override {
-        const std::size_t columns = 4 + tracks.size();
-        const int limit = sqlite3_limit(m_db, SQLITE_LIMIT_COLUMN, -1);
-        if (columns > static_cast<std::size_t>(limit)) {
-            throw SqlTableError("too many tracks for a SQLite table: " + std::to_string(tracks.size()) +
-                                ", at most " + std::to_string(limit - 4));
-        }
+        CheckSqlTrackCount(tracks.size());
         for (const std::string& statement : SqlCreateStatements(tracks, SqlDialect::sqlite)) Execute(statement);
 
         m_sources = Prepare("INSERT INTO \"sources\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");

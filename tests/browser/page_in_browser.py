@@ -15,6 +15,7 @@ captions of at least 8 pt, the data table printed open, and the page printed to 
 and on Letter: the summary on page 1, at least two charts to a page but the last, and
 the number of pages that FORMATS_MD (docs/formats.md) gives. Exit status 0 when all hold.
 """
+import datetime
 import json
 import os
 import shutil
@@ -68,6 +69,7 @@ class Page(HTMLParser):
         self.charts = []  # each: {"title": str, "marks": int, "dates": [str], "tick_dates": [str], "untitled": int}
         self.rows = 0
         self.stack = []
+        self.groups = []  # the classes of the open <g> elements
         self.text_target = None
         self.open_mark = None  # a data mark whose <title> is due as its first child
 
@@ -85,8 +87,8 @@ class Page(HTMLParser):
             self.text_target = "title"
         elif self.charts and tag == "circle" and "mark" in classes:
             self.charts[-1]["marks"] += 1
-        elif self.charts and tag == "g" and "tick" in classes and "-" in attributes.get("data-value", ""):
-            self.charts[-1]["tick_dates"].append(attributes["data-value"])
+        elif self.charts and tag == "g" and "tick" in classes and any("date-axis" in group for group in self.groups):
+            self.charts[-1]["tick_dates"].append(datetime.date.fromisoformat(attributes["data-value"]))
         elif self.charts and tag == "text" and "date-label" in classes:
             self.charts[-1]["dates"].append("")
             self.text_target = "date"
@@ -94,8 +96,12 @@ class Page(HTMLParser):
             self.rows += 1  # of the data table
         if tag in ("tbody", "table"):
             self.stack.append("summary" if "summary" in classes else tag)
+        if tag == "g":
+            self.groups.append(classes)
 
     def handle_endtag(self, tag):
+        if tag == "g" and self.groups:
+            self.groups.pop()
         if self.open_mark == tag:
             self.charts[-1]["untitled"] += 1
             self.open_mark = None

@@ -6,6 +6,7 @@ finds wrong to `failures`."""
 import datetime
 import re
 import statistics
+import struct
 
 MM = 72 / 25.4  # points in a millimetre
 PAPERS = {"A4": (210 / 25.4, 297 / 25.4), "Letter": (8.5, 11.0)}
@@ -46,6 +47,11 @@ def number(text):
     return float(text.replace("\u2212", "-"))
 
 
+def single(value):
+    """The single-precision float nearest `value`, as a Python float."""
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
 def decimals(text):
     return len(text.split(".")[1]) if "." in text else 0
 
@@ -80,10 +86,15 @@ def check_summary(rows, exported, failures):
             for name, expected in (("first", first), ("last", last), ("lowest", min(values)), ("highest", max(values))):
                 if number(one[name]) != expected:
                     wrong.append(f"{name} {one[name]} for {expected}")
-            if abs(number(one["change"]) - (last - first)) > 0.5 * 10 ** -decimals(one["change"]) + 1e-6:
-                wrong.append(f"change {one['change']} for {last - first}")
-            if abs(number(mean_text) - statistics.fmean(values)) > 0.5 * 10 ** -decimals(mean_text) + 1e-9:
-                wrong.append(f"mean {mean_text} for {statistics.fmean(values)}")
+            # The change and the mean of the values as the database stores them: a real is a
+            # single, which json writes as its shortest decimal.
+            as_stored = single if track["type"] == "real" else (lambda value: value)
+            stored = [as_stored(v) for v in values]
+            change = as_stored(last) - as_stored(first)
+            if abs(number(one["change"]) - change) > 0.5 * 10 ** -decimals(one["change"]) + 1e-9:
+                wrong.append(f"change {one['change']} for {change}")
+            if abs(number(mean_text) - statistics.fmean(stored)) > 0.5 * 10 ** -decimals(mean_text) + 1e-9:
+                wrong.append(f"mean {mean_text} for {statistics.fmean(stored)}")
         elif values and track["type"] == "yesno":
             share = round(100 * sum(values) / len(values))
             if one["yes"] != f"{share} %":

@@ -20,7 +20,8 @@ using test_support::RunCli;
 #ifndef _WIN32
 // Compares the sqlite file with the json export: every record's every value, the types of
 // the columns, the tracks, the choices, the sources; and loads the sql text into a fresh
-// database with the sqlite3 shell, whose tables must hold the same rows.
+// database with the sqlite3 shell and with Python's executescript, whose tables, records'
+// column names and view must be the file's.
 constexpr const char* kReadBack = R"(import json, sqlite3, subprocess, sys
 sqlite_path, json_path, sql_path = sys.argv[1:4]
 db = sqlite3.connect(sqlite_path)
@@ -65,11 +66,18 @@ assert observed == sum(1 for r in rows for v in r[3:] if v is not None), observe
 loaded = sqlite_path + '.loaded'
 with open(sql_path, 'rb') as f:
     subprocess.run(['sqlite3', '-bail', loaded], stdin=f, check=True)
-again = sqlite3.connect(loaded)
-for table in ('sources', 'tracks', 'choices', 'records'):
-    a = db.execute('SELECT * FROM "%s" ORDER BY 1, 2' % table).fetchall()
-    b = again.execute('SELECT * FROM "%s" ORDER BY 1, 2' % table).fetchall()
-    assert a == b, (table, a[:3], b[:3])
+script = sqlite3.connect(':memory:')
+with open(sql_path, encoding='utf-8', newline='') as f:
+    script.executescript(f.read())
+def contents(db):
+    tables = [db.execute('SELECT * FROM "%s" ORDER BY 1, 2' % t).fetchall() for t in ('sources', 'tracks', 'choices', 'records')]
+    names = [r[0] for r in db.execute("SELECT name FROM pragma_table_info('records') ORDER BY cid")]
+    view = db.execute('SELECT record_id, track, CAST(value AS TEXT) FROM observations ORDER BY 1, 2').fetchall()
+    return tables + [names, view]
+file_contents = contents(db)
+for what, other in (('sqlite3 shell', sqlite3.connect(loaded)), ('executescript', script)):
+    for a, b in zip(file_contents, contents(other)):
+        assert a == b, (what, a[:3], b[:3])
 print('ok')
 )";
 
@@ -136,6 +144,68 @@ TEST(CliSqlite, HostileKeysAndTextsStayData) {
             " 'SELECT group_concat(column_name, \"|\") FROM tracks' >" + test_support::ShellQuote(dir.File("columns")) + ";",
         {"--version"});
     EXPECT_EQ(ReadWholeFile(dir.File("columns")), "id (2)|ID (3)|Mood|mood (2)|a\"b|x'); DROP TABLE|]; --|Mood (2) (2)\n");
+}
+
+// The sqlite3 shell reads its input by lines and takes a CR LF for a line's end: a text's
+// CR LF, lone CR and lone LF still load as they are, and a key's CR LF leaves its column
+// name as the shell would read it.
+TEST(CliSqlite, LineBreaksInTextsLoadAsTheyAre) {
+    test_support::TempDir dir;
+    const std::vector<Track> tracks = {{kChoice, 0, "a\r\nb"}, {kInteger, 0, "c\rd"},  {kInteger, 0, "e\nf"},
+                                       {kInteger, 0, "g\r"},    {kInteger, 0, "\r\n"}, {kInteger, 0, "a\nb"},
+                                       {kInteger, 0, "h\r\r\n'\r\n"}};
+    const std::vector<pdb_writer::NinerList> lists = {
+        {{"x\r\ny", "\r", "\n", "\r\n", "\r\r\n", "'\r\n'", "\n\r", "z\r\n\r\n", "\r\n.quit"}}};
+    std::vector<Record> records = {{SummaryRecord(4, static_cast<std::int16_t>(tracks.size()), 1)},
+                                   {DefinitionsRecord(tracks, lists)}};
+    for (std::uint8_t i = 0; i < 9; ++i) {
+        records.push_back({pdb_writer::DataRecord(DayNumber(2026, 6, 1) + i)
+                               .Choice(i).Integer(i).Integer(-i).Integer(1).Integer(2).Integer(3).Integer(4),
+                           0, i + 1u});
+    }
+    const std::string database = dir.Write("line\r\nbreaks.pdb", BuildPdb({}, records));
+    for (const std::string extension : {".sqlite", ".json", ".sql"}) {
+        const auto result = RunCli({"export", database, dir.File("breaks" + extension)});
+        ASSERT_EQ(result.status, 0) << result.err;
+    }
+    ExpectSameAsJson(dir, "breaks");
+    EXPECT_EQ(ReadWholeFile(dir.File("breaks.sql")).find("\r\n"), std::string::npos);
+}
+
+// SQLite's most columns of a table bound both formats: past it nothing is written, where
+// the sqlite3 shell would load the text but its records.
+TEST(CliSqlite, MoreTracksThanSqliteTakesAreRefused) {
+    test_support::TempDir dir;
+    const auto wide = [&](int count) {
+        std::vector<Track> tracks;
+        for (int index = 0; index < count; ++index) tracks.push_back({kInteger, 0, "T" + std::to_string(index)});
+        std::vector<Record> records = {{SummaryRecord(3, static_cast<std::int16_t>(count), 0)},
+                                       {DefinitionsRecord(tracks, {})}};
+        pdb_writer::DataRecord record(DayNumber(2026, 6, 1));
+        for (int index = 0; index < count; ++index) record.Integer(index);
+        records.push_back({record, 0, 1});
+        return dir.Write("wide" + std::to_string(count) + ".pdb", BuildPdb({}, records));
+    };
+    const std::string widest = wide(1996);
+    ASSERT_EQ(RunCli({"export", widest, dir.File("widest.sql")}).status, 0);
+    const auto loaded = test_support::RunCliInShell(
+        "sqlite3 -bail " + test_support::ShellQuote(dir.File("widest.db")) + " <" +
+            test_support::ShellQuote(dir.File("widest.sql")) + " && sqlite3 " +
+            test_support::ShellQuote(dir.File("widest.db")) + " 'SELECT \"T1995\" FROM records' >" +
+            test_support::ShellQuote(dir.File("loaded")) + ";",
+        {"--version"});
+    EXPECT_EQ(ReadWholeFile(dir.File("loaded")), "1995\n");
+
+    const std::string tooWide = wide(1997);
+    for (const std::string name : {"too-wide.sql", "too-wide.sqlite"}) {
+        const auto result = RunCli({"export", tooWide, dir.File(name)});
+        EXPECT_EQ(result.status, 1) << name;
+        EXPECT_NE(result.err.find(dir.File(name)), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+    }
+    const auto toStandardOutput = RunCli({"export", "--format=sql", tooWide, "-"});
+    EXPECT_EQ(toStandardOutput.status, 1);
+    EXPECT_TRUE(toStandardOutput.out.empty()) << toStandardOutput.out.size() << " bytes written";
 }
 
 // A write that fails (the file-size limit) leaves the earlier file as it was, and no

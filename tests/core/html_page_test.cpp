@@ -10,6 +10,7 @@
 #include "database/load.h"
 #include "database/session.h"
 #include "output/export.h"
+#include "output/html_text.h"
 #include "output/page_charts.h"
 #include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"
@@ -70,6 +71,31 @@ TEST(HtmlPage, TextsAreEscapedAndNothingIsFetched) {
         EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;
     }
     EXPECT_NE(page.find("default-src 'none'"), std::string::npos) << "the page forbids itself any request";
+}
+
+// A CR, which a browser's parser reads as an LF, as a reference; a directional formatting
+// character as its code point where the page shows a text, as it is in a data attribute.
+TEST(HtmlText, CrsAndDirectionalFormattingCharacters) {
+    const struct {
+        const char* text;
+        const char* shown;
+        const char* exactly;
+    } cases[] = {
+        {"a\rb\r\n", "a&#13;b&#13;\n", "a&#13;b&#13;\n"},
+        {"x\xE2\x80\xAEtxt.exe", "x\\u202Etxt.exe", "x\xE2\x80\xAEtxt.exe"},
+        {"\xD8\x9C\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\xAA\xE2\x81\xA6\xE2\x81\xA9",
+         "\\u061C\\u200E\\u200F\\u202A\\u2066\\u2069",
+         "\xD8\x9C\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\xAA\xE2\x81\xA6\xE2\x81\xA9"},
+        // Their neighbours, and a character cut short, stay as they are.
+        {"\xD8\x9B\xE2\x80\x8D\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xE2\x80",
+         "\xD8\x9B\xE2\x80\x8D\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xE2\x80",
+         "\xD8\x9B\xE2\x80\x8D\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xE2\x80"},
+        {"<&'\">\xE2\x80\xAE", "&lt;&amp;&#39;&quot;&gt;\\u202E", "&lt;&amp;&#39;&quot;&gt;\xE2\x80\xAE"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HtmlEscaped(c.text), c.shown) << c.text;
+        EXPECT_EQ(HtmlEscapedExactly(c.text), c.exactly) << c.text;
+    }
 }
 
 // Each chart is titled with its track's key, as the table's columns are: an empty name

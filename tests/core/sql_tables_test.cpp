@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "decode/exact_values.h"
+#include "output/sql_schema.h"
 #include "output/sql_tables.h"
 #include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"
@@ -43,6 +44,9 @@ TEST(SqlColumnNames, KeysEqualWithoutLetterCaseTakeTheNextFreeSuffix) {
         {"a suffixed name met again", {"a", "A", "a (2)"}, {"a", "A (2)", "a (2) (2)"}},
         {"only ASCII letters fold", {"\xc3\x89moi", "\xc3\xa9moi"}, {"\xc3\x89moi", "\xc3\xa9moi"}},
         {"quotes are letters too", {"x\"Y", "X\"y"}, {"x\"Y", "X\"y (2)"}},
+        // The sqlite3 shell reads the text's CR LF as LF, in a name as anywhere.
+        {"CRs right before an LF go", {"a\r\nb", "\r\r\n", "c\rd\r", "\n\r"}, {"a\nb", "\n", "c\rd\r", "\n\r"}},
+        {"a name that is another's without its CR", {"a\nb", "A\r\nB", "a\r\nb"}, {"a\nb", "A\nB (2)", "a\nb (3)"}},
     };
     for (const ColumnCase& c : cases) {
         EXPECT_EQ(RecordColumnNames(c.keys), c.columns) << c.what;
@@ -53,6 +57,15 @@ TEST(SqlQuoting, DoublesTheQuoteOfItsKind) {
     EXPECT_EQ(SqlIdentifier("a\"b'c]"), "\"a\"\"b'c]\"");
     EXPECT_EQ(SqlString("it's \"x\";"), "'it''s \"x\";'");
     EXPECT_EQ(SqlString(""), "''");
+}
+
+// The sqlite3 shell reads its input by lines and drops the CR of a CR LF: no string holds
+// a CR right before an LF.
+TEST(SqlQuoting, AStringIsSplitBetweenTheCrAndTheLfOfACrLf) {
+    EXPECT_EQ(SqlString("a\r\nb"), "'a\r' || '\nb'");
+    EXPECT_EQ(SqlString("\r\r\n'\r\n"), "'\r\r' || '\n''\r' || '\n'");
+    EXPECT_EQ(SqlString("\rx\r"), "'\rx\r'");
+    EXPECT_EQ(SqlString("\n\r"), "'\n\r'");
 }
 
 // ---- Reading a database back ------------------------------------------------------------
@@ -424,6 +437,31 @@ TEST_F(SqlTablesTest, FailuresGiveSqliteMessage) {
     EXPECT_EQ(message(m_dir.File("wide.sqlite"), Tracks(keyed)),
               "too many tracks for a SQLite table: 2000, at most 1996");
     EXPECT_EQ(message(m_dir.File("empty.sqlite"), {}), "(written)");
+}
+
+// The SQL text is for SQLite too: past SQLite's most columns its shell would load every
+// table but the records. The text writer refuses before its first byte, with the file's
+// message, at the library's own limit.
+TEST(SqlTrackLimit, BothFormatsTakeAsManyTracksAsSqlite) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    EXPECT_EQ(static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_COLUMN, -1)), 4 + kMaxSqlTracks);
+    sqlite3_close(db);
+
+    std::vector<std::pair<std::string, TrackType>> keyed;
+    for (std::size_t index = 0; index <= kMaxSqlTracks; ++index) {
+        keyed.push_back({std::string("T").append(std::to_string(index)), TrackType::integer});
+    }
+    StringSink sink;
+    PieceWriter out(sink);
+    try {
+        MakeSqlTextTableWriter(out)->Begin(Tracks(keyed));
+        ADD_FAILURE() << "written";
+    } catch (const SqlTableError& error) {
+        EXPECT_STREQ(error.what(), "too many tracks for a SQLite table: 1997, at most 1996");
+    }
+    out.WriteOut();
+    EXPECT_EQ(sink.bytes, "");
 }
 
 }  // namespace
