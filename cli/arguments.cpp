@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/format_texts.h"
+#include "cli/output_stream.h"
 #include "decode/exact_values.h"
 #include "output/formats.h"
 
@@ -157,7 +158,7 @@ const std::string* OutputOf(const Arguments& parsed) {
 
 void ChooseFormat(Arguments& parsed) {
     const std::string* out = OutputOf(parsed);
-    const bool named = out != nullptr && *out != "-";
+    const bool named = out != nullptr && !OutputDescriptor(*out);
     const std::optional<ExportFormat> byName = named ? FormatOfFileName(*out) : std::nullopt;
     if (!parsed.formatGiven) {
         parsed.options.format = byName.value_or(ExportFormat::csv);
@@ -236,8 +237,10 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
     const auto formatOptionsFit = [&]() -> std::optional<std::string> {
         const FormatRow& row = FormatRowOf(parsed.options.format);
         const std::string* out = OutputOf(parsed);
-        if (row.makeFileFormatter != nullptr && out != nullptr && *out == "-") {
-            return "--format=" + std::string(row.name) + " writes a file: OUT cannot be - (standard output)";
+        const std::optional<int> descriptor = out != nullptr ? OutputDescriptor(*out) : std::nullopt;
+        if (row.makeFileFormatter != nullptr && descriptor) {
+            return "--format=" + std::string(row.name) + " writes a file: OUT cannot be " + *out + " (" +
+                   DescriptorName(*descriptor) + ")";
         }
         if (parsed.command == Command::merge && !row.merges) {
             return "merge writes " + MergeFormatNames() + ", not " + std::string(row.name) + ": it has no room for the sources";
