@@ -11,6 +11,8 @@
 
 #include "cli/messages.h"
 #include "platform/file_status.h"
+#include "platform/terminal.h"
+#include "decode/terminal_text.h"
 
 namespace {
 
@@ -37,6 +39,21 @@ std::FILE* StreamOnACopyOf(int descriptor) {
 }
 
 }  // namespace
+
+// A terminal: the bytes with the controls that would act on it escaped.
+class OutputStream::TerminalSink : public ByteSink {
+public:
+    explicit TerminalSink(std::FILE* stream) : m_stream(stream) {}
+    bool Write(const char* data, std::size_t size) override { return Put(m_escaper.Shown({data, size})); }
+    // What the last piece held back.
+    bool Finish() { return Put(m_escaper.Finish()); }
+
+private:
+    bool Put(const std::string& bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), m_stream) == bytes.size(); }
+
+    std::FILE* const m_stream;
+    TerminalEscaper m_escaper;
+};
 
 std::optional<int> OutputDescriptor(const std::string& out) {
     if (out == "-") return kStandardOutput;
@@ -76,7 +93,13 @@ OutputStream::OutputStream(const std::string& out, int descriptor)
 #ifdef _WIN32
     _setmode(_fileno(m_stream), _O_BINARY);  // the lines carry their own line ends
 #endif
-    m_sink = std::make_unique<StreamSink>(m_stream);
+    if (IsTerminal(descriptor)) {
+        auto terminal = std::make_unique<TerminalSink>(m_stream);
+        m_terminal = terminal.get();
+        m_sink = std::move(terminal);
+    } else {
+        m_sink = std::make_unique<StreamSink>(m_stream);
+    }
 }
 
 OutputStream::~OutputStream() {
@@ -86,7 +109,12 @@ OutputStream::~OutputStream() {
 std::string OutputStream::Quoted() const { return m_standard ? m_name : ::Quoted(m_name); }
 
 void OutputStream::Flush() {
+    if (m_terminal != nullptr) m_terminal->Finish();
     if (m_stream != nullptr) std::fflush(m_stream);
 }
 
-bool OutputStream::Written(const char* what) { return m_stream != nullptr && StreamWritten(m_stream, m_name, what); }
+bool OutputStream::Written(const char* what) {
+    if (m_stream == nullptr) return false;
+    if (m_terminal != nullptr) m_terminal->Finish();  // a failure shows in the stream's error
+    return StreamWritten(m_stream, m_name, what);
+}

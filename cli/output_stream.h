@@ -3,7 +3,9 @@
 // (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N). The output goes into the
 // descriptor where it stands, as the shell's redirection left it (`>> log.csv` keeps the
 // lines before), and never into a database that is read; a format that needs a file of its
-// own (sqlite) cannot go there.
+// own (sqlite) cannot go there. On a terminal each control character of the bytes that
+// would act on it (ESC, BEL, a C1 control) is shown as \xNN (TerminalEscaper); into a file
+// or a pipe the bytes are exact.
 #pragma once
 
 #include <cstdio>
@@ -43,6 +45,8 @@ public:
     bool Written(const char* what);
 
 private:
+    class TerminalSink;
+
     const int m_descriptor;
     const std::string m_name;
     const bool m_standard;  // `-`
@@ -50,4 +54,5 @@ private:
     bool m_owned = false;  // m_stream is a stream of its own on a copy of the descriptor
     std::optional<std::string> m_refusal;
     std::unique_ptr<ByteSink> m_sink;
+    TerminalSink* m_terminal = nullptr;  // m_sink, on a terminal
 };

@@ -52,3 +52,52 @@ inline std::string WithControlsEscaped(std::string_view text) {
     }
     return shown;
 }
+
+// The bytes of an export on their way to a terminal, in pieces: each control character that
+// would act on the terminal as \xNN, as WithControlsEscaped shows it — the C0 controls but
+// the tab, the LF and a CR before an LF (the lines' own ends), DEL, and the C1 controls in
+// UTF-8 — so that no text of the database moves the cursor or retitles the window; every
+// other byte as it is. A CR or a 0xC2 that ends a piece waits for the next.
+class TerminalEscaper {
+public:
+    // `piece`, after what waited from the piece before, as the terminal is to see it.
+    std::string Shown(std::string_view piece) {
+        std::string bytes;
+        if (m_waiting >= 0) bytes.push_back(static_cast<char>(m_waiting));
+        bytes.append(piece);
+        m_waiting = -1;
+        std::string shown;
+        shown.reserve(bytes.size());
+        for (std::size_t at = 0; at < bytes.size(); ++at) {
+            const auto byte = static_cast<unsigned char>(bytes[at]);
+            if (at + 1 == bytes.size() && (byte == '\r' || byte == 0xC2)) {
+                m_waiting = byte;  // what it is depends on the next byte
+                break;
+            }
+            const auto next = at + 1 < bytes.size() ? static_cast<unsigned char>(bytes[at + 1]) : 0;
+            if (byte == '\t' || byte == '\n' || (byte == '\r' && next == '\n')) {
+                shown.push_back(bytes[at]);
+            } else if (byte < 0x20 || byte == 0x7F) {
+                AppendEscapedByte(shown, byte);
+            } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+                AppendEscapedByte(shown, byte);
+                AppendEscapedByte(shown, next);
+                ++at;
+            } else {
+                shown.push_back(bytes[at]);
+            }
+        }
+        return shown;
+    }
+    // What still waits, shown as the last byte: a CR escaped, a 0xC2 as it is.
+    std::string Finish() {
+        std::string shown;
+        if (m_waiting == '\r') AppendEscapedByte(shown, '\r');
+        if (m_waiting == 0xC2) shown.push_back('\xC2');
+        m_waiting = -1;
+        return shown;
+    }
+
+private:
+    int m_waiting = -1;  // the byte held back from the end of the last piece, or -1
+};

@@ -35,6 +35,34 @@ TEST(TerminalText, ControlCharactersOfANameAreEscapedAndNothingElse) {
     }
 }
 
+// The bytes of an export on a terminal: its line ends stay, the controls of its texts are
+// escaped, wherever the pieces it comes in are cut.
+TEST(TerminalText, AnExportOnATerminalShowsItsControlsWhereverItsPiecesEnd) {
+    struct Case {
+        std::string bytes;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"date,Mood\r\n2001-04-09,tab\there\n", "date,Mood\r\n2001-04-09,tab\there\n"},
+        {"\x1b]0;owned\x07 bell\x07 bs\x08 del\x7f", "\\x1B]0;owned\\x07 bell\\x07 bs\\x08 del\\x7F"},
+        {"back\rover\r\n", "back\\x0Dover\r\n"},
+        {"osc\xc2\x9d csi\xc2\x9b nbsp\xc2\xa0", "osc\\xC2\\x9D csi\\xC2\\x9B nbsp\xc2\xa0"},
+        {"ends in CR\r", "ends in CR\\x0D"},
+        {"ends in \xc2", "ends in \xc2"},
+        {"lone \x9d, caf\xc3\xa9", "lone \x9d, caf\xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            SCOPED_TRACE(c.shown + " cut at " + std::to_string(cut));
+            TerminalEscaper escaper;
+            std::string shown = escaper.Shown(std::string_view(c.bytes).substr(0, cut));
+            shown += escaper.Shown(std::string_view(c.bytes).substr(cut));
+            shown += escaper.Finish();
+            EXPECT_EQ(shown, c.shown);
+        }
+    }
+}
+
 // A list whose texts are shown in UTF-8, as on a terminal of a UTF-8 locale, or kept in
 // their bytes, as when piped.
 class TerminalReportList : public StringReportList {
