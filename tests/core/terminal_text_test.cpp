@@ -28,6 +28,14 @@ TEST(TerminalText, ControlCharactersOfANameAreEscapedAndNothingElse) {
         {"Latin-1 \xe9 \x9b", "Latin-1 \xe9 \x9b"},  // a lone byte above 0x7F is no UTF-8 control
         {"ends in \xc2", "ends in \xc2"},
         {"C:\\Palm\\x.pdb", "C:\\Palm\\x.pdb"},
+        // The bidirectional formatting characters, which reorder what follows them.
+        {"evil\xe2\x80\xaetxt.pdb", "evil\\xE2\\x80\\xAEtxt.pdb"},  // U+202E
+        {"\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad", "\\xE2\\x80\\xAA\\xE2\\x80\\xAB\\xE2\\x80\\xAC\\xE2\\x80\\xAD"},
+        {"\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9", "\\xE2\\x81\\xA6\\xE2\\x81\\xA7\\xE2\\x81\\xA8\\xE2\\x81\\xA9"},
+        {"lrm\xe2\x80\x8e rlm\xe2\x80\x8f alm\xd8\x9c", "lrm\\xE2\\x80\\x8E rlm\\xE2\\x80\\x8F alm\\xD8\\x9C"},
+        // Their neighbours are characters like any other: a zero-width joiner, an en dash,
+        // U+2065, U+206A, an Arabic letter; a cut sequence too.
+        {"\xe2\x80\x8d \xe2\x80\x93 \xe2\x81\xa5 \xe2\x81\xaa \xd8\xa8 \xe2\x80", "\xe2\x80\x8d \xe2\x80\x93 \xe2\x81\xa5 \xe2\x81\xaa \xd8\xa8 \xe2\x80"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
