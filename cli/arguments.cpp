@@ -133,6 +133,7 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
         given.csv = true;
     } else if (option.name == "--from" || option.name == "--to") {
         const std::optional<std::int64_t> day = DayNumberOfDate(value);
+        if (!day && HasDateForm(value)) return option.name + "=" + value + ": " + value + " is not a day of the calendar";
         if (!day) return option.name + " takes a date YYYY-MM-DD, not '" + value + "'";
         (option.name == "--from" ? parsed.options.fromDay : parsed.options.toDay) = day;
         given.period = true;
