@@ -12,6 +12,7 @@ namespace {
 struct Option {
     std::string name;                  // "--format"
     std::optional<std::string> value;  // its value, for an option that takes one
+    std::string given;                 // as the line spells it, for messages: "-o" for --output
 };
 
 // The long options; -h/--help and -V/--version are read apart, anywhere on the line.
@@ -87,7 +88,7 @@ constexpr InfoFormatRow kInfoFormats[] = {{"text", InfoFormat::text}, {"json", I
 // problem, or nothing.
 std::optional<std::string> ApplyInfoOptions(const std::vector<Option>& options, Arguments& parsed) {
     for (const Option& option : options) {
-        if (option.name != "--format") return "info takes no option '" + option.name + "'";
+        if (option.name != "--format") return "info takes no option '" + option.given + "'";
         const std::string& value = option.value.value_or("");
         const auto row = std::find_if(std::begin(kInfoFormats), std::end(kInfoFormats),
                                       [&](const InfoFormatRow& format) { return format.name == value; });
@@ -112,7 +113,7 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
     const std::string& value = option.value.value_or("");
     const bool merge = parsed.command == Command::merge;
     if (option.name == (merge ? "--output-dir" : "--output")) {
-        return std::string(merge ? "merge" : "export") + " takes no option '" + option.name + "'";
+        return std::string(merge ? "merge" : "export") + " takes no option '" + option.given + "'";
     }
     if (option.name == "--format") {
         const auto format = ExportFormatNamed(value);
@@ -141,7 +142,7 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
         if (value.empty()) return "--output-dir needs a folder";
         parsed.outputFolder = value;
     } else if (option.name == "--output") {
-        if (value.empty()) return "--output needs a file name, or - for standard output";
+        if (value.empty()) return option.given + " needs a file name, or - for standard output";
         parsed.outputFile = value;
     } else {
         return "unknown option '" + option.name + "' for export";
@@ -197,13 +198,14 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
             parsed.version = true;
         } else if (arg == "-o") {  // merge's --output, as such tools spell it
             if (index + 1 == args.size()) return "-o needs a value";
-            options.push_back({"--output", std::string(args[++index])});
+            options.push_back({"--output", std::string(args[++index]), "-o"});
         } else if (arg.substr(0, 2) != "--") {
             return "unknown option '" + std::string(arg) + "'";
         } else {
             Option option;
             const std::size_t equals = arg.find('=');
             option.name = std::string(arg.substr(0, equals));
+            option.given = option.name;
             if (!OptionNamed(option.name)) return UnknownOption(option.name);
             if (equals != std::string_view::npos) option.value = std::string(arg.substr(equals + 1));
             if (TakesValue(option.name) && !option.value) {
@@ -225,7 +227,7 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
 
     if (parsed.command == Command::info) return ApplyInfoOptions(options, parsed);
     if (parsed.command != Command::exportData && parsed.command != Command::merge && !options.empty()) {
-        return positionals.front() + " takes no option '" + options.front().name + "'";
+        return positionals.front() + " takes no option '" + options.front().given + "'";
     }
     FormatOnlyOptions given;
     for (const Option& option : options) {

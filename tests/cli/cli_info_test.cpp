@@ -232,6 +232,8 @@ TEST(CliInfo, UsageErrors) {
         {{"info", "a.pdb", "--no-header"}, "info takes no option '--no-header'"},
         {{"info", "--bom", "a.pdb"}, "info takes no option '--bom'"},
         {{"info", "--output-dir", "out", "a.pdb"}, "info takes no option '--output-dir'"},
+        {{"info", "-o", "x", "a.pdb"}, "info takes no option '-o'"},
+        {{"info", "--output=x", "a.pdb"}, "info takes no option '--output'"},
         {{"info", "--format=csv", "a.pdb"}, "unknown format 'csv' for info (text or json)"},
         {{"info", "--format", "JSON", "a.pdb"}, "unknown format 'JSON' for info (text or json)"},
         {{"info", "--fromat=json", "a.pdb"}, "unknown option '--fromat'; did you mean '--format'?"},

@@ -161,7 +161,10 @@ TEST(CliMergeUsage, UsageErrors) {
         {{"merge", "--from=2026-13-01", "-o", "-", "a.pdb"}, "--from=2026-13-01: 2026-13-01 is not a day of the calendar"},
         {{"merge", "--to=June", "-o", "-", "a.pdb"}, "--to takes a date"},
         {{"export", "--output=x.csv", "a.pdb", "b.csv"}, "export takes no option '--output'"},
-        {{"report", "-o", "x", "a.pdb"}, "report takes no option '--output'"},
+        {{"report", "-o", "x", "a.pdb"}, "report takes no option '-o'"},
+        {{"export", "a.pdb", "b.csv", "-o", "x"}, "export takes no option '-o'"},
+        {{"merge", "-o", "", "a.pdb"}, "-o needs a file name"},
+        {{"merge", "--output=", "a.pdb"}, "--output needs a file name"},
     };
     for (const Case& c : cases) {
         const auto result = RunCli(c.args);
