@@ -65,7 +65,8 @@ constexpr const char* kExportHelp =
     "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] --output-dir=DIR FILE...\n"
     "\n"
     "Writes the data records of the Corvel database FILE to OUT, which is replaced whole or\n"
-    "not at all; OUT - writes to standard output. OUT may not be FILE.\n"
+    "not at all; OUT - writes to standard output (on Linux /dev/stdout, /dev/stderr and\n"
+    "/dev/fd/N write into that descriptor where it stands). OUT may not be FILE.\n"
     "With --output-dir, writes one output per FILE into DIR (created if missing), each\n"
     "FILE read on its own. An output is named after its FILE with the format's extension\n"
     "(";
