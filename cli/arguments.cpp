@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/format_texts.h"
+#include "cli/output_stream.h"
 #include "decode/exact_values.h"
 #include "output/formats.h"
 
@@ -11,6 +12,7 @@ namespace {
 struct Option {
     std::string name;                  // "--format"
     std::optional<std::string> value;  // its value, for an option that takes one
+    std::string given;                 // as the line spells it, for messages: "-o" for --output
 };
 
 // The long options; -h/--help and -V/--version are read apart, anywhere on the line.
@@ -87,7 +89,7 @@ constexpr InfoFormatRow kInfoFormats[] = {{"text", InfoFormat::text}, {"json", I
 // problem, or nothing.
 std::optional<std::string> ApplyInfoOptions(const std::vector<Option>& options, Arguments& parsed) {
     for (const Option& option : options) {
-        if (option.name != "--format") return "info takes no option '" + option.name + "'";
+        if (option.name != "--format") return "info takes no option '" + option.given + "'";
         const std::string& value = option.value.value_or("");
         const auto row = std::find_if(std::begin(kInfoFormats), std::end(kInfoFormats),
                                       [&](const InfoFormatRow& format) { return format.name == value; });
@@ -112,7 +114,7 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
     const std::string& value = option.value.value_or("");
     const bool merge = parsed.command == Command::merge;
     if (option.name == (merge ? "--output-dir" : "--output")) {
-        return std::string(merge ? "merge" : "export") + " takes no option '" + option.name + "'";
+        return std::string(merge ? "merge" : "export") + " takes no option '" + option.given + "'";
     }
     if (option.name == "--format") {
         const auto format = ExportFormatNamed(value);
@@ -133,6 +135,7 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
         given.csv = true;
     } else if (option.name == "--from" || option.name == "--to") {
         const std::optional<std::int64_t> day = DayNumberOfDate(value);
+        if (!day && HasDateForm(value)) return option.name + "=" + value + ": " + value + " is not a day of the calendar";
         if (!day) return option.name + " takes a date YYYY-MM-DD, not '" + value + "'";
         (option.name == "--from" ? parsed.options.fromDay : parsed.options.toDay) = day;
         given.period = true;
@@ -140,7 +143,7 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
         if (value.empty()) return "--output-dir needs a folder";
         parsed.outputFolder = value;
     } else if (option.name == "--output") {
-        if (value.empty()) return "--output needs a file name, or - for standard output";
+        if (value.empty()) return option.given + " needs a file name, or - for standard output";
         parsed.outputFile = value;
     } else if (option.name == "--force") {
         parsed.force = true;
@@ -160,7 +163,7 @@ const std::string* OutputOf(const Arguments& parsed) {
 
 void ChooseFormat(Arguments& parsed) {
     const std::string* out = OutputOf(parsed);
-    const bool named = out != nullptr && *out != "-";
+    const bool named = out != nullptr && !OutputDescriptor(*out);
     const std::optional<ExportFormat> byName = named ? FormatOfFileName(*out) : std::nullopt;
     if (!parsed.formatGiven) {
         parsed.options.format = byName.value_or(ExportFormat::csv);
@@ -198,13 +201,14 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
             parsed.version = true;
         } else if (arg == "-o") {  // merge's --output, as such tools spell it
             if (index + 1 == args.size()) return "-o needs a value";
-            options.push_back({"--output", std::string(args[++index])});
+            options.push_back({"--output", std::string(args[++index]), "-o"});
         } else if (arg.substr(0, 2) != "--") {
             return "unknown option '" + std::string(arg) + "'";
         } else {
             Option option;
             const std::size_t equals = arg.find('=');
             option.name = std::string(arg.substr(0, equals));
+            option.given = option.name;
             if (!OptionNamed(option.name)) return UnknownOption(option.name);
             if (equals != std::string_view::npos) option.value = std::string(arg.substr(equals + 1));
             if (TakesValue(option.name) && !option.value) {
@@ -226,7 +230,7 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
 
     if (parsed.command == Command::info) return ApplyInfoOptions(options, parsed);
     if (parsed.command != Command::exportData && parsed.command != Command::merge && !options.empty()) {
-        return positionals.front() + " takes no option '" + options.front().name + "'";
+        return positionals.front() + " takes no option '" + options.front().given + "'";
     }
     FormatOnlyOptions given;
     for (const Option& option : options) {
@@ -239,8 +243,10 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
     const auto formatOptionsFit = [&]() -> std::optional<std::string> {
         const FormatRow& row = FormatRowOf(parsed.options.format);
         const std::string* out = OutputOf(parsed);
-        if (row.makeFileFormatter != nullptr && out != nullptr && *out == "-") {
-            return "--format=" + std::string(row.name) + " writes a file: OUT cannot be - (standard output)";
+        const std::optional<int> descriptor = out != nullptr ? OutputDescriptor(*out) : std::nullopt;
+        if (row.makeFileFormatter != nullptr && descriptor) {
+            return "--format=" + std::string(row.name) + " writes a file: OUT cannot be " + *out + " (" +
+                   DescriptorName(*descriptor) + ")";
         }
         if (parsed.command == Command::merge && !row.merges) {
             return "merge writes " + MergeFormatNames() + ", not " + std::string(row.name) + ": it has no room for the sources";

@@ -7,16 +7,12 @@
 #include <span>
 #include <string_view>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "cli/check_command.h"
 #include "cli/interrupt_cleanup.h"
 #include "cli/messages.h"
 #include "cli/output_guard.h"
 #include "cli/output_names.h"
+#include "cli/output_stream.h"
 #include "platform/file_status.h"
 #include "database/load.h"
 #include "output/export.h"
@@ -32,27 +28,28 @@ public:
     bool KeepsLines() const override { return false; }
 };
 
-int ExportToStandardOutput(DatabaseSession& session, const std::string& databasePath,
-                           const ExportOptions& options) {
-    if (StandardOutputIsTheDatabase(session.File(), databasePath)) {
-        Complain(ItIsTheDatabase("standard output", databasePath));
+int ExportToStream(DatabaseSession& session, const std::string& databasePath, const ExportOptions& options,
+                   OutputStream& out) {
+    if (out.Refusal()) {
+        Complain(*out.Refusal());
         return 1;
     }
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);  // the lines carry their own CR LF
-#endif
+    if (DescriptorIsTheDatabase(out.Descriptor(), session.File(), databasePath)) {
+        Complain(ItIsTheDatabase(out.Quoted(), databasePath));
+        return 1;
+    }
     bool written = false;
     try {
-        written = WriteExport(session, options, stdout);
+        written = WriteExport(session, options, out.Sink());
     } catch (const CException&) {
-        std::fflush(stdout);  // the lines before the failure, then its message
+        out.Flush();  // the lines before the failure, then its message
         throw;
     }
     if (!written) {
-        Complain(std::string("standard output: ") + kExportWriteFailedMessage);
+        Complain(out.Name() + ": " + kExportWriteFailedMessage);
         return 1;
     }
-    if (!StandardOutputWritten("export")) return 1;
+    if (!out.Written("export")) return 1;
     return DatabaseChanged(session, databasePath) ? 1 : 0;
 }
 
@@ -124,7 +121,10 @@ int ExportOpenDatabase(DatabaseSession& session, const std::string& outPath, con
     DiscardedReportList report;
     try {
         ReportOpenDatabase(session, report);  // a failure here leaves OUT untouched
-        if (outPath == "-") return ExportToStandardOutput(session, databasePath, options);
+        if (const auto descriptor = OutputDescriptor(outPath)) {
+            OutputStream out(outPath, *descriptor);
+            return ExportToStream(session, databasePath, options, out);
+        }
         return ExportToFile(session, databasePath, outPath, options, target);
     } catch (const CException& failure) {
         Complain(DatabaseFailure(databasePath, failure, findings));

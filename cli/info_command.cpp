@@ -74,8 +74,26 @@ std::size_t Columns(std::string_view shown) {
     return static_cast<std::size_t>(std::count_if(shown.begin(), shown.end(), starts));
 }
 
-// "Great, Good, Fair": the texts of a choice track's list up to its last that is not
-// empty, an empty one before it as "".
+// A choice text in a list: between single quotes, as messages quote a name, with a quote
+// or a backslash in it as \xNN besides the controls, so that no text can pass for two, or
+// for none.
+std::string QuotedChoice(std::string_view windows1252) {
+    std::string text;
+    for (const char c : Utf8(windows1252)) {
+        if (c == '\'' || c == '\\') {
+            AppendEscapedByte(text, static_cast<unsigned char>(c));
+        } else {
+            text.push_back(c);
+        }
+    }
+    std::string quoted = "'";  // appended, not "+": GCC 12 takes that for an overlap (-Wrestrict)
+    quoted += WithControlsEscaped(text);
+    quoted += '\'';
+    return quoted;
+}
+
+// "'Great', 'Good', 'Fair'": the texts of a choice track's list up to its last that is not
+// empty, an empty one before it as ''.
 std::string ChoiceTexts(const TrackDefinition& track, const CorvelDefinitions& definitions) {
     if (track.ninerIndex >= definitions.ninerCount) return "list " + std::to_string(track.ninerIndex) + " not held";
     std::uint32_t used = 0;
@@ -85,9 +103,8 @@ std::string ChoiceTexts(const TrackDefinition& track, const CorvelDefinitions& d
     if (used == 0) return "all nine texts empty";
     std::string text;
     for (std::uint32_t choice = 0; choice < used; ++choice) {
-        const std::string_view stored = definitions.ChoiceText(track.ninerIndex, choice);
         if (choice != 0) text += ", ";
-        text += stored.empty() ? "\"\"" : Shown(stored);
+        text += QuotedChoice(definitions.ChoiceText(track.ninerIndex, choice));
     }
     return text;
 }

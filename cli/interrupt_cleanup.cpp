@@ -21,6 +21,7 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // The temporary file to remove, or null; written only while the signals are held back.
 const char* volatile g_temporary = nullptr;
 struct sigaction g_previous[std::size(kSignals)];
+bool g_installed[std::size(kSignals)];  // not for a signal ignored at the start (nohup, a background job)
 
 void RemoveAndEnd(int signal) {
     if (const char* path = g_temporary) ::unlink(path);
@@ -41,12 +42,18 @@ InterruptCleanup::InterruptCleanup() {
     struct sigaction action {};
     action.sa_handler = RemoveAndEnd;
     action.sa_mask = Signals();
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &action, &g_previous[i]);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        // Whoever started the tool with a signal ignored wants it to live through that signal.
+        g_installed[i] = ::sigaction(kSignals[i], nullptr, &g_previous[i]) == 0 && g_previous[i].sa_handler != SIG_IGN;
+        if (g_installed[i]) ::sigaction(kSignals[i], &action, nullptr);
+    }
 }
 
 InterruptCleanup::~InterruptCleanup() {
     g_temporary = nullptr;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        if (g_installed[i]) ::sigaction(kSignals[i], &g_previous[i], nullptr);
+    }
 }
 
 void InterruptCleanup::Guard(const std::function<void()>& step, const ReplacingFile& file) {

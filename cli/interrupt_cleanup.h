@@ -4,6 +4,8 @@
 // path of the run; the export's steps that create, rename or remove the file run with the
 // signals held back, so the noted path is always the file that exists. The wait for a
 // FIFO's reader lets the signals through (ReplacingFile), so none is held back for long.
+// A signal that was ignored when the tool started (nohup, a shell's background job) is
+// left ignored: the export then lives through it.
 #pragma once
 
 #include "output/export.h"

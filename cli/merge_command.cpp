@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "cli/interrupt_cleanup.h"
 #include "cli/messages.h"
 #include "cli/output_guard.h"
+#include "cli/output_stream.h"
+#include "platform/file_status.h"
 #include "database/timeline.h"
 #include "output/export.h"
 
@@ -27,29 +24,30 @@ std::string CountsLine(const TimelineSource& source) {
            std::to_string(counts.duplicates) + " duplicates, " + std::to_string(counts.deleted) + " deleted";
 }
 
-// Whether standard output writes into one of the backups.
-bool StandardOutputIsAnInput(const Timeline& timeline) {
-    const auto output = StatusOfStandardOutput();
+// Whether `out` writes into one of the backups.
+bool OutputIsAnInput(const Timeline& timeline, const OutputStream& out) {
+    const auto output = StatusOfDescriptor(out.Descriptor());
     if (!output) return false;
     for (const TimelineSource& source : timeline.Sources()) {
         if (IdentityOf(source) == output->identity) {
-            Complain(ItIsTheDatabase("standard output", source.path));
+            Complain(ItIsTheDatabase(out.Quoted(), source.path));
             return true;
         }
     }
     return false;
 }
 
-int WriteToStandardOutput(const Timeline& timeline, const ExportOptions& options) {
-    if (StandardOutputIsAnInput(timeline)) return 1;
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);  // the lines carry their own line ends
-#endif
-    if (!WriteExport(timeline, options, stdout)) {
-        Complain(std::string("standard output: ") + kExportWriteFailedMessage);
+int WriteToStream(const Timeline& timeline, const ExportOptions& options, OutputStream& out) {
+    if (out.Refusal()) {
+        Complain(*out.Refusal());
         return 1;
     }
-    return StandardOutputWritten("merge") ? 0 : 1;
+    if (OutputIsAnInput(timeline, out)) return 1;
+    if (!WriteExport(timeline, options, out.Sink())) {
+        Complain(out.Name() + ": " + kExportWriteFailedMessage);
+        return 1;
+    }
+    return out.Written("merge") ? 0 : 1;
 }
 
 std::string ItIsABackup(const std::string& outPath) {
@@ -118,7 +116,12 @@ int RunMerge(const std::vector<std::string>& databases, const std::string& outPa
         }
         Complain(CountsLine(source));
     }
-    const int written =
-        outPath == "-" ? WriteToStandardOutput(*timeline, options) : WriteToFile(*timeline, outPath, options, choice);
+    int written = 0;
+    if (const auto descriptor = OutputDescriptor(outPath)) {
+        OutputStream out(outPath, *descriptor);
+        written = WriteToStream(*timeline, options, out);
+    } else {
+        written = WriteToFile(*timeline, outPath, options, choice);
+    }
     return written != 0 ? written : status;
 }

@@ -63,18 +63,24 @@ std::string ItIsTheDatabase(const std::string& output, const std::string& databa
 }
 
 bool StandardOutputIsTheDatabase(const CFile& file, const std::string& path) {
-    const auto output = StatusOfStandardOutput();
+    return DescriptorIsTheDatabase(1, file, path);
+}
+
+bool DescriptorIsTheDatabase(int descriptor, const CFile& file, const std::string& path) {
+    const auto output = StatusOfDescriptor(descriptor);
     if (!output) return false;
     if (file.IsOpen()) return file.OpenedStatus().known && output->identity == file.OpenedStatus().identity;
     const auto database = StatusOfPath(path);
     return database && database->identity == output->identity;
 }
 
-bool StandardOutputWritten(const char* what) {
+bool StandardOutputWritten(const char* what) { return StreamWritten(stdout, "standard output", what); }
+
+bool StreamWritten(std::FILE* stream, const std::string& name, const char* what) {
     errno = 0;
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    if (std::fflush(stream) == 0 && !std::ferror(stream)) return true;
     const int error = errno;
-    Complain(std::string("standard output: could not write the ") + what +
+    Complain(name + ": could not write the " + what +
              (error != 0 ? " (" + SystemErrorText(error) + ")" : std::string()));
     return false;
 }

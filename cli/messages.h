@@ -2,6 +2,7 @@
 // keeping the sentence that the Windows program shows.
 #pragma once
 
+#include <cstdio>
 #include <span>
 #include <string>
 
@@ -34,13 +35,18 @@ std::string OutputFailure(const std::string& outPath, const ExportResult& result
 // "will not write to OUTPUT: it is the database 'DATABASE' itself"
 std::string ItIsTheDatabase(const std::string& output, const std::string& database);
 
-// Whether standard output writes into the database that `file` holds (`>> FILE`, `1<>`,
-// a hard link, /proc/self/fd/N): the identities of the two open files are compared, so
-// nothing can come between the check and the open. Without a held file (its open
-// failed) the path's identity is what there is.
+// Whether the process's descriptor `descriptor` writes into the database that `file`
+// holds (`>> FILE`, `1<>`, a hard link, /proc/self/fd/N): the identities of the two open
+// files are compared, so nothing can come between the check and the open. Without a held
+// file (its open failed) the path's identity is what there is.
+bool DescriptorIsTheDatabase(int descriptor, const CFile& file, const std::string& path);
+// The same for standard output.
 bool StandardOutputIsTheDatabase(const CFile& file, const std::string& path);
 
-// Whether standard output took every byte; complains otherwise, `what` naming it.
+// Whether `stream` took every byte; complains otherwise, `name` naming the stream and
+// `what` what went there.
+bool StreamWritten(std::FILE* stream, const std::string& name, const char* what);
+// The same for standard output.
 bool StandardOutputWritten(const char* what);
 
 // Whether a writer that ignored the hold changed the database while it was read (what was

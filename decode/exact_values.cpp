@@ -174,19 +174,24 @@ std::string CalendarDate(std::uint32_t dayNumber) {
     return end != nullptr ? std::string(static_cast<const char*>(text), end) : std::string();
 }
 
+bool HasDateForm(std::string_view text) {
+    if (text.size() != 10) return false;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const bool dash = index == 4 || index == 7;
+        if (dash ? text[index] != '-' : (text[index] < '0' || text[index] > '9')) return false;
+    }
+    return true;
+}
+
 std::optional<std::int64_t> DayNumberOfDate(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    const auto number = [&](std::size_t at, std::size_t size) -> std::optional<int> {
+    if (!HasDateForm(text)) return std::nullopt;
+    const auto number = [&](std::size_t at, std::size_t size) {
         int value = 0;
-        for (std::size_t index = at; index < at + size; ++index) {
-            if (text[index] < '0' || text[index] > '9') return std::nullopt;
-            value = value * 10 + (text[index] - '0');
-        }
+        for (std::size_t index = at; index < at + size; ++index) value = value * 10 + (text[index] - '0');
         return value;
     };
-    const auto y = number(0, 4), m = number(5, 2), d = number(8, 2);
-    if (!y || !m || !d) return std::nullopt;
-    const year_month_day date{year{*y}, month{static_cast<unsigned>(*m)}, day{static_cast<unsigned>(*d)}};
+    const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
+    const year_month_day date{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
     if (!date.ok()) return std::nullopt;
     return static_cast<std::int64_t>(sys_days{date}.time_since_epoch().count()) + kDayNumberOf1970;
 }

@@ -112,6 +112,9 @@ char* WriteCalendarDate(char* at, std::uint32_t dayNumber);
 // The same as a string, empty when the year would be past 9999.
 std::string CalendarDate(std::uint32_t dayNumber);
 
+// Whether `text` has the form of a date, "YYYY-MM-DD" in digits, whether or not the
+// calendar has the day (2026-02-30 has the form).
+bool HasDateForm(std::string_view text);
 // The day number of a date "YYYY-MM-DD" of the years 0000 to 9999, negative before day
 // number 0 (a period may begin before any record can); none for another text or a day
 // that the calendar lacks (2026-02-30).

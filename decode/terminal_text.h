@@ -30,10 +30,26 @@ inline void AppendEscapedByte(std::string& out, unsigned char byte) {
     out += kDigits[byte & 0x0F];
 }
 
+// How many bytes of `text` from `at` on are a bidirectional formatting character in UTF-8,
+// which reorders what a terminal shows after it ("evil\u202Etxt.pdb" shows as
+// "evilbdp.txt"): U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069; 0 for none.
+inline std::size_t BidiControlSize(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t offset) {
+        return at + offset < text.size() ? static_cast<unsigned char>(text[at + offset]) : 0;
+    };
+    if (byte(0) == 0xD8 && byte(1) == 0x9C) return 2;  // U+061C
+    if (byte(0) != 0xE2) return 0;
+    const unsigned third = byte(2);
+    if (byte(1) == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) return 3;
+    if (byte(1) == 0x81 && third >= 0xA6 && third <= 0xA9) return 3;
+    return 0;
+}
+
 // `text` (a file name, or a line that holds one) with each control character as \xNN:
-// the C0 controls 0x00 to 0x1F, DEL, and the C1 controls U+0080 to U+009F as UTF-8 writes
-// them (0xC2 0x80 to 0xC2 0x9F, both bytes escaped). Every other byte stays as it is, so
-// a name without control characters is shown unchanged, whatever its encoding.
+// the C0 controls 0x00 to 0x1F, DEL, the C1 controls U+0080 to U+009F as UTF-8 writes them
+// (0xC2 0x80 to 0xC2 0x9F, both bytes escaped), and the bidirectional formatting
+// characters (BidiControlSize, each byte escaped). Every other byte stays as it is, so a
+// name without control characters is shown unchanged, whatever its encoding.
 inline std::string WithControlsEscaped(std::string_view text) {
     std::string shown;
     shown.reserve(text.size());
@@ -46,9 +62,63 @@ inline std::string WithControlsEscaped(std::string_view text) {
             AppendEscapedByte(shown, byte);
             AppendEscapedByte(shown, next);
             ++at;
+        } else if (const std::size_t bidi = BidiControlSize(text, at); bidi != 0) {
+            for (std::size_t index = 0; index < bidi; ++index) {
+                AppendEscapedByte(shown, static_cast<unsigned char>(text[at + index]));
+            }
+            at += bidi - 1;
         } else {
             shown.push_back(text[at]);
         }
     }
     return shown;
 }
+
+// The bytes of an export on their way to a terminal, in pieces: each control character that
+// would act on the terminal as \xNN, as WithControlsEscaped shows it — the C0 controls but
+// the tab, the LF and a CR before an LF (the lines' own ends), DEL, and the C1 controls in
+// UTF-8 — so that no text of the database moves the cursor or retitles the window; every
+// other byte as it is. A CR or a 0xC2 that ends a piece waits for the next.
+class TerminalEscaper {
+public:
+    // `piece`, after what waited from the piece before, as the terminal is to see it.
+    std::string Shown(std::string_view piece) {
+        std::string bytes;
+        if (m_waiting >= 0) bytes.push_back(static_cast<char>(m_waiting));
+        bytes.append(piece);
+        m_waiting = -1;
+        std::string shown;
+        shown.reserve(bytes.size());
+        for (std::size_t at = 0; at < bytes.size(); ++at) {
+            const auto byte = static_cast<unsigned char>(bytes[at]);
+            if (at + 1 == bytes.size() && (byte == '\r' || byte == 0xC2)) {
+                m_waiting = byte;  // what it is depends on the next byte
+                break;
+            }
+            const auto next = at + 1 < bytes.size() ? static_cast<unsigned char>(bytes[at + 1]) : 0;
+            if (byte == '\t' || byte == '\n' || (byte == '\r' && next == '\n')) {
+                shown.push_back(bytes[at]);
+            } else if (byte < 0x20 || byte == 0x7F) {
+                AppendEscapedByte(shown, byte);
+            } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+                AppendEscapedByte(shown, byte);
+                AppendEscapedByte(shown, next);
+                ++at;
+            } else {
+                shown.push_back(bytes[at]);
+            }
+        }
+        return shown;
+    }
+    // What still waits, shown as the last byte: a CR escaped, a 0xC2 as it is.
+    std::string Finish() {
+        std::string shown;
+        if (m_waiting == '\r') AppendEscapedByte(shown, '\r');
+        if (m_waiting == 0xC2) shown.push_back('\xC2');
+        m_waiting = -1;
+        return shown;
+    }
+
+private:
+    int m_waiting = -1;  // the byte held back from the end of the last piece, or -1
+};

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 
 #include "platform/file.h"
 #include "platform/file_backend.h"
@@ -106,10 +109,28 @@ std::optional<FileStatus> StatusOfPath(const std::string& path) {
     return StatusOf(info);
 }
 
-std::optional<FileStatus> StatusOfStandardOutput() {
+std::optional<FileStatus> StatusOfDescriptor(int descriptor) {
     struct stat info {};
-    if (::fstat(STDOUT_FILENO, &info) != 0) return std::nullopt;
+    if (::fstat(descriptor, &info) != 0) return std::nullopt;
     return StatusOf(info);
+}
+
+std::optional<int> DescriptorNamed(const std::string& path) {
+    const std::string name = std::filesystem::path(path).lexically_normal().generic_string();
+    if (name == "/dev/stdin") return STDIN_FILENO;
+    if (name == "/dev/stdout") return STDOUT_FILENO;
+    if (name == "/dev/stderr") return STDERR_FILENO;
+    for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (!name.starts_with(folder)) continue;
+        const std::string_view number = std::string_view(name).substr(folder.size());
+        // The system takes decimal digits without a leading zero: "01" names no descriptor.
+        if (number.empty() || number.size() > 9 || (number.size() > 1 && number[0] == '0')) return std::nullopt;
+        int descriptor = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), descriptor);
+        if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+        return descriptor;
+    }
+    return std::nullopt;
 }
 
 std::string SystemErrorText(long osError) { return std::strerror(static_cast<int>(osError)); }

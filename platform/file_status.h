@@ -25,8 +25,15 @@ struct FileStatus {
 // The status of the file at `path` (links followed), or nothing when there is none.
 std::optional<FileStatus> StatusOfPath(const std::string& path);
 
-// The status of what standard output writes to, or nothing when it cannot be told.
-std::optional<FileStatus> StatusOfStandardOutput();
+// The status of what the process's descriptor `descriptor` is open on (0 standard input,
+// 1 standard output, 2 standard error), or nothing when it cannot be told.
+std::optional<FileStatus> StatusOfDescriptor(int descriptor);
+
+// The descriptor of the process that `path` names, where the name opens what that
+// descriptor is open on rather than a file of its own: /dev/stdin, /dev/stdout,
+// /dev/stderr, /dev/fd/N and /proc/self/fd/N (also spelled with `//` or `/./`). POSIX;
+// nothing on Windows, which has no such names.
+std::optional<int> DescriptorNamed(const std::string& path);
 
 // `path` in UTF-8, for a library that opens files by UTF-8 names (SQLite): POSIX names
 // are passed on as they are; on Windows the ANSI code page's bytes are converted.

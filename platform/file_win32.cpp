@@ -115,13 +115,17 @@ std::optional<FileStatus> StatusOfPath(const std::string& path) {
     return status;
 }
 
-std::optional<FileStatus> StatusOfStandardOutput() {
-    const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+std::optional<FileStatus> StatusOfDescriptor(int descriptor) {
+    constexpr DWORD kStandardHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    if (descriptor < 0 || descriptor > 2) return std::nullopt;  // no other is ever asked for
+    const HANDLE handle = ::GetStdHandle(kStandardHandles[descriptor]);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return std::nullopt;
     const FileStatus status = StatusOfHandle(handle);
     if (!status.known) return std::nullopt;
     return status;
 }
+
+std::optional<int> DescriptorNamed(const std::string&) { return std::nullopt; }
 
 std::string FileNameInUtf8(const std::string& path) {
     if (path.empty()) return path;

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+bool IsTerminal(int descriptor) { return _isatty(descriptor) != 0; }
+
 bool StandardOutputIsUtf8Terminal() { return _isatty(_fileno(stdout)) && GetConsoleOutputCP() == CP_UTF8; }
 
 #else
@@ -15,6 +17,8 @@ bool StandardOutputIsUtf8Terminal() { return _isatty(_fileno(stdout)) && GetCons
 #include <clocale>
 #include <string>
 #include <strings.h>
+
+bool IsTerminal(int descriptor) { return isatty(descriptor) != 0; }
 
 bool StandardOutputIsUtf8Terminal() {
     if (!isatty(STDOUT_FILENO)) return false;

@@ -33,9 +33,10 @@ Bytes SampleUnreachableFrom(std::size_t index) {
 
 // Names and texts that the layout must not take at face value: no name, a name of the
 // code page, names that get keys of their own, a tab, a list not held, an empty list, a
-// type code of no type, and no data records.
+// type code of no type, and no data records; choice texts that are empty, hold the list's
+// separator or a quote, or look like an escape.
 Bytes OddTracks() {
-    NinerList texts{{"Gr\xe9" "at", "", "Low\x1b[2J"}};
+    NinerList texts{{"Gr\xe9" "at", "", "Low\x1b[2J", "a, b", "it's \\x27"}};
     Header header;
     header.name = "";
     return BuildPdb(header, {{SummaryRecord(3, 7, 2)},
@@ -71,8 +72,8 @@ TEST(CliInfo, TheSampleAsText) {
                                             "    Steps      integer\n"
                                             "    Exercised  yesno\n"
                                             "    Pill       time\n"
-                                            "    Mood       choice: Great, Good, Fair, Low, Poor\n"
-                                            "    Sleep      choice: Restful, Light, Broken, Short, None\n"));
+                                            "    Mood       choice: 'Great', 'Good', 'Fair', 'Low', 'Poor'\n"
+                                            "    Sleep      choice: 'Restful', 'Light', 'Broken', 'Short', 'None'\n"));
 }
 
 // The head byte for byte as the export writes it, whatever the tracks hold, then the
@@ -117,8 +118,8 @@ TEST(CliInfo, TextsNamesAndListsAreShownSafelyAndInFull) {
                                          "  tracks        7 in force\n"
                                          "    Track 1      integer, no name\n"
                                          "    Caf\xc3\xa9         choice: list 5 not held\n"
-                                         "    Mood         choice: Gr\xc3\xa9" "at, \"\", Low\\x1B[2J\n"
-                                         "    Mood (2)     choice, named Mood: Gr\xc3\xa9" "at, \"\", Low\\x1B[2J\n"
+                                         "    Mood         choice: 'Gr\xc3\xa9" "at', '', 'Low\\x1B[2J', 'a, b', 'it\\x27s \\x5Cx27'\n"
+                                         "    Mood (2)     choice, named Mood: 'Gr\xc3\xa9" "at', '', 'Low\\x1B[2J', 'a, b', 'it\\x27s \\x5Cx27'\n"
                                          "    date (2)     unknown (type code 9), named date\n"
                                          "    Tab\\x09Name  yesno\n"
                                          "    Blank        choice: all nine texts empty\n"));
@@ -197,7 +198,7 @@ TEST(CliInfo, ADamagedFileIsShownAsFarAsItCanBeRead) {
     const auto text = RunCli({"info", damaged});
     EXPECT_EQ(text.status, 1);
     EXPECT_NE(text.out.find(TextMode("  first record  2026-06-01\n")), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find(TextMode("    Sleep      choice: Restful, Light, Broken, Short, None\n"
+    EXPECT_NE(text.out.find(TextMode("    Sleep      choice: 'Restful', 'Light', 'Broken', 'Short', 'None'\n"
                                      "  not read      the last 64 of the 124 entries\n")),
               std::string::npos)
         << text.out;
@@ -231,6 +232,8 @@ TEST(CliInfo, UsageErrors) {
         {{"info", "a.pdb", "--no-header"}, "info takes no option '--no-header'"},
         {{"info", "--bom", "a.pdb"}, "info takes no option '--bom'"},
         {{"info", "--output-dir", "out", "a.pdb"}, "info takes no option '--output-dir'"},
+        {{"info", "-o", "x", "a.pdb"}, "info takes no option '-o'"},
+        {{"info", "--output=x", "a.pdb"}, "info takes no option '--output'"},
         {{"info", "--format=csv", "a.pdb"}, "unknown format 'csv' for info (text or json)"},
         {{"info", "--format", "JSON", "a.pdb"}, "unknown format 'JSON' for info (text or json)"},
         {{"info", "--fromat=json", "a.pdb"}, "unknown option '--fromat'; did you mean '--format'?"},

@@ -180,9 +180,13 @@ TEST(CliMergeUsage, UsageErrors) {
         {{"merge", "--format=legacy", "-o", "out.csv", "a.pdb"}, "merge writes csv, json, ndjson, html, sqlite or sql, not legacy"},
         {{"merge", "--output-dir=out", "a.pdb"}, "merge takes no option '--output-dir'"},
         {{"merge", "--format=json", "--bom", "-o", "-", "a.pdb"}, "need --format=csv"},
-        {{"merge", "--from=2026-13-01", "-o", "-", "a.pdb"}, "--from takes a date"},
+        {{"merge", "--from=2026-13-01", "-o", "-", "a.pdb"}, "--from=2026-13-01: 2026-13-01 is not a day of the calendar"},
+        {{"merge", "--to=June", "-o", "-", "a.pdb"}, "--to takes a date"},
         {{"export", "--output=x.csv", "a.pdb", "b.csv"}, "export takes no option '--output'"},
-        {{"report", "-o", "x", "a.pdb"}, "report takes no option '--output'"},
+        {{"report", "-o", "x", "a.pdb"}, "report takes no option '-o'"},
+        {{"export", "a.pdb", "b.csv", "-o", "x"}, "export takes no option '-o'"},
+        {{"merge", "-o", "", "a.pdb"}, "-o needs a file name"},
+        {{"merge", "--output=", "a.pdb"}, "--output needs a file name"},
     };
     for (const Case& c : cases) {
         const auto result = RunCli(c.args);

@@ -1,5 +1,6 @@
-// A file name never forges a line or acts on the terminal: messages, verdict lines, the
-// batch's lines and the report's Loading line show its control characters as \xNN.
+// A file name never forges a line, acts on the terminal or reorders what it shows:
+// messages, verdict lines, the batch's lines and the report's Loading line show its
+// control characters, bidirectional ones too, as \xNN.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +34,7 @@ TEST(CliNamesOnTerminal, ANameWithControlCharactersStaysOneLine) {
     const Case cases[] = {
         {"a\x1b]0;owned\x07\r\nmavrix-cli: forged", "a\\x1B]0;owned\\x07\\x0D\\x0Amavrix-cli: forged"},
         {"csi\xc2\x9b" "2J", "csi\\xC2\\x9B2J"},
+        {"report\xe2\x80\xae" "fdp", "report\\xE2\\x80\\xAEfdp"},  // U+202E would show it as "reportpdf"
         {"caf\xc3\xa9", "caf\xc3\xa9"},  // an ordinary name keeps its bytes
     };
     for (const Case& c : cases) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,10 +46,12 @@ std::vector<std::string> NamesIn(const std::string& folder) {
     return names;
 }
 
-// mavrix-cli export, started in the background with its output streams thrown away.
-pid_t StartExport(const std::string& database, const std::string& out) {
+// mavrix-cli export, started in the background with its output streams thrown away;
+// `ignored`, if not 0, a signal that it inherits as ignored (as nohup starts a program).
+pid_t StartExport(const std::string& database, const std::string& out, int ignored = 0) {
     const pid_t child = fork();
     if (child == 0) {
+        if (ignored != 0) ::signal(ignored, SIG_IGN);
         const int null = ::open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
@@ -75,17 +78,25 @@ std::string EndOf(pid_t child) {
     return WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "exit " + std::to_string(WEXITSTATUS(status));
 }
 
-// Waits (20 seconds at most) until `child` waits in the kernel for the other end of a FIFO.
-bool WaitsForTheFifosReader(pid_t child) {
-    const std::string wchan = "/proc/" + std::to_string(child) + "/wchan";
+// Waits (20 seconds at most) until `child` waits in the kernel where the name of its wait
+// holds one of `words`; false at once when it ended.
+bool WaitsIn(pid_t child, std::initializer_list<const char*> words) {
+    const std::string proc = "/proc/" + std::to_string(child);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::string where = fs::exists(wchan) ? ReadWholeFile(wchan) : "";
-        if (where.find("partner") != std::string::npos || where.find("fifo") != std::string::npos) return true;
+        const std::string stat = ReadWholeFile(proc + "/stat");  // "PID (NAME) STATE ..."
+        if (stat.find(") Z") != std::string::npos) return false;
+        const std::string where = ReadWholeFile(proc + "/wchan");
+        for (const char* word : words) {
+            if (where.find(word) != std::string::npos) return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
 }
+
+// Waits until `child` waits in the kernel for the other end of a FIFO.
+bool WaitsForTheFifosReader(pid_t child) { return WaitsIn(child, {"partner", "fifo"}); }
 
 // Everything a FIFO's reader gets until the writer closes it.
 std::string ReadToTheEnd(int fd) {
@@ -110,6 +121,39 @@ TEST(CliOutputFile, AnInterruptionEndsTheWaitForAFifosReader) {
         ASSERT_TRUE(WaitsForTheFifosReader(child));
         kill(child, signal);
         EXPECT_EQ(EndOf(child), "signal " + std::to_string(signal));
+        EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"CorvelDB.pdb", "out.csv"}));
+    }
+}
+
+// Started with the signal ignored (nohup, a shell's background job), the export lives
+// through it, both while it waits for the reader and while it waits to write more.
+TEST(CliOutputFile, ASignalIgnoredAtTheStartLeavesTheExportWhole) {
+    TempDir dir;
+    const std::string database = BigDatabaseIn(dir);
+    const std::string file = dir.File("file.csv");
+    ASSERT_EQ(RunCli({"export", "--format=csv", database, file}).status, 0);
+    const std::string expected = ReadWholeFile(file);
+    ASSERT_GT(expected.size(), 65536u);
+    fs::remove(file);
+
+    const std::string fifo = dir.File("out.csv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const pid_t child = StartExport(database, fifo, signal);
+        ASSERT_TRUE(WaitsForTheFifosReader(child));
+        kill(child, signal);
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // never waits for a writer that ended
+        ASSERT_GE(reader, 0);
+        pollfd ready{reader, POLLIN, 0};
+        ASSERT_EQ(poll(&ready, 1, 20000), 1);
+        ASSERT_EQ(fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK), 0);
+        EXPECT_TRUE(WaitsIn(child, {"pipe_write"}));  // the pipe is full
+        kill(child, signal);
+        const std::string got = ReadToTheEnd(reader);
+        ::close(reader);
+        EXPECT_EQ(EndOf(child), "exit 0");
+        EXPECT_TRUE(got == expected);
         EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"CorvelDB.pdb", "out.csv"}));
     }
 }

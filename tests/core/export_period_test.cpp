@@ -160,9 +160,14 @@ TEST(PeriodDates, OnlyDatesOfTheCalendarAreRead) {
     EXPECT_EQ(DayNumberOfDate("9999-12-31"), kLastCalendarDay);
     EXPECT_EQ(DateOfDayNumber(*DayNumberOfDate("2024-02-29")), "2024-02-29");
     EXPECT_EQ(DateOfDayNumber(*DayNumberOfDate("0000-01-01")), "0000-01-01");
-    for (const char* text : {"2026-02-30", "2025-02-29", "2026-13-01", "2026-00-10", "2026-06-00", "2026-6-1",
-                             "2026-06-1", "+026-06-01", "2026/06/01", "2026-06-01x", "word", ""}) {
+    // Days that the calendar lacks, which have the form of a date, and texts that do not.
+    for (const char* text : {"2026-02-30", "2025-02-29", "2026-13-01", "2026-00-10", "2026-06-00"}) {
         EXPECT_EQ(DayNumberOfDate(text), std::nullopt) << text;
+        EXPECT_TRUE(HasDateForm(text)) << text;
+    }
+    for (const char* text : {"2026-6-1", "2026-06-1", "+026-06-01", "2026/06/01", "2026-06-01x", "word", ""}) {
+        EXPECT_EQ(DayNumberOfDate(text), std::nullopt) << text;
+        EXPECT_FALSE(HasDateForm(text)) << text;
     }
 }
 

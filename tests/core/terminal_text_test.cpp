@@ -28,10 +28,46 @@ TEST(TerminalText, ControlCharactersOfANameAreEscapedAndNothingElse) {
         {"Latin-1 \xe9 \x9b", "Latin-1 \xe9 \x9b"},  // a lone byte above 0x7F is no UTF-8 control
         {"ends in \xc2", "ends in \xc2"},
         {"C:\\Palm\\x.pdb", "C:\\Palm\\x.pdb"},
+        // The bidirectional formatting characters, which reorder what follows them.
+        {"evil\xe2\x80\xaetxt.pdb", "evil\\xE2\\x80\\xAEtxt.pdb"},  // U+202E
+        {"\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad", "\\xE2\\x80\\xAA\\xE2\\x80\\xAB\\xE2\\x80\\xAC\\xE2\\x80\\xAD"},
+        {"\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9", "\\xE2\\x81\\xA6\\xE2\\x81\\xA7\\xE2\\x81\\xA8\\xE2\\x81\\xA9"},
+        {"lrm\xe2\x80\x8e rlm\xe2\x80\x8f alm\xd8\x9c", "lrm\\xE2\\x80\\x8E rlm\\xE2\\x80\\x8F alm\\xD8\\x9C"},
+        // Their neighbours are characters like any other: a zero-width joiner, an en dash,
+        // U+2065, U+206A, an Arabic letter; a cut sequence too.
+        {"\xe2\x80\x8d \xe2\x80\x93 \xe2\x81\xa5 \xe2\x81\xaa \xd8\xa8 \xe2\x80", "\xe2\x80\x8d \xe2\x80\x93 \xe2\x81\xa5 \xe2\x81\xaa \xd8\xa8 \xe2\x80"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         EXPECT_EQ(WithControlsEscaped(c.name), c.shown);
+    }
+}
+
+// The bytes of an export on a terminal: its line ends stay, the controls of its texts are
+// escaped, wherever the pieces it comes in are cut.
+TEST(TerminalText, AnExportOnATerminalShowsItsControlsWhereverItsPiecesEnd) {
+    struct Case {
+        std::string bytes;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"date,Mood\r\n2001-04-09,tab\there\n", "date,Mood\r\n2001-04-09,tab\there\n"},
+        {"\x1b]0;owned\x07 bell\x07 bs\x08 del\x7f", "\\x1B]0;owned\\x07 bell\\x07 bs\\x08 del\\x7F"},
+        {"back\rover\r\n", "back\\x0Dover\r\n"},
+        {"osc\xc2\x9d csi\xc2\x9b nbsp\xc2\xa0", "osc\\xC2\\x9D csi\\xC2\\x9B nbsp\xc2\xa0"},
+        {"ends in CR\r", "ends in CR\\x0D"},
+        {"ends in \xc2", "ends in \xc2"},
+        {"lone \x9d, caf\xc3\xa9", "lone \x9d, caf\xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            SCOPED_TRACE(c.shown + " cut at " + std::to_string(cut));
+            TerminalEscaper escaper;
+            std::string shown = escaper.Shown(std::string_view(c.bytes).substr(0, cut));
+            shown += escaper.Shown(std::string_view(c.bytes).substr(cut));
+            shown += escaper.Finish();
+            EXPECT_EQ(shown, c.shown);
+        }
     }
 }
 
