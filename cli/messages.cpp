@@ -87,6 +87,10 @@ bool DatabaseChanged(const DatabaseSession& session, const std::string& path) {
 
 std::string OutputFailure(const std::string& outPath, const ExportResult& result) {
     std::string text = outPath + ": " + ExportOutcomeMessage(result.outcome);
-    if (result.osError != 0) text += " (" + SystemErrorText(result.osError) + ")";
+    if (result.osError != 0) {
+        text += " (" + SystemErrorText(result.osError) + ")";
+    } else if (!result.reason.empty()) {
+        text += " (" + result.reason + ")";
+    }
     return text;
 }

@@ -28,7 +28,8 @@ std::string DatabaseFailure(const std::string& path, const CException& failure,
 std::string Quoted(const std::string& path);
 
 // "OUT: Could not write file, the export is incomplete (No space left on device)": an
-// export's output that could not be opened or written, with the system's reason.
+// export's output that could not be opened or written, with the system's reason, or the
+// format's own where the system gave none ("too many tracks for a SQLite table: ...").
 std::string OutputFailure(const std::string& outPath, const ExportResult& result);
 
 // "will not write to OUTPUT: it is the database 'DATABASE' itself"

@@ -29,7 +29,8 @@ enum class ExportOutcome {
 
 struct ExportResult {
     ExportOutcome outcome = ExportOutcome::written;
-    long osError = 0;  // the system's code where the output failed, else 0
+    long osError = 0;    // the system's code where the output failed, else 0
+    std::string reason;  // else the format's own words for why its file failed, if any
 };
 
 // The message for an outcome other than `written`; nullptr for `written`. Refusing the

@@ -123,6 +123,14 @@ std::optional<FileStatus> StatusOfStandardOutput() {
     return status;
 }
 
+std::optional<FileIdentity> IdentityOfHandle(std::intptr_t handle) {
+    const FileStatus status = StatusOfHandle(reinterpret_cast<HANDLE>(handle));
+    if (!status.known) return std::nullopt;
+    return status.identity;
+}
+
+long DiskFullError() { return ERROR_DISK_FULL; }
+
 std::string FileNameInUtf8(const std::string& path) {
     if (path.empty()) return path;
     const int wide = ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
