@@ -21,6 +21,17 @@ constexpr std::size_t kInFolder = 4;  // "\new"
 // What SQLite may leave beside its database: removed with the private folder.
 constexpr const char* kLibraryLeftovers[] = {"new-journal", "new-wal", "new-shm"};
 
+// Whether `path` names a device (NUL, CON, COM1, \\.\ names) or a pipe rather than a
+// file on disk: a device has no file information, so StatusOfPath knows nothing of it.
+bool IsDevice(const std::string& path) {
+    const HANDLE handle = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const DWORD type = ::GetFileType(handle);
+    ::CloseHandle(handle);
+    return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
 // The folder part of `path`, with its separator: "C:\out\" of "C:\out\a.csv", "" of "a.csv".
 std::string FolderPrefixOf(const std::string& path) {
     const std::size_t separator = path.find_last_of("\\/:");
@@ -58,24 +69,26 @@ ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, std::sp
     Abandon();
     m_error = 0;
     m_target = target;
-    if (const auto existing = StatusOfPath(target)) {
+    const auto existing = StatusOfPath(target);
+    if (existing) {
         for (const FileStatus& database : databases) {
             if (database.known && existing->identity == database.identity) return OpenResult::isTheDatabase;
         }
-        if (!existing->regular && kind == Target::regularOnly) {
+    }
+    if ((existing && !existing->regular) || (!existing && IsDevice(target))) {
+        if (kind == Target::regularOnly) {
             m_error = ERROR_BAD_FILE_TYPE;
             return OpenResult::couldNotOpen;
         }
-        if (!existing->regular) {  // a device such as NUL: written as it is
-            const HANDLE handle = ::CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (handle == INVALID_HANDLE_VALUE) {
-                m_error = static_cast<long>(::GetLastError());
-                return OpenResult::couldNotOpen;
-            }
-            m_handle = reinterpret_cast<std::intptr_t>(handle);
-            return OpenResult::opened;
+        // A device such as NUL: written as it is.
+        const HANDLE handle = ::CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            m_error = static_cast<long>(::GetLastError());
+            return OpenResult::couldNotOpen;
         }
+        m_handle = reinterpret_cast<std::intptr_t>(handle);
+        return OpenResult::opened;
     }
     // A file that could not be opened for writing (read-only, held by another program)
     // is not replaced either.

@@ -96,6 +96,24 @@ TEST(ReplacingFile, ATargetNameAsLongAsTheSystemTakesIsReplaced) {
     }
 }
 
+#ifdef _WIN32
+// A device is written as it is, as /dev/null is on Linux: no file is made beside it, and
+// nothing is renamed over it.
+TEST(ReplacingFile, AWindowsDeviceIsWrittenAsItIs) {
+    for (const std::string device : {"NUL", "nul", "\\\\.\\NUL"}) {
+        SCOPED_TRACE(device);
+        ReplacingFile file;
+        ASSERT_EQ(file.Open(device, FileStatus{}), ReplacingFile::OpenResult::opened) << file.Error();
+        EXPECT_EQ(file.TemporaryPath(), "");
+        EXPECT_TRUE(file.Write("bytes", 5));
+        EXPECT_TRUE(file.Commit()) << file.Error();
+    }
+    ReplacingFile refused;
+    EXPECT_EQ(refused.Open("NUL", FileStatus{}, ReplacingFile::Target::regularOnly),
+              ReplacingFile::OpenResult::couldNotOpen);
+}
+#endif
+
 }  // namespace
 
 #ifndef _WIN32
