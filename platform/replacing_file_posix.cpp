@@ -139,13 +139,16 @@ ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, std::sp
     const std::string name = fs::path(m_target).filename().string();
     if (writer == Writer::library) return OpenForLibrary(folder, name, mode);
 #ifdef O_TMPFILE
+    // Its name comes through /proc within Commit: without /proc, a named file from the start.
     const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (unnamed >= 0) {
+    if (unnamed >= 0 && ::access(HeldPath(unnamed, nullptr).c_str(), F_OK) == 0) {
         m_handle = unnamed;
         m_unnamed = true;
         return OpenResult::opened;
     }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {  // else a file system without it
+    if (unnamed >= 0) {
+        ::close(unnamed);
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {  // else a file system without it
         m_error = errno;
         return OpenResult::couldNotOpen;
     }
@@ -239,7 +242,7 @@ bool ReplacingFile::CloseNewFile() {
 }
 
 // linkat cannot replace a name: the file gets a fresh hidden one, which Rename then puts
-// over the target. AT_EMPTY_PATH serves where /proc is missing (it may need a privilege).
+// over the target.
 bool ReplacingFile::Name() {
     const int fd = static_cast<int>(m_handle);
     const std::string folder = FolderOf(m_target);
@@ -249,8 +252,7 @@ bool ReplacingFile::Name() {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = folder + "/" + TemporaryName(".", name, std::to_string(random()), nameLimit);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0)) {
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             m_temporary = candidate;
             m_unnamed = false;
             return true;
