@@ -39,14 +39,15 @@ int ExportToStream(DatabaseSession& session, const std::string& databasePath, co
         return 1;
     }
     bool written = false;
+    std::string reason;
     try {
-        written = WriteExport(session, options, out.Sink());
+        written = WriteExport(session, options, out.Sink(), &reason);
     } catch (const CException&) {
         out.Flush();  // the lines before the failure, then its message
         throw;
     }
     if (!written) {
-        Complain(out.Name() + ": " + kExportWriteFailedMessage);
+        Complain(StreamFailure(out.Name(), reason));
         return 1;
     }
     if (!out.Written("export")) return 1;

@@ -18,13 +18,16 @@ namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The temporary file to remove, or null; written only while the signals are held back.
+// The temporary file to remove, and the private folder it is in, or null; written only
+// while the signals are held back.
 const char* volatile g_temporary = nullptr;
+const char* volatile g_folder = nullptr;
 struct sigaction g_previous[std::size(kSignals)];
 bool g_installed[std::size(kSignals)];  // not for a signal ignored at the start (nohup, a background job)
 
 void RemoveAndEnd(int signal) {
     if (const char* path = g_temporary) ::unlink(path);
+    if (const char* folder = g_folder) ::rmdir(folder);
     ::signal(signal, SIG_DFL);  // then end as the signal would have ended us
     ::raise(signal);
 }
@@ -51,6 +54,7 @@ InterruptCleanup::InterruptCleanup() {
 
 InterruptCleanup::~InterruptCleanup() {
     g_temporary = nullptr;
+    g_folder = nullptr;
     for (std::size_t i = 0; i < std::size(kSignals); ++i) {
         if (g_installed[i]) ::sigaction(kSignals[i], &g_previous[i], nullptr);
     }
@@ -60,14 +64,18 @@ void InterruptCleanup::Guard(const std::function<void()>& step, const ReplacingF
     const sigset_t signals = Signals();
     sigset_t before;
     ::sigprocmask(SIG_BLOCK, &signals, &before);
+    const auto note = [&] {
+        g_temporary = file.TemporaryPath().empty() ? nullptr : file.TemporaryPath().c_str();
+        g_folder = file.PrivateFolder().empty() ? nullptr : file.PrivateFolder().c_str();
+    };
     try {
         step();
     } catch (...) {
-        g_temporary = file.TemporaryPath().empty() ? nullptr : file.TemporaryPath().c_str();
+        note();
         ::sigprocmask(SIG_SETMASK, &before, nullptr);
         throw;
     }
-    g_temporary = file.TemporaryPath().empty() ? nullptr : file.TemporaryPath().c_str();
+    note();
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 

@@ -43,8 +43,8 @@ int WriteToStream(const Timeline& timeline, const ExportOptions& options, Output
         return 1;
     }
     if (OutputIsAnInput(timeline, out)) return 1;
-    if (!WriteExport(timeline, options, out.Sink())) {
-        Complain(out.Name() + ": " + kExportWriteFailedMessage);
+    if (std::string reason; !WriteExport(timeline, options, out.Sink(), &reason)) {
+        Complain(StreamFailure(out.Name(), reason));
         return 1;
     }
     return out.Written("merge") ? 0 : 1;

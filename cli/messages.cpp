@@ -91,8 +91,16 @@ bool DatabaseChanged(const DatabaseSession& session, const std::string& path) {
     return true;
 }
 
+std::string StreamFailure(const std::string& name, const std::string& reason) {
+    return OutputFailure(name, {ExportOutcome::writeFailed, 0, reason});
+}
+
 std::string OutputFailure(const std::string& outPath, const ExportResult& result) {
     std::string text = outPath + ": " + ExportOutcomeMessage(result.outcome);
-    if (result.osError != 0) text += " (" + SystemErrorText(result.osError) + ")";
+    if (result.osError != 0) {
+        text += " (" + SystemErrorText(result.osError) + ")";
+    } else if (!result.reason.empty()) {
+        text += " (" + result.reason + ")";
+    }
     return text;
 }

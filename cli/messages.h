@@ -29,8 +29,13 @@ std::string DatabaseFailure(const std::string& path, const CException& failure,
 std::string Quoted(const std::string& path);
 
 // "OUT: Could not write file, the export is incomplete (No space left on device)": an
-// export's output that could not be opened or written, with the system's reason.
+// export's output that could not be opened or written, with the system's reason, or the
+// format's own where the system gave none ("too many tracks for a SQLite table: ...").
 std::string OutputFailure(const std::string& outPath, const ExportResult& result);
+
+// The same for a stream (standard output, a descriptor) whose write the format gave up,
+// with the format's `reason` where it has one.
+std::string StreamFailure(const std::string& name, const std::string& reason);
 
 // "will not write to OUTPUT: it is the database 'DATABASE' itself"
 std::string ItIsTheDatabase(const std::string& output, const std::string& database);

@@ -65,16 +65,11 @@ constexpr const char* kExportHelp =
     "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] --output-dir=DIR FILE...\n"
     "\n"
     "Writes the data records of the Corvel database FILE to OUT, which is replaced whole or\n"
-    "not at all; OUT - writes to standard output (on Linux /dev/stdout, /dev/stderr and
-"
-    "/dev/fd/N write into that descriptor where it stands). OUT may not be FILE. Without
-"
-    "--force, an OUT that is a Palm database or another program's SQLite database is left
-"
-    "alone, and so is a new one named .pdb without --format; an OUT of an extension that
-"
-    "no format has is written as csv, with a note.
-"
+    "not at all; OUT - writes to standard output (on Linux /dev/stdout, /dev/stderr and\n"
+    "/dev/fd/N write into that descriptor where it stands). OUT may not be FILE. Without\n"
+    "--force, an OUT that is a Palm database or another program's SQLite database is left\n"
+    "alone, and so is a new one named .pdb without --format; an OUT of an extension that\n"
+    "no format has is written as csv, with a note.\n"
     "With --output-dir, writes one output per FILE into DIR (created if missing), each\n"
     "FILE read on its own. An output is named after its FILE with the format's extension\n"
     "(";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <span>
 #include <vector>
 #include <new>
@@ -33,6 +34,9 @@ std::unique_ptr<ExportFormatter> MakeFormatter(const ExportOptions& options, con
 }
 
 namespace {
+
+// Why a format of a file of its own was not written into a FIFO or a device.
+constexpr const char* kNotAFileReason = "this format is written into a file, not a FIFO or a device";
 
 // Ends the format after a failure of the walk and writes out what was made; a failing
 // write then changes nothing, since the walk's failure is what is reported.
@@ -105,90 +109,111 @@ void RunFormatter(ExportFormatter& formatter, const std::function<void(RecordVis
     if (writer != nullptr) writer->WriteOut();
 }
 
-// Writes the export of `subject`, whose records `walk` visits, to `out`; false when a
-// write failed, or the format is one of a file of its own.
-bool WriteSubject(const ExportSubject& subject, const std::function<void(RecordVisitor&)>& walk,
-                  const ExportOptions& options, ByteSink& out) {
+// Writes the export of `subject`, whose records `walk` visits, to `out`; nothing when it
+// was written, else why not (also for a format of a file of its own).
+std::optional<WriteFailure> WriteSubject(const ExportSubject& subject, const std::function<void(RecordVisitor&)>& walk,
+                                         const ExportOptions& options, ByteSink& out) {
     try {
         PieceWriter writer(out);
         const std::unique_ptr<ExportFormatter> formatter = MakeFormatter(options, subject, writer);
-        if (!formatter) return false;
+        if (!formatter) return WriteFailure{0, kNotAFileReason};
         RunFormatter(*formatter, walk, options, &writer);
-    } catch (const WriteFailure&) {
-        return false;
+    } catch (WriteFailure& failure) {
+        return std::move(failure);
     } catch (const std::bad_alloc&) {
         throw CMemoryException();
     }
-    return true;
+    return std::nullopt;
 }
 
-// The same for a format whose library writes the file at `path` itself.
-bool WriteSubjectToFile(const ExportSubject& subject, const std::function<void(RecordVisitor&)>& walk,
-                        const ExportOptions& options, const std::string& path) {
+// The same as a yes or no, with the reason of a failure where it has one.
+bool Written(const std::optional<WriteFailure>& failure, std::string* reason) {
+    if (failure && reason != nullptr) *reason = failure->reason;
+    return !failure;
+}
+
+// The same for a format whose library writes `file` itself; nothing when it was written,
+// else why not.
+std::optional<WriteFailure> WriteSubjectToFile(const ExportSubject& subject,
+                                               const std::function<void(RecordVisitor&)>& walk,
+                                               const ExportOptions& options, const NamedNewFile& file) {
     try {
         const std::unique_ptr<ExportFormatter> formatter =
-            FormatRowOf(options.format).makeFileFormatter(options, subject, path);
+            FormatRowOf(options.format).makeFileFormatter(options, subject, file);
         RunFormatter(*formatter, walk, options, nullptr);
-    } catch (const WriteFailure&) {
-        return false;
+    } catch (WriteFailure& failure) {
+        return std::move(failure);
     } catch (const std::bad_alloc&) {
         throw CMemoryException();
     }
-    return true;
+    return std::nullopt;
 }
 
+// What writes the new version into `file`: nothing when it was written, else why not.
+using NewVersionWriter = std::function<std::optional<WriteFailure>(ReplacingFile&)>;
+
 // Writes `write`'s bytes as the new version of the file at `path`; `databases` are the
-// files read, `changed` tells whether one changed while it was read.
-ExportResult ReplaceWith(const std::string& path, std::span<const FileStatus> databases,
-                         const std::function<bool(ReplacingFile&)>& write, const std::function<bool()>& changed,
-                         ExportGuard* guard, ReplacingFile::Target target) {
+// files read, `changed` tells whether one changed while it was read. A change is what is
+// told, also when the output failed after it: what the writer met was not the database.
+ExportResult ReplaceWith(const std::string& path, std::span<const FileStatus> databases, const NewVersionWriter& write,
+                         ReplacingFile::Writer writer, const std::function<bool()>& changed, ExportGuard* guard,
+                         ReplacingFile::Target target) {
     ExportGuard unguarded;
     ExportGuard& front = guard != nullptr ? *guard : unguarded;
     ReplacingFile file;
     auto opened = ReplacingFile::OpenResult::couldNotOpen;
-    front.Guard([&] { opened = file.Open(path, databases, target); }, file);
-    if (opened == ReplacingFile::OpenResult::isTheDatabase) return {ExportOutcome::isTheDatabase, 0};
+    front.Guard([&] { opened = file.Open(path, databases, target, writer); }, file);
+    if (opened == ReplacingFile::OpenResult::isTheDatabase) return {ExportOutcome::isTheDatabase};
     if (opened != ReplacingFile::OpenResult::opened) return {ExportOutcome::couldNotOpen, file.Error()};
 
     std::exception_ptr walkFailure;
-    bool written = false;
+    std::optional<WriteFailure> failure;
     try {
-        written = write(file);
+        failure = write(file);
     } catch (const CException&) {  // what was made before it is written
         walkFailure = std::current_exception();
-        written = true;
     }
     const auto abandon = [&](ExportResult result) {
         front.Guard([&] { file.Abandon(); }, file);
         return result;
     };
-    if (!written) return abandon({ExportOutcome::writeFailed, file.Error()});
-    if (changed()) return abandon({ExportOutcome::databaseChanged, 0});
+    if (changed()) return abandon({ExportOutcome::databaseChanged});
+    if (failure) return abandon({ExportOutcome::writeFailed, failure->osError, failure->reason});
     bool committed = false;
     front.Guard([&] { committed = file.Commit(); }, file);
     if (!committed) return {ExportOutcome::writeFailed, file.Error()};
     if (walkFailure) std::rethrow_exception(walkFailure);
-    return {ExportOutcome::written, 0};
+    return {ExportOutcome::written};
+}
+
+// Who writes the new version in `options`' format: a library that opens a file of its own,
+// or this program's bytes.
+ReplacingFile::Writer WriterOf(const ExportOptions& options) {
+    return FormatRowOf(options.format).makeFileFormatter != nullptr ? ReplacingFile::Writer::library
+                                                                    : ReplacingFile::Writer::bytes;
 }
 
 // What writes the export of `subject` into `file`: its bytes, or a file of the format's
-// own (which needs a temporary file: a FIFO or a device is not written).
-std::function<bool(ReplacingFile&)> WriterInto(const ExportSubject& subject,
-                                               const std::function<void(RecordVisitor&)>& walk,
-                                               const ExportOptions& options) {
-    return [=](ReplacingFile& file) {
-        if (FormatRowOf(options.format).makeFileFormatter != nullptr) {
-            return file.HandOver() && WriteSubjectToFile(subject, walk, options, file.TemporaryPath());
+// own (which needs a file: a FIFO or a device is not written).
+NewVersionWriter WriterInto(const ExportSubject& subject, const std::function<void(RecordVisitor&)>& walk,
+                            const ExportOptions& options) {
+    return [=](ReplacingFile& file) -> std::optional<WriteFailure> {
+        if (WriterOf(options) == ReplacingFile::Writer::library) {
+            if (!file.ForLibrary()) return WriteFailure{0, kNotAFileReason};
+            return WriteSubjectToFile(subject, walk, options, *file.ForLibrary());
         }
         ReplacingFileSink sink(file);
-        return WriteSubject(subject, walk, options, sink);
+        std::optional<WriteFailure> failure = WriteSubject(subject, walk, options, sink);
+        if (failure && failure->osError == 0 && failure->reason.empty()) failure->osError = file.Error();
+        return failure;
     };
 }
 
 }  // namespace
 
-bool WriteExport(DatabaseSession& session, const ExportOptions& options, ByteSink& out) {
-    return WriteSubject({&session, nullptr}, [&](RecordVisitor& visitor) { session.Walk(visitor); }, options, out);
+bool WriteExport(DatabaseSession& session, const ExportOptions& options, ByteSink& out, std::string* reason) {
+    return Written(
+        WriteSubject({&session, nullptr}, [&](RecordVisitor& visitor) { session.Walk(visitor); }, options, out), reason);
 }
 
 bool WriteExport(DatabaseSession& session, const ExportOptions& options, std::FILE* out) {
@@ -196,8 +221,9 @@ bool WriteExport(DatabaseSession& session, const ExportOptions& options, std::FI
     return WriteExport(session, options, sink);
 }
 
-bool WriteExport(const Timeline& timeline, const ExportOptions& options, ByteSink& out) {
-    return WriteSubject({nullptr, &timeline}, [&](RecordVisitor& visitor) { timeline.Walk(visitor); }, options, out);
+bool WriteExport(const Timeline& timeline, const ExportOptions& options, ByteSink& out, std::string* reason) {
+    return Written(
+        WriteSubject({nullptr, &timeline}, [&](RecordVisitor& visitor) { timeline.Walk(visitor); }, options, out), reason);
 }
 
 bool WriteExport(const Timeline& timeline, const ExportOptions& options, std::FILE* out) {
@@ -209,7 +235,7 @@ ExportResult Export(DatabaseSession& session, const std::string& path, const Exp
                     ExportGuard* guard, ReplacingFile::Target target) {
     return ReplaceWith(path, std::span(&session.File().OpenedStatus(), 1),
                        WriterInto({&session, nullptr}, [&](RecordVisitor& visitor) { session.Walk(visitor); }, options),
-                       [&] { return session.File().ChangedSinceOpen(); }, guard, target);
+                       WriterOf(options), [&] { return session.File().ChangedSinceOpen(); }, guard, target);
 }
 
 ExportResult Export(const Timeline& timeline, const std::string& path, const ExportOptions& options,
@@ -225,7 +251,7 @@ ExportResult Export(const Timeline& timeline, const std::string& path, const Exp
     for (const TimelineSource& source : timeline.Sources()) inputs.push_back(source.status);
     return ReplaceWith(path, inputs,
                        WriterInto({nullptr, &timeline}, [&](RecordVisitor& visitor) { timeline.Walk(visitor); }, options),
-                       [] { return false; }, guard, ReplacingFile::Target::asNamed);
+                       WriterOf(options), [] { return false; }, guard, ReplacingFile::Target::asNamed);
 }
 
 std::optional<FileIdentity> IdentityOf(const TimelineSource& source) {

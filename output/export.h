@@ -31,7 +31,8 @@ enum class ExportOutcome {
 
 struct ExportResult {
     ExportOutcome outcome = ExportOutcome::written;
-    long osError = 0;  // the system's code where the output failed, else 0
+    long osError = 0;    // the system's code where the output failed, else 0
+    std::string reason;  // else the format's own words for why its file failed, if any
 };
 
 // The message for an outcome other than `written`; nullptr for `written`. Refusing the
@@ -54,8 +55,9 @@ public:
 // Writes the export to `out`. Returns false when a write failed; the walk stops there,
 // and for a format whose library writes a file of its own (sqlite), which needs Export. A
 // CFileException or CMemoryException of the walk propagates, with what was made before
-// it written.
-bool WriteExport(DatabaseSession& session, const ExportOptions& options, ByteSink& out);
+// it written. `reason`, where given, gets the format's own words for a failure (a limit of
+// its tables), empty where it has none.
+bool WriteExport(DatabaseSession& session, const ExportOptions& options, ByteSink& out, std::string* reason = nullptr);
 bool WriteExport(DatabaseSession& session, const ExportOptions& options, std::FILE* out);  // a binary stream
 
 // Writes the export as the new version of the file at `path` (ReplacingFile): the target
@@ -75,7 +77,7 @@ ExportResult Export(DatabaseSession& session, const std::string& path, const Exp
 // sources. A target that is one of the timeline's databases, opened or not, is refused
 // (isTheDatabase); the databases were read whole before, so none can change under the
 // export.
-bool WriteExport(const Timeline& timeline, const ExportOptions& options, ByteSink& out);
+bool WriteExport(const Timeline& timeline, const ExportOptions& options, ByteSink& out, std::string* reason = nullptr);
 bool WriteExport(const Timeline& timeline, const ExportOptions& options, std::FILE* out);
 ExportResult Export(const Timeline& timeline, const std::string& path, const ExportOptions& options,
                     ExportGuard* guard = nullptr);

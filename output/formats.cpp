@@ -9,7 +9,7 @@ std::unique_ptr<ExportFormatter> MakeCsvFormatter(const ExportOptions&, const Ex
 std::unique_ptr<ExportFormatter> MakeJsonFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
 std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
 std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
-std::unique_ptr<ExportFormatter> MakeSqliteFormatter(const ExportOptions&, const ExportSubject&, const std::string&);
+std::unique_ptr<ExportFormatter> MakeSqliteFormatter(const ExportOptions&, const ExportSubject&, const NamedNewFile&);
 std::unique_ptr<ExportFormatter> MakeSqlFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
 
 std::span<const FormatRow> ExportFormats() {

@@ -4,13 +4,18 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "output/byte_sink.h"
 
-// Ends the walk at the first write that the sink refuses.
-struct WriteFailure {};
+// Ends the walk at the first write that the sink refuses (the sink knows why), or at a
+// failure of a library that writes a file of its own, which tells why itself.
+struct WriteFailure {
+    long osError = 0;    // the system's code, where the library had one
+    std::string reason;  // else the library's own words, if any
+};
 
 class PieceWriter {
 public:

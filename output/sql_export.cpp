@@ -104,13 +104,14 @@ private:
         return row;
     }
 
-    // A failure of the SQLite library ends the export as a refused write does.
+    // A failure of the SQLite library ends the export as a refused write does, with its
+    // reason: the system's, or the library's own words.
     template <class Step>
     static void Guarded(Step step) {
         try {
             step();
-        } catch (const SqlTableError&) {
-            throw WriteFailure{};
+        } catch (const SqlTableError& error) {
+            throw WriteFailure{error.OsError(), error.what()};
         }
     }
 
@@ -128,7 +129,9 @@ std::unique_ptr<ExportFormatter> MakeSqlFormatter(const ExportOptions&, const Ex
 }
 
 std::unique_ptr<ExportFormatter> MakeSqliteFormatter(const ExportOptions&, const ExportSubject& subject,
-                                                     const std::string& path) {
+                                                     const NamedNewFile& file) {
     // SQLite takes UTF-8 names; a Windows path is in the ANSI code page.
-    return std::make_unique<SqlTablesFormatter>(subject, [path] { return MakeSqliteTableWriter(FileNameInUtf8(path)); });
+    NamedNewFile inUtf8 = file;
+    inUtf8.path = FileNameInUtf8(file.path);
+    return std::make_unique<SqlTablesFormatter>(subject, [inUtf8] { return MakeSqliteTableWriter(inUtf8); });
 }

@@ -34,6 +34,7 @@
 #include "decode/field_value.h"
 #include "decode/track_type.h"
 #include "output/piece_writer.h"
+#include "platform/replacing_file.h"
 
 // Times as the json export writes them: UTC "YYYY-MM-DDTHH:MM:SSZ", none for an unset one.
 struct SqlSourceRow {
@@ -77,11 +78,16 @@ struct SqlRecordRow {
     std::span<const std::optional<FieldValue>> values;
 };
 
-// A failure of the SQLite library, with its message ("disk I/O error"); the caller names
-// the file.
+// A failure of the SQLite library, with its message ("disk I/O error") and the system's
+// code where it had one (File too large); the caller names the file.
 class SqlTableError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SqlTableError(const std::string& message, long osError = 0)
+        : std::runtime_error(message), m_osError(osError) {}
+    long OsError() const { return m_osError; }
+
+private:
+    long m_osError;
 };
 
 // Begin once, then the rows in any order, then Finish; a writer dropped before Finish
@@ -103,6 +109,11 @@ public:
 // for the disk. SQLite takes `path` in UTF-8 on every system, and opens it itself: on
 // Windows no other handle may hold it without sharing. Throws SqlTableError.
 std::unique_ptr<SqlTableWriter> MakeSqliteTableWriter(const std::string& path);
+
+// The same into the new file of a ReplacingFile (`file.path` in UTF-8): a name that is not
+// followed through a symbolic link, and whose file, once open, must be the one created
+// (else SqlTableError, before anything is written).
+std::unique_ptr<SqlTableWriter> MakeSqliteTableWriter(const NamedNewFile& file);
 
 // Writes the SQL text to `out` (whose WriteFailure propagates).
 std::unique_ptr<SqlTableWriter> MakeSqlTextTableWriter(PieceWriter& out);

@@ -1,13 +1,69 @@
 // The tables of output/sql_tables.h written into a SQLite file through the library: one
 // transaction of prepared statements.
 #include <charconv>
+#include <cstring>
 #include <sqlite3.h>
 
 #include "output/existing_output.h"
 #include "output/sql_schema.h"
 #include "output/sql_tables.h"
+#include "platform/file_status.h"
 
 namespace {
+
+// The default VFS but for a file's full name: the name as it is given. A name through
+// /proc/self/fd/N then keeps to the folder held open as N, where the default VFS would
+// follow the link to the folder's name, which another user may have changed meanwhile.
+const char* AsGivenVfs() {
+    static const char* const name = []() -> const char* {
+        static sqlite3_vfs vfs = *sqlite3_vfs_find(nullptr);
+        vfs.zName = "mavrix-as-given";
+        vfs.xFullPathname = [](sqlite3_vfs*, const char* given, int size, char* out) -> int {
+            const std::size_t length = std::strlen(given);
+            if (length >= static_cast<std::size_t>(size)) return SQLITE_CANTOPEN;
+            std::memcpy(out, given, length + 1);
+            return SQLITE_OK;
+        };
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? vfs.zName : nullptr;
+    }();
+    return name;
+}
+
+// The system's code behind the last failure on `db`: for an I/O error (File too large),
+// the one that the database file kept of its failed call (the process's errno, which
+// sqlite3_system_errno takes, may have changed since); for a file that could not be
+// opened, the process's. A full disk comes without one.
+long SystemCodeOf(sqlite3* db) {
+    if (db == nullptr) return 0;
+    int kept = 0;
+    switch (sqlite3_extended_errcode(db) & 0xff) {
+        case SQLITE_IOERR:
+            if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &kept) == SQLITE_OK && kept != 0) return kept;
+            [[fallthrough]];
+        case SQLITE_CANTOPEN:
+            return sqlite3_system_errno(db);
+        case SQLITE_FULL:
+            return DiskFullError();
+        default:
+            return 0;
+    }
+}
+
+// Whether the file that `db` opened is `created`. On Windows its handle tells; the unix VFS
+// tells whether its name still reaches the file it opened, and the name reaches `created`.
+bool HoldsTheFile(sqlite3* db, const std::string& path, const FileIdentity& created) {
+#ifdef _WIN32
+    (void)path;
+    void* handle = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_WIN32_GET_HANDLE, &handle) != SQLITE_OK) return false;
+    return IdentityOfHandle(reinterpret_cast<std::intptr_t>(handle)) == created;
+#else
+    int moved = 1;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0) return false;
+    const auto status = StatusOfPath(path);
+    return status && status->identity == created;
+#endif
+}
 
 struct StatementCloser {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -20,18 +76,26 @@ struct DatabaseCloser {
 
 class SqliteTableWriter : public SqlTableWriter {
 public:
-    explicit SqliteTableWriter(const std::string& path) {
+    // `created`: the file that `path` must lead to once open; `asGiven`: `path` is used as
+    // it is (NamedNewFile::throughHeldFolder).
+    SqliteTableWriter(const std::string& path, const std::optional<FileIdentity>& created, bool asGiven) {
         // Before the library's first use: no count of its memory, which takes a lock at
         // every allocation. Later calls are refused by the library, and change nothing.
         static const int memoryStatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         (void)memoryStatus;
-        // One thread uses the connection: no mutex around each call.
-        constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        // One thread uses the connection: no mutex around each call. No symbolic link is
+        // followed to the file.
+        constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
         sqlite3* db = nullptr;
-        const int opened = sqlite3_open_v2(path.c_str(), &db, kFlags, nullptr);
+        const int opened = sqlite3_open_v2(path.c_str(), &db, kFlags, asGiven ? AsGivenVfs() : nullptr);
         m_connection.reset(db);
         m_db = db;
-        if (opened != SQLITE_OK) throw SqlTableError(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
+        if (opened != SQLITE_OK) {
+            throw SqlTableError(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(opened), SystemCodeOf(db));
+        }
+        if (created && !HoldsTheFile(db, path, *created)) {
+            throw SqlTableError("the file opened is not the one created for the export");
+        }
         // The file is new and is renamed over its target once whole; a failure discards it.
         // So no rollback journal and no waits for the disk; pages of 16 KiB, which split
         // less often as the rows go in (a tenth less time than 4 KiB), up to 16 MiB of them
@@ -138,14 +202,17 @@ public:
         Execute(SqlIndexStatement());
         Execute("COMMIT");
         m_statements.clear();
-        if (sqlite3_close(m_db) != SQLITE_OK) throw SqlTableError(sqlite3_errmsg(m_db));
+        if (sqlite3_close(m_db) != SQLITE_OK) throw Failure();
         m_connection.release();
         m_db = nullptr;
     }
 
 private:
+    // The library's last failure, with the system's code behind it.
+    SqlTableError Failure() const { return SqlTableError(sqlite3_errmsg(m_db), SystemCodeOf(m_db)); }
+
     void Check(int result) {
-        if (result != SQLITE_OK) throw SqlTableError(sqlite3_errmsg(m_db));
+        if (result != SQLITE_OK) throw Failure();
     }
 
     void Execute(const std::string& sql) { Check(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr)); }
@@ -160,9 +227,9 @@ private:
 
     void Step(sqlite3_stmt* statement) {
         if (sqlite3_step(statement) != SQLITE_DONE) {
-            const std::string message = sqlite3_errmsg(m_db);
+            const SqlTableError failure = Failure();
             sqlite3_reset(statement);
-            throw SqlTableError(message);
+            throw failure;
         }
         sqlite3_reset(statement);
     }
@@ -195,5 +262,9 @@ private:
 }  // namespace
 
 std::unique_ptr<SqlTableWriter> MakeSqliteTableWriter(const std::string& path) {
-    return std::make_unique<SqliteTableWriter>(path);
+    return std::make_unique<SqliteTableWriter>(path, std::nullopt, false);
+}
+
+std::unique_ptr<SqlTableWriter> MakeSqliteTableWriter(const NamedNewFile& file) {
+    return std::make_unique<SqliteTableWriter>(file.path, file.identity, file.throughHeldFolder);
 }

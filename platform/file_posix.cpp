@@ -133,6 +133,14 @@ std::optional<int> DescriptorNamed(const std::string& path) {
     return std::nullopt;
 }
 
+std::optional<FileIdentity> IdentityOfHandle(std::intptr_t handle) {
+    struct stat info {};
+    if (::fstat(static_cast<int>(handle), &info) != 0) return std::nullopt;
+    return StatusOf(info).identity;
+}
+
+long DiskFullError() { return ENOSPC; }
+
 std::string SystemErrorText(long osError) { return std::strerror(static_cast<int>(osError)); }
 
 std::string FileNameInUtf8(const std::string& path) { return path; }

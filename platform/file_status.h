@@ -35,6 +35,14 @@ std::optional<FileStatus> StatusOfDescriptor(int descriptor);
 // nothing on Windows, which has no such names.
 std::optional<int> DescriptorNamed(const std::string& path);
 
+// The identity of the file open as `handle` (a POSIX descriptor, a Windows HANDLE), for a
+// library that opened it itself; nothing when it cannot be told.
+std::optional<FileIdentity> IdentityOfHandle(std::intptr_t handle);
+
+// The system's code of a full disk (ENOSPC, ERROR_DISK_FULL), for a library that tells of
+// a full disk without the system's code.
+long DiskFullError();
+
 // `path` in UTF-8, for a library that opens files by UTF-8 names (SQLite): POSIX names
 // are passed on as they are; on Windows the ANSI code page's bytes are converted.
 std::string FileNameInUtf8(const std::string& path);

@@ -126,6 +126,13 @@ std::optional<FileStatus> StatusOfDescriptor(int descriptor) {
 }
 
 std::optional<int> DescriptorNamed(const std::string&) { return std::nullopt; }
+std::optional<FileIdentity> IdentityOfHandle(std::intptr_t handle) {
+    const FileStatus status = StatusOfHandle(reinterpret_cast<HANDLE>(handle));
+    if (!status.known) return std::nullopt;
+    return status.identity;
+}
+
+long DiskFullError() { return ERROR_DISK_FULL; }
 
 std::string FileNameInUtf8(const std::string& path) {
     if (path.empty()) return path;

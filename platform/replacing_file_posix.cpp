@@ -1,4 +1,5 @@
-// POSIX side of ReplacingFile: open(O_EXCL) beside the target, rename over it.
+// POSIX side of ReplacingFile: a file without a name (O_TMPFILE) or open(O_EXCL) beside
+// the target, or a private folder beside it for a library; rename over the target.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -36,6 +37,21 @@ bool ResolveLinks(const std::string& target, std::string& resolved, long& error)
     return false;
 }
 
+// The new file's name in the private folder of Writer::library (SQLite's journal, were
+// it kept, would be "new-journal" beside it).
+constexpr const char* kNewFileName = "new";
+// What SQLite may leave beside its database: removed with the private folder.
+constexpr const char* kLibraryLeftovers[] = {"new-journal", "new-wal", "new-shm"};
+
+// The name by which this process reaches `name` in the folder it holds open as `folder`.
+std::string HeldPath(int folder, const char* name) {
+    std::string path = "/proc/self/fd/" + std::to_string(folder);
+    if (name != nullptr) path.append("/").append(name);
+    return path;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 std::string FolderOf(const std::string& path) {
     const fs::path folder = fs::path(path).parent_path();
     return folder.empty() ? std::string(".") : folder.string();
@@ -70,7 +86,7 @@ int OpenAsItIs(const std::string& path) {
 }  // namespace
 
 ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, std::span<const FileStatus> databases,
-                                              Target kind) {
+                                              Target kind, Writer writer) {
     Abandon();
     m_error = 0;
     const bool asNamed = kind == Target::asNamed;
@@ -121,6 +137,22 @@ ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, std::sp
 
     const std::string folder = FolderOf(m_target);
     const std::string name = fs::path(m_target).filename().string();
+    if (writer == Writer::library) return OpenForLibrary(folder, name, mode);
+#ifdef O_TMPFILE
+    // Its name comes through /proc within Commit: without /proc, a named file from the start.
+    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (unnamed >= 0 && ::access(HeldPath(unnamed, nullptr).c_str(), F_OK) == 0) {
+        m_handle = unnamed;
+        m_unnamed = true;
+        return OpenResult::opened;
+    }
+    if (unnamed >= 0) {
+        ::close(unnamed);
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {  // else a file system without it
+        m_error = errno;
+        return OpenResult::couldNotOpen;
+    }
+#endif
     const std::size_t nameLimit = NameLimitOf(folder);
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -134,6 +166,52 @@ ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, std::sp
         if (errno != EEXIST) break;
     }
     m_error = errno;
+    return OpenResult::couldNotOpen;
+}
+
+// The folder is made 0700 with a fresh name, then opened without following a link and
+// checked to be this user's and private: one that another user put in its place at once
+// is left alone and another name tried. Its files are reached through the held folder.
+ReplacingFile::OpenResult ReplacingFile::OpenForLibrary(const std::string& folder, const std::string& name,
+                                                        unsigned mode) {
+    const std::size_t nameLimit = NameLimitOf(folder);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = folder + "/" + TemporaryName(".", name, std::to_string(random()), nameLimit);
+        if (::mkdir(candidate.c_str(), 0700) != 0) {
+            if (errno == EEXIST) continue;
+            m_error = errno;
+            return OpenResult::couldNotOpen;
+        }
+        const int held = ::open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat info {};
+        if (held < 0 || ::fstat(held, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+            if (held >= 0) ::close(held);
+            continue;
+        }
+        m_folder = candidate;
+        m_folderHandle = held;
+        const int fd = ::openat(held, kNewFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+        struct stat created {};
+        if (fd < 0 || ::fstat(fd, &created) != 0) {
+            m_error = errno;
+            if (fd >= 0) ::close(fd);
+            Abandon();
+            return OpenResult::couldNotOpen;
+        }
+        m_handle = fd;
+        // Without /proc the folder's own name is what is left, which another user who may
+        // write `folder` could rename away while the library opens it.
+        const std::string throughHold = HeldPath(held, kNewFileName);
+        struct stat reached {};
+        const bool holdReaches = ::stat(throughHold.c_str(), &reached) == 0 && SameFile(reached, created);
+        m_temporary = holdReaches ? throughHold : m_folder + "/" + kNewFileName;
+        m_forLibrary = NamedNewFile{m_temporary,
+                                    {static_cast<std::uint64_t>(created.st_dev), static_cast<std::uint64_t>(created.st_ino)},
+                                    holdReaches};
+        return OpenResult::opened;
+    }
+    m_error = EEXIST;
     return OpenResult::couldNotOpen;
 }
 
@@ -163,25 +241,73 @@ bool ReplacingFile::CloseNewFile() {
     return true;
 }
 
+// linkat cannot replace a name: the file gets a fresh hidden one, which Rename then puts
+// over the target.
+bool ReplacingFile::Name() {
+    const int fd = static_cast<int>(m_handle);
+    const std::string folder = FolderOf(m_target);
+    const std::string name = fs::path(m_target).filename().string();
+    const std::size_t nameLimit = NameLimitOf(folder);
+    const std::string self = HeldPath(fd, nullptr);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = folder + "/" + TemporaryName(".", name, std::to_string(random()), nameLimit);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            m_temporary = candidate;
+            m_unnamed = false;
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    m_error = errno;
+    Abandon();
+    return false;
+}
+
 bool ReplacingFile::Rename() {
-    m_handedOver = false;
-    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+    // The private folder's own name may have been changed by another user: its file is
+    // taken through the folder held open.
+    const bool moved = m_folderHandle >= 0
+                           ? ::renameat(static_cast<int>(m_folderHandle), kNewFileName, AT_FDCWD, m_target.c_str()) == 0
+                           : ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
+    if (!moved) {
         m_error = errno;
         Abandon();
         return false;
     }
     m_temporary.clear();
+    m_forLibrary.reset();
+    RemoveFolder();
     return true;
 }
 
 void ReplacingFile::Abandon() {
-    m_handedOver = false;
+    m_unnamed = false;
     if (m_handle >= 0) {
         ::close(static_cast<int>(m_handle));
         m_handle = -1;
     }
-    if (!m_temporary.empty()) {
+    if (m_folderHandle >= 0) {
+        ::unlinkat(static_cast<int>(m_folderHandle), kNewFileName, 0);
+    } else if (!m_temporary.empty()) {
         ::unlink(m_temporary.c_str());
-        m_temporary.clear();
     }
+    m_temporary.clear();
+    m_forLibrary.reset();
+    RemoveFolder();
+}
+
+void ReplacingFile::RemoveFolder() {
+    if (m_folderHandle < 0) return;
+    const int held = static_cast<int>(m_folderHandle);
+    for (const char* leftover : kLibraryLeftovers) ::unlinkat(held, leftover, 0);
+    // Only the folder held is removed, not one that another user put under its name.
+    struct stat heldInfo {};
+    struct stat named {};
+    if (::fstat(held, &heldInfo) == 0 && ::lstat(m_folder.c_str(), &named) == 0 && SameFile(heldInfo, named)) {
+        ::rmdir(m_folder.c_str());
+    }
+    ::close(held);
+    m_folderHandle = -1;
+    m_folder.clear();
 }

@@ -1,4 +1,5 @@
-// Windows side of ReplacingFile: CREATE_NEW beside the target, MoveFileExA over it.
+// Windows side of ReplacingFile: CREATE_NEW beside the target, or in a private folder
+// beside it for a library; MoveFileExA over the target.
 #include <windows.h>
 
 #include <algorithm>
@@ -12,6 +13,24 @@ namespace {
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 bool IsOpen(std::intptr_t handle) { return handle != -1; }
+
+// The new file's name in the private folder of Writer::library: short, so that the
+// folder's name beside it keeps to MAX_PATH wherever the target's does.
+constexpr const char* kNewFileName = "new";
+constexpr std::size_t kInFolder = 4;  // "\new"
+// What SQLite may leave beside its database: removed with the private folder.
+constexpr const char* kLibraryLeftovers[] = {"new-journal", "new-wal", "new-shm"};
+
+// Whether `path` names a device (NUL, CON, COM1, \\.\ names) or a pipe rather than a
+// file on disk: a device has no file information, so StatusOfPath knows nothing of it.
+bool IsDevice(const std::string& path) {
+    const HANDLE handle = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const DWORD type = ::GetFileType(handle);
+    ::CloseHandle(handle);
+    return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
 
 // The folder part of `path`, with its separator: "C:\out\" of "C:\out\a.csv", "" of "a.csv".
 std::string FolderPrefixOf(const std::string& path) {
@@ -46,28 +65,30 @@ std::size_t NameLimitBeside(const std::string& folderPrefix, std::size_t nameSiz
 }  // namespace
 
 ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, std::span<const FileStatus> databases,
-                                              Target kind) {
+                                              Target kind, Writer writer) {
     Abandon();
     m_error = 0;
     m_target = target;
-    if (const auto existing = StatusOfPath(target)) {
+    const auto existing = StatusOfPath(target);
+    if (existing) {
         for (const FileStatus& database : databases) {
             if (database.known && existing->identity == database.identity) return OpenResult::isTheDatabase;
         }
-        if (!existing->regular && kind == Target::regularOnly) {
+    }
+    if ((existing && !existing->regular) || (!existing && IsDevice(target))) {
+        if (kind == Target::regularOnly) {
             m_error = ERROR_BAD_FILE_TYPE;
             return OpenResult::couldNotOpen;
         }
-        if (!existing->regular) {  // a device such as NUL: written as it is
-            const HANDLE handle = ::CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (handle == INVALID_HANDLE_VALUE) {
-                m_error = static_cast<long>(::GetLastError());
-                return OpenResult::couldNotOpen;
-            }
-            m_handle = reinterpret_cast<std::intptr_t>(handle);
-            return OpenResult::opened;
+        // A device such as NUL: written as it is.
+        const HANDLE handle = ::CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            m_error = static_cast<long>(::GetLastError());
+            return OpenResult::couldNotOpen;
         }
+        m_handle = reinterpret_cast<std::intptr_t>(handle);
+        return OpenResult::opened;
     }
     // A file that could not be opened for writing (read-only, held by another program)
     // is not replaced either.
@@ -82,6 +103,7 @@ ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, std::sp
 
     const std::string folder = FolderPrefixOf(target);
     const std::string name = target.substr(folder.size());
+    if (writer == Writer::library) return OpenForLibrary(folder, name, 0);
     const std::size_t nameLimit = NameLimitBeside(folder, name.size());
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -96,6 +118,50 @@ ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, std::sp
         if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
     m_error = static_cast<long>(::GetLastError());
+    return OpenResult::couldNotOpen;
+}
+
+// The folder gets a fresh name and is held open without the sharing that a rename or a
+// removal needs, and so is its file, while the library opens it; the library's open file
+// is then checked to be this one (NamedNewFile::identity).
+ReplacingFile::OpenResult ReplacingFile::OpenForLibrary(const std::string& folder, const std::string& name, unsigned) {
+    const std::size_t limit = NameLimitBeside(folder, name.size());
+    const std::size_t nameLimit = limit > kInFolder ? limit - kInFolder : 0;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = folder + TemporaryName("~", name, std::to_string(random()), nameLimit, AnsiCut);
+        if (!::CreateDirectoryA(candidate.c_str(), nullptr)) {
+            if (::GetLastError() == ERROR_ALREADY_EXISTS) continue;
+            m_error = static_cast<long>(::GetLastError());
+            return OpenResult::couldNotOpen;
+        }
+        m_folder = candidate;
+        const HANDLE held = ::CreateFileA(candidate.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                          nullptr);
+        if (held == INVALID_HANDLE_VALUE) {
+            m_error = static_cast<long>(::GetLastError());
+            Abandon();
+            return OpenResult::couldNotOpen;
+        }
+        m_folderHandle = reinterpret_cast<std::intptr_t>(held);
+        const std::string path = candidate + "\\" + kNewFileName;
+        const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(handle, &info)) {
+            m_error = static_cast<long>(::GetLastError());
+            if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+            Abandon();
+            return OpenResult::couldNotOpen;
+        }
+        m_handle = reinterpret_cast<std::intptr_t>(handle);
+        m_temporary = path;
+        m_forLibrary = NamedNewFile{
+            path, {info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow}, false};
+        return OpenResult::opened;
+    }
+    m_error = ERROR_ALREADY_EXISTS;
     return OpenResult::couldNotOpen;
 }
 
@@ -125,19 +191,22 @@ bool ReplacingFile::CloseNewFile() {
     return true;
 }
 
+bool ReplacingFile::Name() { return true; }  // the new file always has its name
+
 bool ReplacingFile::Rename() {
-    m_handedOver = false;
     if (!::MoveFileExA(m_temporary.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         m_error = static_cast<long>(::GetLastError());
         Abandon();
         return false;
     }
     m_temporary.clear();
+    m_forLibrary.reset();
+    RemoveFolder();
     return true;
 }
 
 void ReplacingFile::Abandon() {
-    m_handedOver = false;
+    m_unnamed = false;
     if (IsOpen(m_handle)) {
         ::CloseHandle(AsHandle(m_handle));
         m_handle = -1;
@@ -146,4 +215,17 @@ void ReplacingFile::Abandon() {
         ::DeleteFileA(m_temporary.c_str());
         m_temporary.clear();
     }
+    m_forLibrary.reset();
+    RemoveFolder();
+}
+
+void ReplacingFile::RemoveFolder() {
+    if (m_folder.empty()) return;
+    for (const char* leftover : kLibraryLeftovers) ::DeleteFileA((m_folder + "\\" + leftover).c_str());
+    if (IsOpen(m_folderHandle)) {
+        ::CloseHandle(AsHandle(m_folderHandle));
+        m_folderHandle = -1;
+    }
+    ::RemoveDirectoryA(m_folder.c_str());
+    m_folder.clear();
 }

@@ -141,8 +141,7 @@ TEST(CliOutputDescriptor, WhatCannotGoThereIsRefused) {
         {{"export", database, "/dev/fd/3"}, "3<> " + quoted + " >" + scratch, 1,
          "mavrix-cli: will not write to '/dev/fd/3': it is the database '" + database + itself},
         {{"merge", "-o", "/proc/self/fd/1", database}, ">> " + quoted, 1,
-         "mavrix-cli: " + database + ": 119 records, 119 taken, 0 same, 0 changed, 0 duplicates, 0 deleted\n"
-         "mavrix-cli: will not write to '/proc/self/fd/1': it is the database '" + database + itself},
+         "mavrix-cli: will not write to '/proc/self/fd/1': it is one of the backups being merged\n"},
         {{"export", "--format=sqlite", database, "/dev/stdout"}, "", 2,
          "mavrix-cli: --format=sqlite writes a file: OUT cannot be /dev/stdout (standard output)\n"
          "Try 'mavrix-cli --help'.\n"},
@@ -152,7 +151,7 @@ TEST(CliOutputDescriptor, WhatCannotGoThereIsRefused) {
         {{"export", database, "/dev/stdin"}, "", 1, "mavrix-cli: will not write to '/dev/stdin': it is standard input\n"},
         {{"export", database, "/dev/fd/0"}, "", 1, "mavrix-cli: will not write to '/dev/fd/0': it is standard input\n"},
         {{"export", database, "/dev/fd/9"}, "9>&-", 1, "mavrix-cli: /dev/fd/9: descriptor 9 is not open\n"},
-        {{"export", database, "/dev/fd/9"}, "9< " + quoted, 1,
+        {{"export", database, "/dev/fd/9"}, "9< /dev/null", 1,
          "mavrix-cli: /dev/fd/9: descriptor 9 is not open for writing\n"},
     };
     for (const Case& c : cases) {

@@ -201,32 +201,55 @@ TEST(CliSqlite, MoreTracksThanSqliteTakesAreRefused) {
         const auto result = RunCli({"export", tooWide, dir.File(name)});
         EXPECT_EQ(result.status, 1) << name;
         EXPECT_NE(result.err.find(dir.File(name)), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("(too many tracks for a SQLite table: 1997, at most 1996)"), std::string::npos)
+            << result.err;
         EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
     }
     const auto toStandardOutput = RunCli({"export", "--format=sql", tooWide, "-"});
     EXPECT_EQ(toStandardOutput.status, 1);
+    EXPECT_NE(toStandardOutput.err.find("standard output: Could not write file, the export is incomplete (too many "
+                                        "tracks for a SQLite table: 1997, at most 1996)"),
+              std::string::npos)
+        << toStandardOutput.err;
     EXPECT_TRUE(toStandardOutput.out.empty()) << toStandardOutput.out.size() << " bytes written";
 }
 
-// A write that fails (the file-size limit) leaves the earlier file as it was, and no
-// temporary file beside it.
-TEST(CliSqlite, AFailedExportKeepsTheEarlierFile) {
+// A failed export says why, as the other formats do: the system's reason, or SQLite's
+// limit on a table's columns; the earlier file stays as it was, and nothing is left
+// beside it.
+TEST(CliSqlite, AFailedExportSaysWhyAndKeepsTheEarlierFile) {
     test_support::TempDir dir;
     const std::string sample = dir.Write("CorvelDB.pdb", SampleDatabase());
     std::vector<Record> records = {{SummaryRecord(2, 1, 0)}, {DefinitionsRecord({{kInteger, 0, "n"}}, {})}};
     for (int i = 0; i < 20000; ++i) records.push_back({pdb_writer::DataRecord(DayNumber(2000, 1, 1) + i / 3).Integer(i), 0, 1u + i});
     const std::string large = dir.Write("large.pdb", BuildPdb({}, records));
+    const std::string wide = dir.Write("wide.pdb", BuildPdb({}, {{SummaryRecord(0, 2000, 0)},
+                                                                 {DefinitionsRecord(std::vector<Track>(2000, {kInteger, 0, "t"}), {})}}));
     const std::string out = dir.File("kept.sqlite");
     ASSERT_EQ(RunCli({"export", sample, out}).status, 0);
     const std::string before = ReadWholeFile(out);
-    const auto failed = test_support::RunCliInShell("ulimit -f 64;", {"export", large, out});
-    EXPECT_EQ(failed.status, 1) << failed.err;
-    EXPECT_NE(failed.err.find(out), std::string::npos) << failed.err;
-    EXPECT_TRUE(ReadWholeFile(out) == before);
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"CorvelDB.pdb", "kept.sqlite", "large.pdb"}));
+    const struct {
+        std::string before;
+        std::string database;
+        std::string reason;
+    } cases[] = {
+        {"ulimit -f 64;", large, "File too large"},
+        {"", wide, "too many tracks for a SQLite table: 2000, at most 1996"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const auto failed = test_support::RunCliInShell(c.before, {"export", c.database, out});
+        EXPECT_EQ(failed.status, 1) << failed.err;
+        EXPECT_NE(failed.err.find("mavrix-cli: " + out + ": Could not write file, the export is incomplete (" + c.reason +
+                                  ")\n"),
+                  std::string::npos)
+            << failed.err;
+        EXPECT_TRUE(ReadWholeFile(out) == before);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"CorvelDB.pdb", "kept.sqlite", "large.pdb", "wide.pdb"}));
+    }
 }
 #endif
 

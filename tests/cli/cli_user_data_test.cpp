@@ -186,8 +186,20 @@ TEST(CliUserData, AnExportThatFailsHalfWayLeavesTheTargetAsItWas) {
     EXPECT_EQ(ReadWholeFile(earlier), earlierBytes);
 }
 
-// Started in the background, mavrix-cli export is stopped by `signal` as soon as its
-// temporary file exists; gives how the program ended.
+// Whether `child` holds a file open in `folder` that has no name (O_TMPFILE), which /proc
+// shows as "FOLDER/#INODE (deleted)".
+bool HoldsAFileWithoutANameIn(pid_t child, const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (target.rfind(folder + "/#", 0) == 0) return true;
+    }
+    return false;
+}
+
+// Started in the background, mavrix-cli export is stopped by `signal` as soon as its new
+// file exists (a hidden name beside OUT, or a file without a name); gives how the program
+// ended.
 int InterruptExport(const std::string& database, const std::string& out, int signal) {
     const pid_t child = fork();
     if (child == 0) {
@@ -200,10 +212,10 @@ int InterruptExport(const std::string& database, const std::string& out, int sig
     const std::string prefix = "." + fs::path(out).filename().string() + ".";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool seen = false;
+    const std::string folder = fs::path(out).parent_path().string();
     while (!seen && std::chrono::steady_clock::now() < deadline) {
-        for (const std::string& name : NamesIn(fs::path(out).parent_path().string())) {
-            seen = seen || name.rfind(prefix, 0) == 0;
-        }
+        for (const std::string& name : NamesIn(folder)) seen = seen || name.rfind(prefix, 0) == 0;
+        seen = seen || HoldsAFileWithoutANameIn(child, folder);
         if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     kill(child, seen ? signal : SIGKILL);
@@ -212,24 +224,42 @@ int InterruptExport(const std::string& database, const std::string& out, int sig
     return WIFSIGNALED(status) ? WTERMSIG(status) : -WEXITSTATUS(status);
 }
 
+// 2000 records of `tracks` tracks past the end of a small file: of 20000 tracks, a CSV of
+// some 120 MB.
+std::string WideDatabaseIn(const TempDir& dir, const std::string& name, std::int16_t tracks) {
+    std::vector<Record> records = {{SummaryRecord(2000, tracks, 0)},
+                                   {DefinitionsRecord(std::vector<Track>(tracks, Track{kInteger, 0, "t"}), {})}};
+    for (int i = 0; i < 2000; ++i) records.push_back({{}, 0, 0, 0x7FFFFFF0u});
+    return dir.Write(name, BuildPdb({}, records));
+}
+
+// A kill too: the new file has no name while it is written, where the file system allows.
+// The sqlite format's private folder goes with its file.
 TEST(CliUserData, AnInterruptedExportLeavesNoNewFileAndNoTemporaryFile) {
     TempDir dir;
-    // 2000 records of 20000 tracks past the end of a small file: a CSV of some 120 MB.
-    std::vector<Track> tracks(20000, Track{kInteger, 0, "t"});
-    std::vector<Record> records = {{SummaryRecord(2000, 20000, 0)}, {DefinitionsRecord(tracks, {})}};
-    for (int i = 0; i < 2000; ++i) records.push_back({{}, 0, 0, 0x7FFFFFF0u});
-    const std::string database = dir.Write("CorvelDB.pdb", BuildPdb({}, records));
+    const std::string database = WideDatabaseIn(dir, "CorvelDB.pdb", 20000);
+    const std::string narrower = WideDatabaseIn(dir, "narrower.pdb", 1900);  // within SQLite's columns
     const std::string earlier = dir.Write("earlier.csv", {'o', 'l', 'd'});
+    const std::string earlierDatabase = dir.Write("earlier.sqlite", {'o', 'l', 'd'});
 
     const struct {
+        const std::string& database;
         std::string out;
         int signal;
-    } cases[] = {{earlier, SIGINT}, {dir.File("new.csv"), SIGTERM}, {dir.File("new.csv"), SIGHUP}};
+    } cases[] = {{database, earlier, SIGINT},
+                 {database, dir.File("new.csv"), SIGTERM},
+                 {database, dir.File("new.csv"), SIGHUP},
+                 {database, earlier, SIGKILL},
+                 {database, dir.File("new.csv"), SIGKILL},
+                 {narrower, earlierDatabase, SIGINT},
+                 {narrower, dir.File("new.sqlite"), SIGTERM}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.signal);
-        EXPECT_EQ(InterruptExport(database, c.out, c.signal), c.signal);
-        EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"CorvelDB.pdb", "earlier.csv"}));
+        SCOPED_TRACE(c.out + " " + std::to_string(c.signal));
+        EXPECT_EQ(InterruptExport(c.database, c.out, c.signal), c.signal);
+        EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"CorvelDB.pdb", "earlier.csv", "earlier.sqlite",
+                                                                 "narrower.pdb"}));
         EXPECT_EQ(ReadWholeFile(earlier), "old");
+        EXPECT_EQ(ReadWholeFile(earlierDatabase), "old");
     }
 }
 

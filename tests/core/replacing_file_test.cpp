@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "platform/replacing_file.h"
 #include "platform/temporary_name.h"
 #include "tests/support/test_support.h"
@@ -43,7 +49,7 @@ TEST(TemporaryName, OnlyTheTargetsNameGivesWayToTheLimit) {
 }
 
 // Writes `bytes` as the new version of `target`; gives the temporary file's name as it was
-// while it existed.
+// while it was written (none for a file without a name, which gets one within Commit).
 std::string Replace(const std::string& target, const std::string& bytes) {
     ReplacingFile file;
     EXPECT_EQ(file.Open(target, FileStatus{}), ReplacingFile::OpenResult::opened) << file.Error();
@@ -78,9 +84,10 @@ TEST(ReplacingFile, ATargetNameAsLongAsTheSystemTakesIsReplaced) {
         SCOPED_TRACE(name.size());
         const std::string target = dir.File(name);
         const std::string temporary = Replace(target, "first");
-        ASSERT_GT(temporary.size(), 1u);
-        EXPECT_LE(temporary.size(), 255u);
-        EXPECT_EQ(temporary.substr(1, 100), name.substr(0, 100));  // still tells whose it is
+        if (!temporary.empty()) {
+            EXPECT_LE(temporary.size(), 255u);
+            EXPECT_EQ(temporary.substr(1, 100), name.substr(0, 100));  // still tells whose it is
+        }
         EXPECT_EQ(ReadWholeFile(target), "first");
 
         Replace(target, "second");  // over an earlier, longer version
@@ -89,9 +96,47 @@ TEST(ReplacingFile, ATargetNameAsLongAsTheSystemTakesIsReplaced) {
     }
 }
 
+#ifdef _WIN32
+// A device is written as it is, as /dev/null is on Linux: no file is made beside it, and
+// nothing is renamed over it.
+TEST(ReplacingFile, AWindowsDeviceIsWrittenAsItIs) {
+    for (const std::string device : {"NUL", "nul", "\\\\.\\NUL"}) {
+        SCOPED_TRACE(device);
+        ReplacingFile file;
+        ASSERT_EQ(file.Open(device, FileStatus{}), ReplacingFile::OpenResult::opened) << file.Error();
+        EXPECT_EQ(file.TemporaryPath(), "");
+        EXPECT_TRUE(file.Write("bytes", 5));
+        EXPECT_TRUE(file.Commit()) << file.Error();
+    }
+    ReplacingFile refused;
+    EXPECT_EQ(refused.Open("NUL", FileStatus{}, ReplacingFile::Target::regularOnly),
+              ReplacingFile::OpenResult::couldNotOpen);
+}
+#endif
+
 }  // namespace
 
 #ifndef _WIN32
+// On Linux the new file has no name while it is written (O_TMPFILE, which the tests' file
+// systems allow): a kill then leaves nothing beside the target.
+TEST(ReplacingFile, AKillDuringTheWriteLeavesNothing) {
+    test_support::TempDir dir;
+    const std::string target = dir.Write("out.csv", pdb_writer::Bytes{'o', 'l', 'd'});
+    const pid_t child = fork();
+    if (child == 0) {
+        ReplacingFile file;
+        if (file.Open(target, FileStatus{}) == ReplacingFile::OpenResult::opened && file.Write("new", 3)) {
+            ::raise(SIGKILL);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"out.csv"});
+    EXPECT_EQ(ReadWholeFile(target), "old");
+}
+
 // A target kept to regular files has its own name replaced: a link there is refused, and
 // one planted while the new file is written is replaced rather than followed.
 TEST(ReplacingFile, ARegularOnlyTargetNeverWritesThroughALink) {
