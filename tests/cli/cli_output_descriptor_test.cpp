@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/descriptor_reading.h"
 #include "tests/support/test_support.h"
 #include "tools/pdb_writer/sample_database.h"
 
 namespace {
 
+using test_support::ReadToTheEnd;
 using test_support::ReadWholeFile;
 using test_support::RunCli;
 using test_support::TempDir;
@@ -52,17 +54,6 @@ Ended Finish(pid_t child, int descriptor, const TempDir& scratch) {
     if (descriptor != STDOUT_FILENO) ended.out = ReadWholeFile(scratch.File("stdout"));
     if (descriptor != STDERR_FILENO) ended.err = ReadWholeFile(scratch.File("stderr"));
     return ended;
-}
-
-std::string ReadToTheEnd(int fd) {
-    std::string bytes;
-    char piece[65536];
-    for (ssize_t got; (got = read(fd, piece, sizeof piece)) != 0;) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        bytes.append(piece, static_cast<std::size_t>(got));
-    }
-    return bytes;
 }
 
 struct Name {

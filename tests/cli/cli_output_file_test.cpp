@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/descriptor_reading.h"
 #include "tests/support/test_support.h"
 #include "tools/pdb_writer/pdb_writer.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace pdb_writer;
+using test_support::ReadToTheEnd;
 using test_support::ReadWholeFile;
 using test_support::RunCli;
 using test_support::TempDir;
@@ -95,20 +97,19 @@ bool WaitsIn(pid_t child, std::initializer_list<const char*> words) {
     return false;
 }
 
-// Waits until `child` waits in the kernel for the other end of a FIFO.
-bool WaitsForTheFifosReader(pid_t child) { return WaitsIn(child, {"partner", "fifo"}); }
-
-// Everything a FIFO's reader gets until the writer closes it.
-std::string ReadToTheEnd(int fd) {
-    std::string bytes;
-    char piece[65536];
-    for (ssize_t got; (got = read(fd, piece, sizeof piece)) != 0;) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        bytes.append(piece, static_cast<std::size_t>(got));
-    }
+// The csv of `database`, written to a file and removed again, which is more than a pipe
+// holds: a writer into a FIFO must wait for its reader to take some.
+std::string MoreThanAPipeHolds(const TempDir& dir, const std::string& database) {
+    const std::string file = dir.File("file.csv");
+    EXPECT_EQ(RunCli({"export", "--format=csv", database, file}).status, 0);
+    const std::string bytes = ReadWholeFile(file);
+    EXPECT_GT(bytes.size(), 65536u);
+    fs::remove(file);
     return bytes;
 }
+
+// Waits until `child` waits in the kernel for the other end of a FIFO.
+bool WaitsForTheFifosReader(pid_t child) { return WaitsIn(child, {"partner", "fifo"}); }
 
 TEST(CliOutputFile, AnInterruptionEndsTheWaitForAFifosReader) {
     TempDir dir;
@@ -130,11 +131,7 @@ TEST(CliOutputFile, AnInterruptionEndsTheWaitForAFifosReader) {
 TEST(CliOutputFile, ASignalIgnoredAtTheStartLeavesTheExportWhole) {
     TempDir dir;
     const std::string database = BigDatabaseIn(dir);
-    const std::string file = dir.File("file.csv");
-    ASSERT_EQ(RunCli({"export", "--format=csv", database, file}).status, 0);
-    const std::string expected = ReadWholeFile(file);
-    ASSERT_GT(expected.size(), 65536u);
-    fs::remove(file);
+    const std::string expected = MoreThanAPipeHolds(dir, database);
 
     const std::string fifo = dir.File("out.csv");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -161,11 +158,7 @@ TEST(CliOutputFile, ASignalIgnoredAtTheStartLeavesTheExportWhole) {
 TEST(CliOutputFile, AFifosReaderGetsTheWholeExport) {
     TempDir dir;
     const std::string database = BigDatabaseIn(dir);
-    const std::string file = dir.File("file.csv");
-    ASSERT_EQ(RunCli({"export", "--format=csv", database, file}).status, 0);
-    const std::string expected = ReadWholeFile(file);
-    ASSERT_GT(expected.size(), 65536u);
-    fs::remove(file);
+    const std::string expected = MoreThanAPipeHolds(dir, database);
 
     const std::string fifo = dir.File("out.csv");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
