@@ -14,20 +14,29 @@ enum class TrackType : std::uint8_t { integer, real, yesNo, timeOfDay, choice, u
 // How the page draws a track.
 enum class ChartKind { number, yesNo, timeOfDay, choice, none };
 
+// How the sqlite and sql formats keep a track's values: the type of its column in the
+// records. alwaysNull: a TEXT column that holds no value, left out of the observations.
+enum class SqlColumn { integer, real, text, alwaysNull };
+
 struct TrackTypeRow {
+    // Every fact of a type is given: a row that leaves one out does not build.
+    constexpr TrackTypeRow(std::int32_t fieldSize, const char* name, ChartKind chart, SqlColumn sqlColumn)
+        : fieldSize(fieldSize), name(name), chart(chart), sqlColumn(sqlColumn) {}
+
     std::int32_t fieldSize;  // bytes of the field in a data record
     const char* name;        // in the formats that name a track's type
     ChartKind chart;
+    SqlColumn sqlColumn;
 };
 
 // One row per TrackType, in its order.
 inline constexpr TrackTypeRow kTrackTypeRows[] = {
-    {4, "integer", ChartKind::number},
-    {4, "real", ChartKind::number},
-    {1, "yesno", ChartKind::yesNo},
-    {2, "time", ChartKind::timeOfDay},
-    {1, "choice", ChartKind::choice},
-    {0, "unknown", ChartKind::none},
+    {4, "integer", ChartKind::number, SqlColumn::integer},
+    {4, "real", ChartKind::number, SqlColumn::real},
+    {1, "yesno", ChartKind::yesNo, SqlColumn::integer},
+    {2, "time", ChartKind::timeOfDay, SqlColumn::text},
+    {1, "choice", ChartKind::choice, SqlColumn::text},
+    {0, "unknown", ChartKind::none, SqlColumn::alwaysNull},
 };
 static_assert(std::size(kTrackTypeRows) == static_cast<std::size_t>(TrackType::unknown) + 1);
 

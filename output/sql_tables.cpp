@@ -31,22 +31,16 @@ std::string WithoutCrBeforeLf(std::string_view name) {
 }
 
 const char* ColumnType(TrackType type, SqlDialect dialect) {
-    switch (type) {
-        case TrackType::integer:
-        case TrackType::yesNo:
+    switch (TypeRow(type).sqlColumn) {
+        case SqlColumn::integer:
             return "INTEGER";
-        case TrackType::real:
+        case SqlColumn::real:
             return dialect == SqlDialect::sqlite ? "REAL" : "DOUBLE PRECISION";
-        case TrackType::timeOfDay:
-        case TrackType::choice:
-        case TrackType::unknown:
+        case SqlColumn::text:
+        case SqlColumn::alwaysNull:
             break;
     }
     return "TEXT";
-}
-
-bool IsTextColumn(TrackType type) {
-    return type == TrackType::timeOfDay || type == TrackType::choice || type == TrackType::unknown;
 }
 
 // SQLite refuses a compound SELECT of more than 500 parts: the view's parts go in groups.
@@ -55,13 +49,14 @@ constexpr std::size_t kViewPartsPerGroup = 400;
 std::string ObservationsView(std::span<const SqlTrackRow> tracks, SqlDialect dialect) {
     std::vector<std::string> parts;
     for (const SqlTrackRow& track : tracks) {
-        if (track.type == TrackType::unknown) continue;  // never holds a value
+        const SqlColumn kind = TypeRow(track.type).sqlColumn;
+        if (kind == SqlColumn::alwaysNull) continue;
         const std::string column = SqlIdentifier(track.column);
         // SQLite: a unary plus drops the column's affinity, which the view's column would
         // otherwise take from its first part and impose on the others' values. The text:
         // one type for every engine, as PostgreSQL unites no numbers with texts.
         std::string value = "+" + column;
-        if (dialect == SqlDialect::text) value = IsTextColumn(track.type) ? column : "CAST(" + column + " AS TEXT)";
+        if (dialect == SqlDialect::text) value = kind == SqlColumn::text ? column : "CAST(" + column + " AS TEXT)";
         parts.push_back("SELECT \"id\" AS \"record_id\", \"date\", \"source_id\", " + SqlString(track.key) +
                         " AS \"track\", " + value + " AS \"value\" FROM \"records\" WHERE " + column +
                         " IS NOT NULL");

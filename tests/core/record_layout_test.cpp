@@ -24,7 +24,8 @@ CorvelDefinitions Definitions(const std::vector<pdb_writer::Track>& tracks) {
     return definitions;
 }
 
-// Every code has one type, and each type one size, one name and one way to be drawn.
+// Every code has one type, and each type one size, one name, one way to be drawn and one
+// kind of SQL column.
 TEST(TrackTypes, EachCodeHasTheRowOfItsType) {
     struct Case {
         std::uint8_t code;
@@ -32,16 +33,17 @@ TEST(TrackTypes, EachCodeHasTheRowOfItsType) {
         std::int32_t fieldSize;
         std::string name;
         ChartKind chart;
+        SqlColumn sqlColumn;
     };
     const Case cases[] = {
-        {0, TrackType::integer, 4, "integer", ChartKind::number},
-        {1, TrackType::real, 4, "real", ChartKind::number},
-        {2, TrackType::yesNo, 1, "yesno", ChartKind::yesNo},
-        {3, TrackType::timeOfDay, 2, "time", ChartKind::timeOfDay},
-        {4, TrackType::choice, 1, "choice", ChartKind::choice},
-        {5, TrackType::choice, 1, "choice", ChartKind::choice},
-        {6, TrackType::unknown, 0, "unknown", ChartKind::none},
-        {255, TrackType::unknown, 0, "unknown", ChartKind::none},
+        {0, TrackType::integer, 4, "integer", ChartKind::number, SqlColumn::integer},
+        {1, TrackType::real, 4, "real", ChartKind::number, SqlColumn::real},
+        {2, TrackType::yesNo, 1, "yesno", ChartKind::yesNo, SqlColumn::integer},
+        {3, TrackType::timeOfDay, 2, "time", ChartKind::timeOfDay, SqlColumn::text},
+        {4, TrackType::choice, 1, "choice", ChartKind::choice, SqlColumn::text},
+        {5, TrackType::choice, 1, "choice", ChartKind::choice, SqlColumn::text},
+        {6, TrackType::unknown, 0, "unknown", ChartKind::none, SqlColumn::alwaysNull},
+        {255, TrackType::unknown, 0, "unknown", ChartKind::none, SqlColumn::alwaysNull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << int{c.code});
@@ -50,6 +52,7 @@ TEST(TrackTypes, EachCodeHasTheRowOfItsType) {
         EXPECT_EQ(TypeRow(type).fieldSize, c.fieldSize);
         EXPECT_EQ(TypeRow(type).name, c.name);
         EXPECT_EQ(TypeRow(type).chart, c.chart);
+        EXPECT_EQ(TypeRow(type).sqlColumn, c.sqlColumn);
     }
 }
 

@@ -378,6 +378,38 @@ TEST_F(SqlTablesTest, TheSqlTextLoadsIntoTheSameTables) {
     EXPECT_EQ(m_text.substr(m_text.size() - 8), "COMMIT;\n");
 }
 
+// Each track's column is declared as its type keeps its values: a real is REAL in the
+// file and DOUBLE PRECISION in the text, which every engine reads as a double.
+TEST_F(SqlTablesTest, EachTrackColumnIsDeclaredByItsType) {
+    struct Case {
+        TrackType type;
+        const char* inFile;
+        const char* inText;
+    };
+    const Case cases[] = {
+        {TrackType::integer, "INTEGER", "INTEGER"}, {TrackType::real, "REAL", "DOUBLE PRECISION"},
+        {TrackType::yesNo, "INTEGER", "INTEGER"},   {TrackType::timeOfDay, "TEXT", "TEXT"},
+        {TrackType::choice, "TEXT", "TEXT"},        {TrackType::unknown, "TEXT", "TEXT"},
+    };
+    std::vector<std::pair<std::string, TrackType>> keyed;
+    Rows inFile;
+    Rows inText;
+    for (const Case& c : cases) {
+        keyed.emplace_back(TypeRow(c.type).name, c.type);
+        inFile.push_back({Text(TypeRow(c.type).name), Text(c.inFile)});
+        inText.push_back({Text(TypeRow(c.type).name), Text(c.inText)});
+    }
+    Fixture fixture;
+    fixture.tracks = Tracks(keyed);
+    WriteBoth(fixture);
+    Database file(m_path);
+    Database loaded(":memory:", SQLITE_OPEN_READWRITE);
+    ASSERT_EQ(loaded.Execute(m_text), "");
+    const char* const declared = "SELECT name, type FROM pragma_table_info('records') WHERE cid >= 4 ORDER BY cid";
+    EXPECT_EQ(file.Query(declared), inFile);
+    EXPECT_EQ(loaded.Query(declared), inText);
+}
+
 // Past SQLite's 500 parts of a compound SELECT in the view and past one INSERT's rows;
 // reals of every magnitude, which SQLite's parser of the text must read as the same doubles.
 TEST_F(SqlTablesTest, ManyTracksAndRecordsLoadTheSame) {
