@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "decode/exact_values.h"
@@ -184,16 +186,24 @@ private:
     // A cell of the table: the value of the csv format, but yes/no as the charts name it,
     // and numbers marked for the page to align them to the right.
     static void AppendCell(std::string& row, const FieldValue& value) {
-        if (const auto* yesNo = std::get_if<YesNoValue>(&value)) {
-            row += yesNo->yes ? "<td>Yes</td>" : "<td>No</td>";
-            return;
-        }
-        char text[kMaxExactValueSize];
-        const bool number = std::holds_alternative<IntegerValue>(value) || std::holds_alternative<RealValue>(value);
-        const ExactText exact = WriteExactValue(text, value);
-        row += number ? "<td class=\"number\">" : "<td>";
-        row += HtmlEscaped(std::string_view(text, static_cast<std::size_t>(exact.end - text)));
-        row += "</td>";
+        const auto exactCell = [&row, &value](std::string_view start) {
+            char text[kMaxExactValueSize];
+            const ExactText exact = WriteExactValue(text, value);
+            row += start;
+            row += HtmlEscaped(std::string_view(text, static_cast<std::size_t>(exact.end - text)));
+            row += "</td>";
+        };
+        constexpr std::string_view number = "<td class=\"number\">";
+        constexpr std::string_view other = "<td>";
+        std::visit(Overloaded{
+                       [&](IntegerValue) { exactCell(number); },
+                       [&](RealValue) { exactCell(number); },
+                       [&](YesNoValue yesNo) { row += yesNo.yes ? "<td>Yes</td>" : "<td>No</td>"; },
+                       [&](TimeOfDayValue) { exactCell(other); },
+                       [&](const ChoiceValue&) { exactCell(other); },
+                       [&](UnknownTypeValue) { exactCell(other); },
+                   },
+                   value);
     }
 
     void WriteHead(const CException* failure) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "decode/exact_values.h"
@@ -43,24 +44,37 @@ struct SqlValue {
 // The value of a field, its texts written into `buffer` (kMaxExactValueSize bytes): the
 // json export's exact value (decode/exact_values.h), NULL where that is null.
 inline SqlValue SqlValueOf(const std::optional<FieldValue>& field, char* buffer) {
-    if (!field) return {};
-    const auto written = [buffer](SqlValue::Kind kind, const char* end) {
-        return SqlValue{kind, 0, std::string_view(buffer, static_cast<std::size_t>(end - buffer))};
+    // A visit that returns nothing: GCC inlines it into the record's loop, where one that
+    // returns the SqlValue stays a call per value.
+    SqlValue value;
+    if (!field) return value;
+    const auto written = [&value, buffer](SqlValue::Kind kind, const char* end) {
+        value.kind = kind;
+        value.text = std::string_view(buffer, static_cast<std::size_t>(end - buffer));
     };
-    // A switch on the kind, not std::visit: a call per value less in the record's loop.
-    if (const auto* integer = std::get_if<IntegerValue>(&*field)) return {SqlValue::Kind::integer, integer->value, {}};
-    if (const auto* real = std::get_if<RealValue>(&*field)) {
-        if (!std::isfinite(real->value)) return {};
-        return written(SqlValue::Kind::real, WriteRealExactly(buffer, real->value));
-    }
-    if (const auto* yesNo = std::get_if<YesNoValue>(&*field)) return {SqlValue::Kind::integer, yesNo->yes ? 1 : 0, {}};
-    if (const auto* time = std::get_if<TimeOfDayValue>(&*field)) {
-        if (!IsSetTime(*time)) return {};
-        return written(SqlValue::Kind::text, exact_text::WriteClock(buffer, time->hour * 60u + time->minute));
-    }
-    if (const auto* choice = std::get_if<ChoiceValue>(&*field)) {
-        if (!choice->HasText()) return {};
-        return written(SqlValue::Kind::text, WriteUtf8(buffer, choice->Text()));
-    }
-    return {};  // unknown
+    std::visit(
+        Overloaded{
+            [&](IntegerValue integer) {
+                value.kind = SqlValue::Kind::integer;
+                value.integer = integer.value;
+            },
+            [&](RealValue real) {
+                if (std::isfinite(real.value)) written(SqlValue::Kind::real, WriteRealExactly(buffer, real.value));
+            },
+            [&](YesNoValue yesNo) {
+                value.kind = SqlValue::Kind::integer;
+                value.integer = yesNo.yes ? 1 : 0;
+            },
+            [&](TimeOfDayValue time) {
+                if (IsSetTime(time)) {
+                    written(SqlValue::Kind::text, exact_text::WriteClock(buffer, time.hour * 60u + time.minute));
+                }
+            },
+            [&](const ChoiceValue& choice) {
+                if (choice.HasText()) written(SqlValue::Kind::text, WriteUtf8(buffer, choice.Text()));
+            },
+            [](UnknownTypeValue) {},
+        },
+        *field);
+    return value;
 }

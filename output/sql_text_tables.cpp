@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <variant>
 
 #include "decode/field_text.h"
 #include "decode/text_writing.h"
@@ -107,31 +108,37 @@ private:
     // statement: the text is a third of the time the export takes.
     char* WriteValue(char* at, const std::optional<FieldValue>& field, std::size_t track) {
         if (!field) return WriteText(at, "NULL");
-        if (const auto* integer = std::get_if<IntegerValue>(&*field)) return WriteIntegerText(at, integer->value);
-        if (const auto* real = std::get_if<RealValue>(&*field)) {
-            return std::isfinite(real->value) ? WriteRealExactly(at, real->value) : WriteText(at, "NULL");
-        }
-        if (const auto* yesNo = std::get_if<YesNoValue>(&*field)) return WriteText(at, yesNo->yes ? "1" : "0");
-        if (const auto* time = std::get_if<TimeOfDayValue>(&*field)) {
-            if (!IsSetTime(*time)) return WriteText(at, "NULL");
-            *at++ = '\'';
-            at = exact_text::WriteClock(at, time->hour * 60u + time->minute);
-            *at++ = '\'';
-            return at;
-        }
-        if (const auto* choice = std::get_if<ChoiceValue>(&*field)) {
-            if (!choice->HasText()) return WriteText(at, "NULL");
-            // A track's records name the same nine choices again and again.
-            QuotedChoice& last = m_choices[track * kChoiceCount + choice->number % kChoiceCount];
-            if (std::memcmp(last.slot, choice->slot, sizeof last.slot) != 0 || last.quoted.empty()) {
-                char text[kMaxExactValueSize];
-                const std::string_view utf8(text, static_cast<std::size_t>(WriteUtf8(text, choice->Text()) - text));
-                std::memcpy(last.slot, choice->slot, sizeof last.slot);
-                last.quoted = SqlString(utf8);
-            }
-            return WriteText(at, last.quoted);
-        }
-        return WriteText(at, "NULL");  // unknown
+        return std::visit(
+            Overloaded{
+                [at](IntegerValue integer) { return WriteIntegerText(at, integer.value); },
+                [at](RealValue real) {
+                    return std::isfinite(real.value) ? WriteRealExactly(at, real.value) : WriteText(at, "NULL");
+                },
+                [at](YesNoValue yesNo) { return WriteText(at, yesNo.yes ? "1" : "0"); },
+                [at](TimeOfDayValue time) {
+                    if (!IsSetTime(time)) return WriteText(at, "NULL");
+                    char* end = at;
+                    *end++ = '\'';
+                    end = exact_text::WriteClock(end, time.hour * 60u + time.minute);
+                    *end++ = '\'';
+                    return end;
+                },
+                [this, at, track](const ChoiceValue& choice) {
+                    if (!choice.HasText()) return WriteText(at, "NULL");
+                    // A track's records name the same nine choices again and again.
+                    QuotedChoice& last = m_choices[track * kChoiceCount + choice.number % kChoiceCount];
+                    if (std::memcmp(last.slot, choice.slot, sizeof last.slot) != 0 || last.quoted.empty()) {
+                        char text[kMaxExactValueSize];
+                        const std::string_view utf8(text,
+                                                    static_cast<std::size_t>(WriteUtf8(text, choice.Text()) - text));
+                        std::memcpy(last.slot, choice.slot, sizeof last.slot);
+                        last.quoted = SqlString(utf8);
+                    }
+                    return WriteText(at, last.quoted);
+                },
+                [at](UnknownTypeValue) { return WriteText(at, "NULL"); },
+            },
+            *field);
     }
 
     static std::string OptionalString(const std::optional<std::string>& text) {
