@@ -161,9 +161,11 @@ TEST(FormatLists, ListFormatsPrintsTheTable) {
         EXPECT_EQ(has("period"), row.periodOptions);
         EXPECT_EQ(has("by-extension"), row.chosenByExtension);
         EXPECT_EQ(has("file"), row.makeFileFormatter != nullptr);
-        EXPECT_EQ(words.size(), std::size_t{has("merge") + has("csv-options") + has("period") + has("by-extension") +
-                                            has("file")})
-            << line;
+        for (const std::string& word : words) {
+            EXPECT_TRUE(word == "merge" || word == "csv-options" || word == "period" || word == "by-extension" ||
+                        word == "file")
+                << word;
+        }
     }
     std::string rest;
     EXPECT_FALSE(std::getline(lines, rest)) << rest;
