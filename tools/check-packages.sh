@@ -103,7 +103,7 @@ for format in $formats; do
 done
 [ ${#compared[@]} -gt 0 ] || fail "no format of mavrix-cli --list-formats has its file in examples/"
 echo "mavrix-cli from the PATH: $shown; the sample's report: $(wc -l <"$work/report.txt") lines;" \
-  "exports in every format ($(echo $formats)), ${compared[*]} as in examples/"
+  "exports in every format (${formats//$'\n'/ }), ${compared[*]} as in examples/"
 
 if [ "$installed_before" = no ]; then
   echo "-- apt-get remove"

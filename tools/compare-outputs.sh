@@ -203,13 +203,14 @@ later_copy() {  # SOURCE TARGET: modified and backed up a day later, the last by
     for offset in 40 44; do
         value=$(od -An -tu4 --endian=big -j "$offset" -N 4 "$target" | tr -d ' ')
         value=$(printf '%08x' $(((value + 86400) % 4294967296)))
-        printf "\\x${value:0:2}\\x${value:2:2}\\x${value:4:2}\\x${value:6:2}" |
+        printf '%b' "\\x${value:0:2}\\x${value:2:2}\\x${value:4:2}\\x${value:6:2}" |
             dd of="$target" bs=1 seek="$offset" conv=notrunc status=none
     done
     value=$(od -An -tu1 -j $((size - 1)) -N 1 "$target" | tr -d ' ')
-    printf "\\x$(printf '%02x' $((value ^ 1)))" | dd of="$target" bs=1 seek=$((size - 1)) conv=notrunc status=none
+    printf '%b' "\\x$(printf '%02x' $((value ^ 1)))" | dd of="$target" bs=1 seek=$((size - 1)) conv=notrunc status=none
 }
-mapfile -t generated < <(cd "$work/db" && ls | grep -a -v -x -F -e CorvelDB.pdb)
+generated=()
+for path in "$work/db/"*; do [[ $path == */CorvelDB.pdb ]] || generated+=("${path##*/}"); done
 merge_set_count=0
 if ((${#merge_formats[@]} > 0)); then
     for ((set_index = 0; set_index < kMergeSets; set_index++)); do

@@ -108,7 +108,9 @@ complete_line() {
 formats=$(cd / && "$program" --list-formats | cut -f1 | LC_ALL=C sort | tr '\n' ' ') || fail "$program --list-formats failed"
 merge_formats=$(cd / && "$program" --list-formats | awk -F'\t' '$3 ~ /(^| )merge( |$)/ { print $1 }' | LC_ALL=C sort |
   tr '\n' ' ')
-[ -n "$merge_formats" ] && [ "$merge_formats" != "$formats" ] || fail "--list-formats: merge writes [$merge_formats] of [$formats]"
+if [ -z "$merge_formats" ] || [ "$merge_formats" = "$formats" ]; then
+  fail "--list-formats: merge writes [$merge_formats] of [$formats]"
+fi
 
 # A typed line, then the completions it must give (sorted, in the C locale).
 cases=(
