@@ -6,8 +6,8 @@
 // the profile for the next start.
 //
 // Export: asks for a file name and a type, and writes the data records of the last load in
-// that type: the legacy CSV (the first type, chosen when the dialog opens), the csv
-// format, json or the page of charts. The formats are the core's, the same bytes as
+// that type: the save types of the table of formats (output/formats.h), the legacy CSV
+// first, chosen when the dialog opens. The formats are the core's, the same bytes as
 // mavrix-cli's.
 #include "app/main_dialog.h"
 

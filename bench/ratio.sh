@@ -88,22 +88,30 @@ def against_cat(name, command, output_file, stdout, inputs=(database,)):
 against_cat("report time", [cli, "report", database], report, report)
 
 usage = subprocess.run([cli, "--help"], capture_output=True, text=True).stdout
+# The formats of the tool: a line each from --list-formats (name, extensions, what applies
+# to it); a tool without it names them in its help, each at the start of a line.
+listed = subprocess.run([cli, "--list-formats"], capture_output=True, text=True)
+if listed.returncode == 0:
+    formats = {line.split("\t")[0]: line.split("\t")[2].split() for line in listed.stdout.splitlines()}
+else:
+    known = ("legacy", "csv", "json", "ndjson", "html", "sqlite", "sql")
+    formats = {name: ["file"] if name == "sqlite" else [] for name in known if f"  {name} " in usage}
 if "export" in usage:
     csv = os.path.join(work, "out.csv")
-    legacy = ["--format=legacy"] if "legacy" in usage else []  # the handheld's CSV, to a file
+    legacy = ["--format=legacy"] if "legacy" in formats else []  # the handheld's CSV, to a file
     against_cat("export time", [cli, "export"] + legacy + [database, csv], csv, os.devnull)
 # Each format of the tool, to standard output sent into a file as the report's is, against
 # cat of the input plus an output of the same size. (An export to a named file adds the
 # rename over the old one, which ext4 follows by writing the new file's blocks out, some
 # 10 ms for 6 MB: the price of never leaving an empty file after a crash.)
-for name in ("csv", "json", "ndjson", "html", "sql"):
-    if f"  {name} " in usage:
+for name, words in formats.items():
+    if name != "legacy" and "file" not in words:
         out = os.path.join(work, "out." + name)
         against_cat(f"{name} time", [cli, "export", "--format=" + name, database, "-"], out, out)
 
 # The sqlite format against what a user does without it: the csv imported by the sqlite3
 # shell, which gives every column as TEXT. Both build a new file each run.
-if "  sqlite " in usage and shutil.which("sqlite3"):
+if "sqlite" in formats and shutil.which("sqlite3"):
     csv = os.path.join(work, "out.csv")
     subprocess.run([cli, "export", "--format=csv", database, csv], check=True)
     out = os.path.join(work, "out.sqlite")
@@ -131,7 +139,7 @@ if "merge" in usage:
     kib = peak_kib(merge)
     check("merge memory", kib, 64 * 1024, f"{kib / 1024:.1f} MiB peak; limit 64 MiB")
 
-if "  html " in usage:
+if "html" in formats:
     page_file = os.path.join(work, "out.html")
     page = os.path.getsize(page_file)
     check("html size", page, 3 * 1000 * 1000, f"{page / 1e6:.2f} MB page; limit 3 MB")

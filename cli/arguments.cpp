@@ -59,7 +59,7 @@ std::string UnknownOption(std::string_view name) {
     std::string text = "unknown option '" + std::string(name) + "'";
     if (name.size() > 32) return text;  // nobody mistypes that much
     constexpr std::size_t kClose = 2;
-    std::vector<std::string_view> names = {"--help", "--version"};
+    std::vector<std::string_view> names = {"--help", "--version", "--list-formats"};
     for (const OptionRow& row : kOptions) names.push_back(row.name);
     std::size_t best = kClose + 1;
     std::string_view meant;
@@ -199,6 +199,8 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
             parsed.help = true;
         } else if (arg == "-V" || arg == "--version") {
             parsed.version = true;
+        } else if (arg == "--list-formats") {
+            parsed.listFormats = true;
         } else if (arg == "-o") {  // merge's --output, as such tools spell it
             if (index + 1 == args.size()) return "-o needs a value";
             options.push_back({"--output", std::string(args[++index]), "-o"});
@@ -220,7 +222,7 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
             options.push_back(std::move(option));
         }
     }
-    if (parsed.version || (parsed.help && positionals.empty())) return std::nullopt;
+    if (parsed.version || parsed.listFormats || (parsed.help && positionals.empty())) return std::nullopt;
     if (positionals.empty()) return "no command given";
     const auto command = CommandNamed(positionals.front());
     if (!command) return "unknown command '" + positionals.front() + "'";

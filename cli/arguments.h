@@ -20,6 +20,7 @@ struct Arguments {
     Command command = Command::none;
     bool help = false;     // -h or --help: the help of the command, or of the tool
     bool version = false;  // -V or --version
+    bool listFormats = false;  // --list-formats: the table of formats, for scripts
     Command helpTopic = Command::none;  // help COMMAND
     ExportOptions options;
     bool formatGiven = false;                 // --format; without it, OUT's name decides

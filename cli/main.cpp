@@ -9,6 +9,7 @@
 #include "cli/arguments.h"
 #include "cli/check_command.h"
 #include "cli/export_command.h"
+#include "cli/format_list.h"
 #include "cli/info_command.h"
 #include "cli/merge_command.h"
 #include "cli/messages.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     if (const auto problem = ParseArguments(args, parsed)) return UsageError(*problem);
     if (parsed.warning) Complain(*parsed.warning);
     if (parsed.version) return Print(VersionText());
+    if (parsed.listFormats) return Print(FormatListText());
     if (parsed.help) return Print(HelpText(parsed.command));
     switch (parsed.command) {
         case Command::help:

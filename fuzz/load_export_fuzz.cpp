@@ -1,5 +1,6 @@
-// Fuzz target: any bytes as a database file, loaded, exported in every format and checked,
-// then merged with itself and with the input before it.
+// Fuzz target: any bytes as a database file, loaded, exported in every format of the table
+// (output/formats.h) and checked, then merged with itself and with the input before it and
+// written in every format that merges.
 //
 // As in the program, one open follows another in one session: its file, summary,
 // definitions and the record list of the last load are carried from one input to the
@@ -27,6 +28,7 @@
 #include "database/load.h"
 #include "database/timeline.h"
 #include "output/export.h"
+#include "output/formats.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ struct Scratch {
     std::string databasePath;
     std::string stagingPath;
     std::string previousPath;  // the input before, for the merge
+    std::string outputPath;    // the export of a format that writes a file
     std::FILE* discard = nullptr;
     DatabaseSession session;  // the one session of the run, as in the program
 };
@@ -91,6 +94,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     scratch->databasePath = (scratch->folder / "CorvelDB.pdb").string();
     scratch->stagingPath = (scratch->folder / "CorvelDB.pdb.new").string();
     scratch->previousPath = (scratch->folder / "previous.pdb").string();
+    scratch->outputPath = (scratch->folder / "export.out").string();
     scratch->discard = std::fopen("/dev/null", "wb");
     if (scratch->discard == nullptr) {
         std::perror("mavrix-fuzz: cannot open /dev/null");
@@ -120,14 +124,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const CException&) {
         // The program shows the message and goes on; so does the export after it.
     }
-    // Every format of the export, and the check, meet the same bytes.
-    for (const ExportFormat format :
-         {ExportFormat::legacy, ExportFormat::csv, ExportFormat::json, ExportFormat::ndjson, ExportFormat::html,
-          ExportFormat::sql}) {
+    // Every format of the export, and the check, meet the same bytes; a format that a
+    // library writes into a file of its own (sqlite) writes the scratch file.
+    for (const FormatRow& row : ExportFormats()) {
         ExportOptions options;
-        options.format = format;
+        options.format = row.format;
         try {
-            WriteExport(scratch->session, options, scratch->discard);
+            if (row.makeFileFormatter != nullptr) {
+                (void)Export(scratch->session, scratch->outputPath, options);
+            } else {
+                WriteExport(scratch->session, options, scratch->discard);
+            }
         } catch (const CException&) {
         }
     }
@@ -139,10 +146,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Timeline timeline = Timeline::Merge(paths, [](const std::string&, const CException& failure) {
             return failure.GetErrorMessage();
         });
-        for (const ExportFormat format : {ExportFormat::csv, ExportFormat::json, ExportFormat::html, ExportFormat::sql}) {
+        for (const FormatRow& row : ExportFormats()) {
+            if (!row.merges) continue;
             ExportOptions options;
-            options.format = format;
-            WriteExport(timeline, options, scratch->discard);
+            options.format = row.format;
+            if (row.makeFileFormatter != nullptr) {
+                (void)Export(timeline, scratch->outputPath, options);
+            } else {
+                WriteExport(timeline, options, scratch->discard);
+            }
         }
     } catch (const CException&) {  // out of memory: said, not a crash
     }

@@ -2,9 +2,9 @@
 # Checks the packages that `make package` builds (make check runs it after that):
 #   the Debian package of mavrix-cli: lintian finds no error, it holds exactly the
 #     installed files, it installs with apt-get, mavrix-cli then runs from the PATH,
-#     reports the sample and exports it byte for byte as the files in examples/ (the
-#     package's release build is tested nowhere else), and it is removed again (as root;
-#     with sudo otherwise);
+#     reports the sample and exports it in every format it lists (--list-formats), byte
+#     for byte as the files in examples/ where there is one (the package's release build
+#     is tested nowhere else), and it is removed again (as root; with sudo otherwise);
 #   the Windows zip: exactly Mavrix.exe, mavrix-cli.exe, Mavrix.html, CorvelDB.pdb and
 #     README.txt in one folder; README.txt with CR LF line ends; the sample the same bytes
 #     as examples/CorvelDB.pdb; the help page self-contained (its content security policy,
@@ -87,13 +87,23 @@ shown=$(cd / && mavrix-cli --version) || fail "mavrix-cli --version failed"
 (cd / && mavrix-cli report "$sample" >"$work/report.txt") || fail "mavrix-cli report of the sample failed"
 [ "$(head -n 1 "$work/report.txt")" = "Loading Patient Database file: <$sample>" ] \
   || fail "the installed mavrix-cli's report of the sample does not begin with its Loading line"
-for format in csv json ndjson html; do
-  (cd / && mavrix-cli export --format=$format "$sample" - >"$work/sample.$format") \
+# Every format that the installed tool lists: those with a file in examples/ give its bytes.
+formats=$(cd / && mavrix-cli --list-formats | cut -f1) || fail "mavrix-cli --list-formats failed"
+[ -n "$formats" ] || fail "mavrix-cli --list-formats lists no format"
+compared=()
+for format in $formats; do
+  (cd / && mavrix-cli export --format="$format" "$sample" "$work/sample.$format") \
     || fail "mavrix-cli export --format=$format of the sample failed"
-  cmp -s "$work/sample.$format" "$examples/CorvelDB.$format" \
-    || fail "the installed mavrix-cli's $format export differs from examples/CorvelDB.$format"
+  [ -s "$work/sample.$format" ] || fail "mavrix-cli export --format=$format of the sample is empty"
+  if [ -e "$examples/CorvelDB.$format" ]; then
+    cmp -s "$work/sample.$format" "$examples/CorvelDB.$format" \
+      || fail "the installed mavrix-cli's $format export differs from examples/CorvelDB.$format"
+    compared+=("$format")
+  fi
 done
-echo "mavrix-cli from the PATH: $shown; the sample's report: $(wc -l <"$work/report.txt") lines; its exports as in examples/"
+[ ${#compared[@]} -gt 0 ] || fail "no format of mavrix-cli --list-formats has its file in examples/"
+echo "mavrix-cli from the PATH: $shown; the sample's report: $(wc -l <"$work/report.txt") lines;" \
+  "exports in every format (${formats//$'\n'/ }), ${compared[*]} as in examples/"
 
 if [ "$installed_before" = no ]; then
   echo "-- apt-get remove"

@@ -3,9 +3,13 @@
 # Compares what mavrix-cli of a git revision and mavrix-cli of the working tree write for
 # the sample and for databases of random content: standard output, standard error and exit
 # status of report, every export format, the csv options, an export to a file (its bytes,
-# its permissions and what is left beside it), check and batch exports, under two time
-# zones. A change that must not change any output (moving sources, new interfaces) shows
-# here as no difference at all.
+# its permissions and what is left beside it), check, info (text and json), batch exports
+# in every format, and merges of sets of backups (a database, changed and cut-short copies
+# of it and another database) in every format that merges, under two time zones. The
+# formats are those that both tools list (mavrix-cli --list-formats; a base without it
+# has them probed from a fixed list): a format new in the working tree is not compared. A
+# change that must not change any output (moving sources, new interfaces) shows here as no
+# difference at all.
 #
 # Usage: tools/compare-outputs.sh [OPTIONS] BASE_REV [COUNT]
 #   BASE_REV            the revision to compare with (HEAD, a tag, a commit)
@@ -22,7 +26,9 @@
 set -euo pipefail
 
 readonly kTimeZones=(UTC0 America/New_York)
-readonly kFormats=(legacy csv json ndjson html)
+# The formats probed in a base whose tool cannot list its own.
+readonly kKnownFormats=(legacy csv json ndjson html sqlite sql)
+readonly kMergeSets=8
 readonly kRunSeconds=20
 
 die() {
@@ -90,7 +96,8 @@ cleanup() {
     fi
     if ((keep)); then
         rm -rf "$work/base-build" "$work/current-build" "$work/generator-build"
-        echo "compare-outputs: databases in $work/db, outputs in $work/out/{base,current}/ZONE/DATABASE/" >&2
+        echo "compare-outputs: databases in $work/db, merge sets in $work/sets," \
+            "outputs in $work/out/{base,current}/ZONE/DATABASE/" >&2
     else
         rm -rf "$work"
     fi
@@ -145,41 +152,114 @@ cp "$repo/examples/CorvelDB.pdb" "$work/db/CorvelDB.pdb"
 # that name the file.
 if [[ -s $work/db/db-0001.pdb ]]; then cp "$work/db/db-0001.pdb" "$work/db/"$'odd\tname\x1b[7m\x01\x7f\xe9.pdb'; fi
 
-# The formats the base knows: a format it does not know is a usage error (status 2).
-formats=()
-for format in "${kFormats[@]}"; do
-    status=0
-    "$base_cli" export --format="$format" "$work/db/CorvelDB.pdb" - >/dev/null 2>&1 || status=$?
-    if ((status == 2)); then
+# The formats of a tool, a line each: name, extensions, what applies to it (--list-formats).
+# A tool without that option has those of kKnownFormats that it exports; the current
+# tool's line tells what applies to each.
+current_list=$("$current_cli" --list-formats) || die "the current mavrix-cli cannot list its formats"
+if ! base_list=$("$base_cli" --list-formats 2>/dev/null); then
+    echo "compare-outputs: $base_rev cannot list its formats; probing ${kKnownFormats[*]}" >&2
+    base_list=""
+    for format in "${kKnownFormats[@]}"; do
+        status=0
+        "$base_cli" export --format="$format" "$work/db/CorvelDB.pdb" "$work/probe.$format" >/dev/null 2>&1 || status=$?
+        rm -f "$work/probe.$format"
+        ((status == 2)) || base_list+="$format"$'\n'  # a format it does not know is a usage error
+    done
+fi
+formats=() merge_formats=() csv_formats=() file_formats=() extensions=()
+while IFS=$'\t' read -r format format_extensions words; do
+    if ! grep -q -x -F -e "$format" <(cut -f1 <<<"$base_list"); then
         echo "compare-outputs: $base_rev has no --format=$format; not compared" >&2
-    else
-        formats+=("$format")
+        continue
     fi
-done
-((${#formats[@]} > 0)) || die "$base_rev exports in none of ${kFormats[*]}"
+    formats+=("$format")
+    extensions+=("$format=${format_extensions%% *}")
+    [[ " $words " != *" merge "* ]] || merge_formats+=("$format")
+    [[ " $words " != *" csv-options "* ]] || csv_formats+=("$format")
+    [[ " $words " != *" file "* ]] || file_formats+=("$format")
+done <<<"$current_list"
+((${#formats[@]} > 0)) || die "$base_rev exports in none of the formats of the working tree"
+# The commands the base has: a command it does not know is a usage error.
+base_has() {
+    local status=0
+    "$base_cli" "$@" >/dev/null 2>&1 || status=$?
+    ((status != 2))
+}
+base_has help merge || { echo "compare-outputs: $base_rev has no merge; not compared" >&2; merge_formats=(); }
+info_formats=()
+if base_has help info; then
+    info_formats=(text)
+    if base_has info --format=json "$work/db/CorvelDB.pdb"; then info_formats+=(json); fi
+fi
+
+# The merge sets, each a folder of backups merged in the order of their names: a database
+# and a copy of it made later with its last byte changed, then (by turns) another
+# database, an unchanged copy and a copy cut short. The first set is the sample's.
+later_copy() {  # SOURCE TARGET: modified and backed up a day later, the last byte changed
+    local source=$1 target=$2 offset value size
+    cp "$source" "$target"
+    size=$(stat -c %s "$target")
+    ((size >= 48)) || return 0
+    for offset in 40 44; do
+        value=$(od -An -tu4 --endian=big -j "$offset" -N 4 "$target" | tr -d ' ')
+        value=$(printf '%08x' $(((value + 86400) % 4294967296)))
+        printf '%b' "\\x${value:0:2}\\x${value:2:2}\\x${value:4:2}\\x${value:6:2}" |
+            dd of="$target" bs=1 seek="$offset" conv=notrunc status=none
+    done
+    value=$(od -An -tu1 -j $((size - 1)) -N 1 "$target" | tr -d ' ')
+    printf '%b' "\\x$(printf '%02x' $((value ^ 1)))" | dd of="$target" bs=1 seek=$((size - 1)) conv=notrunc status=none
+}
+generated=()
+for path in "$work/db/"*; do [[ $path == */CorvelDB.pdb ]] || generated+=("${path##*/}"); done
+merge_set_count=0
+if ((${#merge_formats[@]} > 0)); then
+    for ((set_index = 0; set_index < kMergeSets; set_index++)); do
+        first=CorvelDB.pdb other=CorvelDB.pdb
+        if ((${#generated[@]} > 0)); then
+            ((set_index == 0)) || first=${generated[(set_index * 37) % ${#generated[@]}]}
+            other=${generated[(set_index * 53 + 11) % ${#generated[@]}]}
+        fi
+        folder=$work/sets/merge-$set_index
+        mkdir -p "$folder"
+        cp "$work/db/$first" "$folder/2-$first"
+        later_copy "$work/db/$first" "$folder/1-later-$first"
+        case $((set_index % 3)) in
+            1) cp "$work/db/$other" "$folder/3-other-$other" ;;
+            2) cp "$work/db/$first" "$folder/3-copy-$first"
+               head -c $(($(stat -c %s "$work/db/$first") * 2 / 3)) "$work/db/$first" >"$folder/4-cut-$first"
+               cp "$work/db/$other" "$folder/5-other-$other" ;;
+        esac
+        merge_set_count=$((merge_set_count + 1))
+    done
+fi
+
 # Sanitizer builds reserve far more address space than any limit that is useful here.
 if grep -q -a AddressSanitizer "$current_cli" "$base_cli"; then memory_mb=0; fi
 
 # The workers are new shells: the lists go to them as words.
 ZONES=${kTimeZones[*]}
 FORMATS=${formats[*]}
-export work base_cli current_cli memory_mb kRunSeconds ZONES FORMATS
+MERGE_FORMATS=${merge_formats[*]}
+CSV_FORMATS=${csv_formats[*]}
+FILE_FORMATS=${file_formats[*]}
+EXTENSIONS=${extensions[*]}
+INFO_FORMATS=${info_formats[*]}
+export work base_cli current_cli memory_mb kRunSeconds ZONES FORMATS MERGE_FORMATS CSV_FORMATS FILE_FORMATS EXTENSIONS \
+    INFO_FORMATS
 export LC_ALL=C
 umask 022
 
-# The command lines run on database NAME, into the arrays `ids` and `lines` (arguments
-# separated by \x1f). The csv delimiter and the format of the export to a file change from
-# one database to the next.
+# The command lines run on database NAME, or on the merge set NAME, into the arrays `ids`
+# and `lines` (arguments separated by \x1f); a command whose id ends in "to-file" writes
+# the file that its last argument names into the folder out. The csv delimiter and the
+# format of the export to a file change from one database to the next.
 make_commands() {
-    local name=$1 number format extension delimiter formats=()
+    local name=$1 number format delimiter formats=() merge_formats=() csv_formats=() info_formats=() inputs=()
     local delimiters=(';' '-' '0' '5' 't' 'e' 'a' 'd' ':' '.' '+' '|' $'\t' ' ')
     read -r -a formats <<<"$FORMATS"
-    number=${name//[!0-9]/}
-    number=$((10#${number:-0}))
-    delimiter=${delimiters[number % ${#delimiters[@]}]}
-    format=${formats[number % ${#formats[@]}]}
-    extension=$format
-    if [[ $format == legacy ]]; then extension=csv; fi
+    read -r -a merge_formats <<<"$MERGE_FORMATS"
+    read -r -a csv_formats <<<"$CSV_FORMATS"
+    read -r -a info_formats <<<"$INFO_FORMATS"
     ids=() lines=()
     add_command() {
         local IFS=$'\x1f' id=$1
@@ -187,15 +267,41 @@ make_commands() {
         ids+=("$id")
         lines+=("$*")
     }
+    # FORMAT's first extension, and whether it writes only a file.
+    extension_of() { local pair; for pair in $EXTENSIONS; do [[ ${pair%%=*} != "$1" ]] || echo "${pair#*=}"; done; }
+    writes_file() { [[ " $FILE_FORMATS " == *" $1 "* ]]; }
+    if [[ -d $work/sets/$name ]]; then
+        mapfile -t inputs < <(cd "$work/sets/$name" && ls)
+        for format in "${merge_formats[@]}"; do
+            if writes_file "$format"; then
+                add_command "merge-$format-to-file" merge --format="$format" --output="out/merged$(extension_of "$format")" \
+                    "${inputs[@]}"
+            else
+                add_command "merge-$format" merge --format="$format" --output=- "${inputs[@]}"
+            fi
+        done
+        return 0
+    fi
+    number=${name//[!0-9]/}
+    number=$((10#${number:-0}))
+    delimiter=${delimiters[number % ${#delimiters[@]}]}
     add_command report report "$name"
     add_command export export "$name" -
-    for format_name in "${formats[@]}"; do add_command "export-$format_name" export --format="$format_name" "$name" -; done
-    if [[ " ${formats[*]} " == *" csv "* ]]; then
-        add_command csv-options export --format=csv --delimiter=';' --no-header --bom "$name" -
-        add_command csv-delimiter export --format=csv --delimiter="$delimiter" "$name" -
-    fi
-    add_command export-to-file export --format="$format" "$name" "out/out.$extension"
+    for format in "${formats[@]}"; do
+        if writes_file "$format"; then
+            add_command "export-$format-to-file" export --format="$format" "$name" "out/out$(extension_of "$format")"
+        else
+            add_command "export-$format" export --format="$format" "$name" -
+        fi
+    done
+    for format in "${csv_formats[@]}"; do
+        add_command "$format-options" export --format="$format" --delimiter=';' --no-header --bom "$name" -
+        add_command "$format-delimiter" export --format="$format" --delimiter="$delimiter" "$name" -
+    done
+    format=${formats[number % ${#formats[@]}]}
+    add_command export-to-file export --format="$format" "$name" "out/out$(extension_of "$format")"
     add_command check check "$name"
+    for format in "${info_formats[@]}"; do add_command "info-$format" info --format="$format" "$name"; done
 }
 
 # Runs TOOL with the arguments under ZONE in the current folder into OUTPUT.{out,err,status}.
@@ -278,16 +384,22 @@ compare_database() {
             if [[ $side == current ]]; then tool=$current_cli; fi
             local folder=$work/run/$side/$zone_label/$name output=$work/out/$side/$zone_label/$name
             mkdir -p "$folder" "$output"
-            cp "$work/db/$name" "$folder/$name"
+            if [[ -d $work/sets/$name ]]; then cp "$work/sets/$name/"* "$folder/"; else cp "$work/db/$name" "$folder/$name"; fi
             cd "$folder"
             for index in "${!ids[@]}"; do
                 local id=${ids[index]}
                 IFS=$'\x1f' read -r -a args <<<"${lines[index]}"
-                if [[ $id == export-to-file ]]; then mkdir out; fi
+                local file=""
+                if [[ $id == *to-file ]]; then
+                    mkdir out
+                    file=${args[-1]}  # the OUT of an export, or a merge's --output
+                    local arg
+                    for arg in "${args[@]}"; do [[ $arg != --output=* ]] || file=${arg#--output=}; done
+                fi
                 run_tool "$zone" "$tool" "$output/$id" "$kRunSeconds" "${args[@]}"
-                if [[ $id == export-to-file ]]; then
+                if [[ -n $file ]]; then
                     list_folder out >"$output/$id.folder"
-                    if [[ -e ${args[-1]} ]]; then mv "${args[-1]}" "$output/$id.file"; fi
+                    if [[ -e $file ]]; then mv "$file" "$output/$id.file"; fi
                     rm -rf out
                 fi
                 if [[ $side == current ]]; then
@@ -304,7 +416,7 @@ compare_database() {
             local b=$work/out/current/$zone_label/$name/${ids[index]}
             found=()
             compare_runs "$a" "$b"
-            if [[ $id == export-to-file ]]; then
+            if [[ $id == *to-file ]]; then
                 compare_file "output file" "$a.file" "$b.file"
                 compare_file "files beside it" "$a.folder" "$b.folder" 1
             fi
@@ -369,10 +481,14 @@ databases=$(cd "$work/db" && ls)
 database_count=$(wc -l <<<"$databases")
 make_commands CorvelDB.pdb
 echo "compare-outputs: $database_count databases × ${#ids[@]} commands × ${#kTimeZones[@]} zones," \
+    "$merge_set_count merge sets × ${#merge_formats[@]} formats, ${#formats[@]} batch exports;" \
     "$base_rev ($(git -C "$repo" rev-parse --short "$base_commit")) against the working tree, $jobs at once" >&2
 {
     # The batches first: each is one long run.
     for format in "${formats[@]}"; do printf 'compare_batch\0%s\0' "$format"; done
+    for ((set_index = 0; set_index < merge_set_count; set_index++)); do
+        printf 'compare_database\0merge-%s\0' "$set_index"
+    done
     while IFS= read -r name; do printf 'compare_database\0%s\0' "$name"; done <<<"$databases"
 } >"$work/jobs"
 # In a process group of their own, so that an interrupted comparison ends them all.
@@ -392,6 +508,7 @@ summary="$difference_count differences"
 ((difference_count == 1)) && summary="1 difference"
 troubles="no run of the current tool crashed or timed out"
 ((trouble_count == 0)) || troubles="$trouble_count runs of the current tool crashed or timed out"
-echo "compare-outputs: $summary in $differing of $database_count databases and ${#formats[@]} batch exports;" \
+echo "compare-outputs: $summary in $differing of $((database_count + merge_set_count + ${#formats[@]})) comparisons" \
+    "($database_count databases, $merge_set_count merge sets, ${#formats[@]} batch exports);" \
     "$base_rev against the working tree under ${kTimeZones[*]}; $troubles"
 ((difference_count == 0))

@@ -1,7 +1,9 @@
 // Where mavrix-cli lists its formats: the messages and help made from the table of formats,
-// and the bash completion and the manual page, which are written by hand and must follow it.
+// the list for scripts (--list-formats), and the manual page, which is written by hand and
+// must follow it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -136,14 +138,38 @@ TEST(FormatLists, FormatOptionsGoWithTheFormatsThatTakeThem) {
     }
 }
 
-TEST(FormatLists, TheCompletionOffersEveryFormatInTheTablesOrder) {
-    const std::string script = ReadWholeFile(MAVRIX_SOURCE_DIR "/cli/mavrix-cli.bash-completion");
-    const std::string assignment = "\n_mavrix_cli_formats=\"";
-    const std::size_t begin = script.find(assignment);
-    ASSERT_NE(begin, std::string::npos);
-    const std::size_t valueBegin = begin + assignment.size();
-    const std::string value = script.substr(valueBegin, script.find('"', valueBegin) - valueBegin);
-    EXPECT_EQ(Words(value), TableNames());
+// Scripts and the completion take the formats from `mavrix-cli --list-formats`: a line
+// per row, its name, its extensions and the words of what applies to it.
+TEST(FormatLists, ListFormatsPrintsTheTable) {
+    const auto run = test_support::RunCli({"--list-formats"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    std::istringstream lines(run.out);
+    for (const FormatRow& row : ExportFormats()) {
+        SCOPED_TRACE(std::string(row.name));
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        const std::size_t tab = line.find('\t'), secondTab = line.find('\t', tab + 1);
+        ASSERT_NE(secondTab, std::string::npos) << line;
+        EXPECT_EQ(line.substr(0, tab), row.name);
+        EXPECT_EQ(Words(line.substr(tab + 1, secondTab - tab - 1)),
+                  std::vector<std::string>(row.extensions.begin(), row.extensions.end()));
+        const std::vector<std::string> words = Words(line.substr(secondTab + 1));
+        const auto has = [&](const char* word) { return std::find(words.begin(), words.end(), word) != words.end(); };
+        EXPECT_EQ(has("merge"), row.merges);
+        EXPECT_EQ(has("csv-options"), row.csvOptions);
+        EXPECT_EQ(has("period"), row.periodOptions);
+        EXPECT_EQ(has("by-extension"), row.chosenByExtension);
+        EXPECT_EQ(has("file"), row.makeFileFormatter != nullptr);
+        for (const std::string& word : words) {
+            EXPECT_TRUE(word == "merge" || word == "csv-options" || word == "period" || word == "by-extension" ||
+                        word == "file")
+                << word;
+        }
+    }
+    std::string rest;
+    EXPECT_FALSE(std::getline(lines, rest)) << rest;
+    EXPECT_EQ(Problem({"--list-format"}), "unknown option '--list-format'; did you mean '--list-formats'?");
 }
 
 // The option's line under --format, and the entries of the section FORMATS.

@@ -10,7 +10,8 @@
 #   - the manual page and the bash completion cover every command and option that the
 #     tool's own help names;
 #   - the completion, sourced into a plain bash and called as bash calls it, completes
-#     commands, options, formats, folders and files.
+#     commands, options, the formats that the installed tool lists (--list-formats),
+#     folders and files.
 # Usage: install_test.sh CMAKE BUILD_DIR WORK_DIR SOURCE_DIR VERSION
 set -uo pipefail
 
@@ -80,7 +81,7 @@ files=$work/files
 mkdir -p "$files/backups"
 touch "$files/a.pdb" "$files/B.PDB" "$files/notes.txt"
 complete_line() {
-  (cd "$files" && bash --norc --noprofile -c '
+  (cd "$files" && PATH=$prefix/bin:$PATH bash --norc --noprofile -c '
     source "$0" || exit 1
     registration=$(complete -p mavrix-cli) || exit 1
     [[ $registration =~ -F\ ([^ ]+) ]] || exit 1
@@ -103,15 +104,23 @@ complete_line() {
     printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort' "$completion" "$1")
 }
 
+# The formats are those the installed tool lists, and those of them that merge writes.
+formats=$(cd / && "$program" --list-formats | cut -f1 | LC_ALL=C sort | tr '\n' ' ') || fail "$program --list-formats failed"
+merge_formats=$(cd / && "$program" --list-formats | awk -F'\t' '$3 ~ /(^| )merge( |$)/ { print $1 }' | LC_ALL=C sort |
+  tr '\n' ' ')
+if [ -z "$merge_formats" ] || [ "$merge_formats" = "$formats" ]; then
+  fail "--list-formats: merge writes [$merge_formats] of [$formats]"
+fi
+
 # A typed line, then the completions it must give (sorted, in the C locale).
 cases=(
   "mavrix-cli ex|export"
   "mavrix-cli |check export help info merge report"
   "mavrix-cli -|--help --version -V -h"
   "mavrix-cli help |check export help info merge report"
-  "mavrix-cli export --format=|csv html json legacy ndjson sql sqlite"
+  "mavrix-cli export --format=|$formats"
   "mavrix-cli export --format=nd|ndjson"
-  "mavrix-cli export --format |csv html json legacy ndjson sql sqlite"
+  "mavrix-cli export --format |$formats"
   "mavrix-cli export --format=csv --no|--no-header"
   "mavrix-cli export --output-dir=|backups"
   "mavrix-cli export --output-dir |backups"
@@ -131,7 +140,7 @@ cases=(
   "mavrix-cli --format json ex|export"
   "mavrix-cli check n|notes.txt"
   "mavrix-cli export -- -|"
-  "mavrix-cli merge --format=|csv html json ndjson sql sqlite"
+  "mavrix-cli merge --format=|$merge_formats"
   "mavrix-cli merge -o |B.PDB a.pdb backups notes.txt"
   "mavrix-cli merge --output=n|notes.txt"
   "mavrix-cli merge -o out.csv |B.PDB a.pdb backups"
