@@ -21,7 +21,7 @@
 #include "output/json_head.h"
 #include "output/page_charts.h"
 #include "output/piece_writer.h"
-#include "output/track_keys.h"
+#include "database/table.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ public:
     void OnSummary(const CorvelSummary&) override { ++m_walked; }
     void OnDefinitions(const CorvelSummary&, const CorvelDefinitions&) override { ++m_walked; }
     void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
-        m_tracks = KeyTracks(summary, definitions);
+        m_tracks = ColumnsInForce(summary, definitions);
     }
     void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
         ++m_walked;
@@ -42,12 +42,12 @@ public:
         if (HasCalendarDate(day)) m_days.Add(day);  // as the formats date a record, or not at all
     }
 
-    const std::vector<KeyedTrack>& Tracks() const { return m_tracks; }
+    const std::vector<TableColumn>& Tracks() const { return m_tracks; }
     const DayRange& Days() const { return m_days; }
     std::size_t Walked() const { return m_walked; }
 
 private:
-    std::vector<KeyedTrack> m_tracks;
+    std::vector<TableColumn> m_tracks;
     DayRange m_days;
     std::size_t m_walked = 0;
 };
@@ -111,10 +111,9 @@ std::string ChoiceTexts(const TrackDefinition& track, const CorvelDefinitions& d
 
 // A track's line after its key: the type, the stored name where the key is not it, and a
 // choice track's texts.
-std::string TrackText(const KeyedTrack& keyed, const CorvelDefinitions& definitions) {
-    const TrackDefinition& track = keyed.track;
-    std::string text = TrackTypeName(track.typeCode);
-    if (TrackTypeOf(track.typeCode) == TrackType::unknown) {
+std::string TrackText(const TableColumn& keyed, const TrackDefinition& track, const CorvelDefinitions& definitions) {
+    std::string text = TypeRow(keyed.type).name;
+    if (keyed.type == TrackType::unknown) {
         text += " (type code " + std::to_string(track.typeCode) + ")";
     }
     if (keyed.name.empty()) {
@@ -122,7 +121,7 @@ std::string TrackText(const KeyedTrack& keyed, const CorvelDefinitions& definiti
     } else if (keyed.name != keyed.key) {
         text += ", named " + WithControlsEscaped(keyed.name);
     }
-    if (IsChoice(track)) text += ": " + ChoiceTexts(track, definitions);
+    if (keyed.type == TrackType::choice) text += ": " + ChoiceTexts(track, definitions);
     return text;
 }
 
@@ -161,19 +160,20 @@ void WriteInfoText(const DatabaseInfo& info, PieceWriter& out) {
                         Counted(summary.trackCount, "track", "tracks") + ", " +
                         Counted(summary.ninerCount, "choice list", "choice lists"));
 
-    const std::vector<KeyedTrack>& tracks = info.walk.Tracks();
+    const std::vector<TableColumn>& tracks = info.walk.Tracks();
     line("tracks", (tracks.empty() ? std::string("none") : std::to_string(tracks.size())) + " in force");
     std::vector<std::string> keys;
     keys.reserve(tracks.size());
     std::size_t width = 0;
-    for (const KeyedTrack& track : tracks) {
+    for (const TableColumn& track : tracks) {
         keys.push_back(WithControlsEscaped(track.key));
         width = std::max(width, Columns(keys.back()));
     }
     for (std::size_t index = 0; index < tracks.size(); ++index) {
         const std::string& key = keys[index];
         out.Append("    " + key + std::string(width + 2 - Columns(key), ' ') +
-                   TrackText(tracks[index], session.Definitions()) + "\n");
+                   TrackText(tracks[index], session.Definitions().Track(static_cast<std::int32_t>(index)),
+                             session.Definitions()) + "\n");
     }
     if (!info.complete) {
         const std::size_t unread = entries.size() - std::min(info.walk.Walked(), entries.size());
@@ -185,7 +185,7 @@ void WriteInfoText(const DatabaseInfo& info, PieceWriter& out) {
 void WriteInfoJson(const DatabaseInfo& info, PieceWriter& out) {
     const DatabaseSession& session = info.session;
     WriteJsonDatabase(session.Header(), out);
-    WriteJsonTracks(session.Summary(), session.Definitions(), info.walk.Tracks(), out);
+    WriteJsonTracks(session.Summary(), info.walk.Tracks(), out);
     const DayRange& days = info.walk.Days();
     const auto date = [&](bool first) { return days.any ? JsonString(DateOrNone(days, first)) : std::string("null"); };
     out.Append(",\n\"first\":" + date(true) + ",\"last\":" + date(false) +

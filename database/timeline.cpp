@@ -210,8 +210,7 @@ struct Timeline::State {
     std::vector<bool> shares;
 
     std::vector<std::uint32_t> order;  // entries in timeline order
-    CorvelSummary summary;
-    CorvelDefinitions definitions;
+    Table table;  // made once every backup is merged
 
     void MergeInput(std::uint32_t source, DatabaseSession& session, const DescribeFailure& describe);
     void MapTracks(std::uint32_t source, const CorvelSummary& summary, CorvelDefinitions definitions);
@@ -223,7 +222,7 @@ struct Timeline::State {
     bool SameValues(std::uint32_t keptSource, std::uint32_t keptIndex, std::uint32_t source,
                     std::span<const std::uint8_t> record) const;
     void Finish();
-    void MakeDefinitions();
+    void MakeTable();
 };
 
 namespace {
@@ -489,64 +488,50 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
     }
 }
 
-void Timeline::State::MakeDefinitions() {
-    // Each choice track gets a list of its own: the texts of the first backup that holds
+void Timeline::State::MakeTable() {
+    // Each choice column gets a list of its own: the texts of the first backup that holds
     // one, in their places, then each other text of the lower-ranked backups in the first
-    // empty slot. Past the 255 lists that the one-byte index reaches, only trackLists
-    // names a track's list.
-    std::vector<std::array<std::string, kChoiceCount>> lists;
-    std::vector<TrackDefinition> defined = tracks;
-    std::vector<std::uint32_t> trackLists(tracks.size(), kNoEntry);
+    // empty slot.
     std::vector<std::uint32_t> byRank(sources.size());
     for (std::uint32_t index = 0; index < sources.size(); ++index) byRank[sources[index].rank - 1] = index;
+    ColumnKeys keys(true);
+    table.columns.reserve(tracks.size());
     for (std::size_t track = 0; track < tracks.size(); ++track) {
-        defined[track].ninerIndex = 0xFF;
-        if (TrackTypeOf(tracks[track].typeCode) != TrackType::choice) continue;
-        std::array<std::string, kChoiceCount> texts;
-        bool held = false;
-        for (const std::uint32_t source : byRank) {
-            const Input& input = inputs[source];
-            if (track >= input.places.size() || input.places[track].type != TrackType::choice) continue;
-            const std::uint8_t list = input.places[track].track.ninerIndex;
-            if (list >= input.definitions.ninerCount) continue;
-            for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
-                const std::string_view text = input.definitions.ChoiceText(list, choice);
-                if (!held) {
-                    texts[choice] = text;
-                    continue;
+        std::string name = Utf8(SlotText(tracks[track].name));
+        std::string key = keys.KeyOf(name, track);
+        TableColumn column{std::move(key), std::move(name), TrackTypeOf(tracks[track].typeCode), tracks[track].typeCode,
+                           {}, {}};
+        if (column.type == TrackType::choice) {
+            std::vector<std::string> texts(kChoiceCount);
+            bool held = false;
+            for (const std::uint32_t source : byRank) {
+                const Input& input = inputs[source];
+                if (track >= input.places.size() || input.places[track].type != TrackType::choice) continue;
+                const std::uint8_t list = input.places[track].track.ninerIndex;
+                if (list >= input.definitions.ninerCount) continue;
+                for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
+                    const std::string_view text = input.definitions.ChoiceText(list, choice);
+                    if (!held) {
+                        texts[choice] = text;
+                        continue;
+                    }
+                    if (text.empty() || std::find(texts.begin(), texts.end(), text) != texts.end()) continue;
+                    const auto free = std::find(texts.begin(), texts.end(), std::string());
+                    if (free != texts.end()) *free = text;
                 }
-                if (text.empty() || std::find(texts.begin(), texts.end(), text) != texts.end()) continue;
-                const auto free = std::find(texts.begin(), texts.end(), std::string());
-                if (free != texts.end()) *free = text;
+                held = true;
             }
-            held = true;
+            if (held) {
+                column.choices = std::move(texts);
+                column.choiceSlots.assign(kChoiceCount, nullptr);  // the values' texts lie in their own backups
+            }
         }
-        if (!held) continue;
-        trackLists[track] = static_cast<std::uint32_t>(lists.size());
-        if (lists.size() < 0xFF) defined[track].ninerIndex = static_cast<std::uint8_t>(lists.size());
-        lists.push_back(std::move(texts));
+        table.columns.push_back(std::move(column));
     }
-
-    definitions = CorvelDefinitions{};
-    definitions.block.assign(defined.size() * kTrackDefinitionSize + lists.size() * kNinerListSize, 0);
-    std::uint8_t* at = definitions.block.data();
-    for (const TrackDefinition& track : defined) {
-        std::memcpy(at, &track, sizeof track);
-        at += kTrackDefinitionSize;
-    }
-    for (const auto& list : lists) {
-        NinerList niner{};
-        for (std::size_t choice = 0; choice < list.size(); ++choice) {
-            std::memcpy(niner.choices[choice], list[choice].data(), std::min<std::size_t>(list[choice].size(), kSlotTextSize));
-        }
-        std::memcpy(at, &niner, sizeof niner);
-        at += kNinerListSize;
-    }
-    definitions.trackCount = static_cast<std::int32_t>(defined.size());
-    definitions.ninerCount = static_cast<std::int32_t>(lists.size());
-    definitions.trackLists = std::move(trackLists);
-    LayOutDataRecords(definitions);
-    summary = CorvelSummary{static_cast<std::int32_t>(entries.size() + 2), definitions.trackCount, definitions.ninerCount};
+    table.sources = sources;
+    table.merged = true;
+    table.changed = changed;
+    for (const Input& input : inputs) table.valueLists.push_back(&input.definitions);
 }
 
 void Timeline::State::Finish() {
@@ -569,7 +554,7 @@ void Timeline::State::Finish() {
         return std::tuple(left.day, sources[left.source].rank, left.index) <
                std::tuple(right.day, sources[right.source].rank, right.index);
     });
-    MakeDefinitions();
+    MakeTable();
     buckets.Clear();
     identities.Clear();
     deletedAbove = {};
@@ -639,21 +624,19 @@ Timeline::Timeline(Timeline&&) noexcept = default;
 Timeline& Timeline::operator=(Timeline&&) noexcept = default;
 Timeline::~Timeline() = default;
 
-const std::vector<TimelineSource>& Timeline::Sources() const { return m_state->sources; }
+std::span<const TimelineSource> Timeline::Sources() const { return m_state->sources; }
 const std::vector<ChangedRecord>& Timeline::Changed() const { return m_state->changed; }
 std::size_t Timeline::RecordCount() const { return m_state->order.size(); }
 
-bool Timeline::AnyChoiceText(const std::function<bool(std::string_view)>& test) const {
-    return std::any_of(m_state->inputs.begin(), m_state->inputs.end(),
-                       [&](const State::Input& input) { return input.definitions.AnyChoiceText(test); });
-}
-
-void Timeline::Walk(RecordVisitor& visitor) const {
+void Timeline::Walk(TableVisitor& visitor) const {
     const State& state = *m_state;
-    visitor.OnDataBegins(state.summary, state.definitions);
-    for (const std::uint32_t index : state.order) {
-        const Entry& entry = state.entries[index];
-        const State::Input& input = state.inputs[entry.source];
-        visitor.OnDataRecord(input.Record(input.Taken(entry.index), entry.uniqueID, entry.source), input.definitions);
-    }
+    EndTableWalk(visitor, [&] {
+        visitor.OnTable(state.table);
+        for (const std::uint32_t index : state.order) {
+            const Entry& entry = state.entries[index];
+            const State::Input& input = state.inputs[entry.source];
+            const DataRecord record = input.Record(input.Taken(entry.index), entry.uniqueID, entry.source);
+            visitor.OnRow(TableRow(record));
+        }
+    });
 }

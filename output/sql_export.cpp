@@ -1,4 +1,4 @@
-// The sqlite and sql formats: the tables of output/sql_tables.h filled from the walk, one
+// The sqlite and sql formats: the tables of output/sql_tables.h filled from the table, one
 // formatter for both, with the writer of each.
 #include <functional>
 #include <memory>
@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "database/timeline.h"
 #include "decode/exact_values.h"
 #include "output/formatter.h"
 #include "output/sql_tables.h"
-#include "output/track_keys.h"
 #include "platform/file_status.h"
 
 namespace {
@@ -19,39 +17,38 @@ class SqlTablesFormatter : public ExportFormatter {
 public:
     // `writer` is made by `makeWriter` in Begin: a failure to create the file is then a
     // failure of the export, as every later one.
-    SqlTablesFormatter(const ExportSubject& subject, std::function<std::unique_ptr<SqlTableWriter>()> makeWriter)
-        : m_subject(subject), m_makeWriter(std::move(makeWriter)) {}
+    SqlTablesFormatter(std::function<std::unique_ptr<SqlTableWriter>()> makeWriter) : m_makeWriter(std::move(makeWriter)) {}
 
     void Begin() override {
         Guarded([&] { m_writer = m_makeWriter(); });
     }
 
-    void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
-        const std::vector<KeyedTrack> tracks = KeyTracks(summary, definitions, m_subject.timeline != nullptr);
+    void OnTable(const Table& table) override {
         std::vector<std::string> keys;
-        for (const KeyedTrack& track : tracks) keys.push_back(track.key);
+        for (const TableColumn& column : table.columns) keys.push_back(column.key);
         const std::vector<std::string> columns = RecordColumnNames(keys);  // one per key
         std::vector<SqlTrackRow> rows;
-        for (std::size_t index = 0; index < tracks.size(); ++index) {
-            const KeyedTrack& track = tracks[index];
+        for (std::size_t index = 0; index < table.columns.size(); ++index) {
+            const TableColumn& column = table.columns[index];
             const auto id = static_cast<std::int64_t>(index + 1);
-            rows.push_back({id, track.key, columns[index], track.name, TrackTypeOf(track.track.typeCode), id});
+            rows.push_back({id, column.key, columns[index], column.name, column.type, id});
         }
-        m_values.resize(tracks.size());
+        m_values.resize(table.columns.size());
         Guarded([&] {
             m_writer->Begin(rows);
-            for (std::size_t index = 0; index < tracks.size(); ++index) {
-                const KeyedTrack& track = tracks[index];
-                if (!IsChoice(track.track) || track.list >= static_cast<std::uint32_t>(definitions.ninerCount)) continue;
-                for (std::uint32_t choice = 0; choice < static_cast<std::uint32_t>(kChoiceCount); ++choice) {
-                    m_writer->AddChoice({static_cast<std::int64_t>(index + 1), choice,
-                                         Utf8(definitions.ChoiceText(track.list, choice))});
+            for (std::size_t index = 0; index < table.columns.size(); ++index) {
+                const TableColumn& column = table.columns[index];
+                if (column.type != TrackType::choice) continue;
+                for (std::size_t choice = 0; choice < column.choices.size(); ++choice) {
+                    m_writer->AddChoice({static_cast<std::int64_t>(index + 1), static_cast<std::uint32_t>(choice),
+                                         Utf8(column.choices[choice])});
                 }
             }
         });
+        m_table = &table;
     }
 
-    void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
+    void OnRow(const TableRow& record) override {
         for (std::size_t index = 0; index < m_values.size(); ++index) {
             m_values[index] = index < record.ValueCount() ? std::optional(record.Value(index)) : std::nullopt;
         }
@@ -60,31 +57,27 @@ public:
         Guarded([&] { m_writer->AddRecord(row); });
     }
 
-    void End(const CException* failure) override {
+    void OnEnd(const CException* failure) override {
         Guarded([&] {
-            if (m_subject.timeline != nullptr) {
-                const std::vector<TimelineSource>& sources = m_subject.timeline->Sources();
-                for (std::size_t index = 0; index < sources.size(); ++index) {
-                    const TimelineSource& source = sources[index];
-                    const TimelineCounts& counts = source.counts;
-                    SqlSourceRow row = SourceRow(static_cast<std::int64_t>(index + 1), source.path, source.header);
-                    row.records = static_cast<std::int64_t>(counts.records);
-                    row.taken = static_cast<std::int64_t>(counts.taken);
-                    row.same = static_cast<std::int64_t>(counts.same);
-                    row.changed = static_cast<std::int64_t>(counts.changed);
-                    row.duplicates = static_cast<std::int64_t>(counts.duplicates);
-                    row.deleted = static_cast<std::int64_t>(counts.deleted);
-                    if (source.failure) row.failed = ValidUtf8(*source.failure);
-                    m_writer->AddSource(row);
+            const std::vector<TableSource> none;
+            const std::vector<TableSource>& sources = m_table != nullptr ? m_table->sources : none;
+            for (std::size_t index = 0; index < sources.size(); ++index) {
+                const TableSource& source = sources[index];
+                const SourceCounts& counts = source.counts;
+                SqlSourceRow row = SourceRow(static_cast<std::int64_t>(index + 1), source.path, source.header);
+                row.records = static_cast<std::int64_t>(counts.records);
+                // Of one database, the records that the export took (a period's); merged
+                // backups tell what the merge took of each.
+                row.taken = m_table->merged ? static_cast<std::int64_t>(counts.taken) : m_records;
+                row.same = static_cast<std::int64_t>(counts.same);
+                row.changed = static_cast<std::int64_t>(counts.changed);
+                row.duplicates = static_cast<std::int64_t>(counts.duplicates);
+                row.deleted = static_cast<std::int64_t>(counts.deleted);
+                if (source.failure) {
+                    row.failed = ValidUtf8(*source.failure);
+                } else if (failure != nullptr) {
+                    row.failed = ValidUtf8(failure->GetErrorMessage());
                 }
-            } else {
-                // One database: its data records, and those the export took (a period's).
-                const DatabaseSession& session = *m_subject.session;
-                SqlSourceRow row = SourceRow(1, session.Path(), session.Header());
-                const std::vector<PdbRecordEntry>& entries = session.Records();
-                for (std::size_t index = 2; index < entries.size(); ++index) row.records += IsDeleted(entries[index]) ? 0 : 1;
-                row.taken = m_records;
-                if (failure != nullptr) row.failed = ValidUtf8(failure->GetErrorMessage());
                 m_writer->AddSource(row);
             }
             m_writer->Finish();
@@ -115,8 +108,8 @@ private:
         }
     }
 
-    const ExportSubject m_subject;
     std::function<std::unique_ptr<SqlTableWriter>()> m_makeWriter;
+    const Table* m_table = nullptr;  // alive until OnEnd returns
     std::unique_ptr<SqlTableWriter> m_writer;
     std::vector<std::optional<FieldValue>> m_values;  // of the record being written
     std::int64_t m_records = 0;
@@ -124,14 +117,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ExportFormatter> MakeSqlFormatter(const ExportOptions&, const ExportSubject& subject, PieceWriter& out) {
-    return std::make_unique<SqlTablesFormatter>(subject, [&out] { return MakeSqlTextTableWriter(out); });
+std::unique_ptr<ExportFormatter> MakeSqlFormatter(const ExportOptions&, PieceWriter& out) {
+    return std::make_unique<SqlTablesFormatter>([&out] { return MakeSqlTextTableWriter(out); });
 }
 
-std::unique_ptr<ExportFormatter> MakeSqliteFormatter(const ExportOptions&, const ExportSubject& subject,
-                                                     const NamedNewFile& file) {
+std::unique_ptr<ExportFormatter> MakeSqliteFormatter(const ExportOptions&, const NamedNewFile& file) {
     // SQLite takes UTF-8 names; a Windows path is in the ANSI code page.
     NamedNewFile inUtf8 = file;
     inUtf8.path = FileNameInUtf8(file.path);
-    return std::make_unique<SqlTablesFormatter>(subject, [inUtf8] { return MakeSqliteTableWriter(inUtf8); });
+    return std::make_unique<SqlTablesFormatter>([inUtf8] { return MakeSqliteTableWriter(inUtf8); });
 }
