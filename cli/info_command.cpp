@@ -256,16 +256,17 @@ int InfoOfOneFile(DatabaseSession& session, const std::string& path, InfoOutput&
         Complain(ItIsTheDatabase("standard output", path));
         return 1;
     }
-    const DatabaseCheck check = WarnIfNotSound(session);  // its findings say what a failure met
+    WalkWarning warning(session);  // its findings say what a failure met
     InfoVisitor walk;
     std::optional<std::string> failed;
     try {
         session.Walk(walk);
     } catch (const CException& failure) {
-        failed = DatabaseFailure(path, failure, check.findings);
+        failed = DatabaseFailure(path, failure, warning.Findings());
     } catch (const std::bad_alloc&) {
-        failed = DatabaseFailure(path, CMemoryException(), check.findings);
+        failed = DatabaseFailure(path, CMemoryException(), warning.Findings());
     }
+    warning.Warn();
     output.Database({session, walk, !failed});
     int status = 0;
     if (failed) {
