@@ -414,45 +414,62 @@ void Timeline::State::Finish() {
     deletedAbove = {};
 }
 
-Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailure& describe, const Opened& opened) {
-    auto state = std::make_unique<State>();
+std::vector<Timeline::Backup> Timeline::Open(std::span<const std::string> paths, const DescribeFailure& describe,
+                                             const Opened& opened) {
+    std::vector<Backup> backups(paths.size());
     try {
-        state->sources.resize(paths.size());
-        state->inputs.resize(paths.size());
-        state->shares.assign(paths.size(), false);
-        // Each file is opened once and held until its records are merged; a file given
-        // again (under any name) shares its session, as an open of a file held without
-        // sharing would fail on Windows.
-        std::vector<std::shared_ptr<DatabaseSession>> sessions(paths.size());
         for (std::size_t index = 0; index < paths.size(); ++index) {
-            TimelineSource& source = state->sources[index];
-            source.path = paths[index];
-            if (const auto status = StatusOfPath(source.path)) {
+            Backup& backup = backups[index];
+            backup.path = paths[index];
+            if (const auto status = StatusOfPath(backup.path)) {
                 for (std::size_t earlier = 0; earlier < index; ++earlier) {
-                    const TimelineSource& other = state->sources[earlier];
-                    if (!sessions[earlier] || !other.status.known || other.status.identity != status->identity) continue;
-                    sessions[index] = sessions[earlier];
-                    source.header = other.header;
-                    source.status = other.status;
+                    const Backup& other = backups[earlier];
+                    if (!other.session || !other.status.known || other.status.identity != status->identity) continue;
+                    backup.session = other.session;
+                    backup.header = other.header;
+                    backup.status = other.status;
                     break;
                 }
             }
-            if (sessions[index]) continue;
+            if (backup.session) continue;
             auto session = std::make_shared<DatabaseSession>();
             try {
-                session->Open(source.path);
-                if (opened) opened(source.path, session->File());
-                source.header = session->Header();
-                source.status = session->File().OpenedStatus();
-                sessions[index] = std::move(session);
+                session->Open(backup.path);
+                if (opened) opened(backup.path, session->File());
+                backup.header = session->Header();
+                backup.status = session->File().OpenedStatus();
+                backup.session = std::move(session);
             } catch (const CException& failure) {
-                source.failure = describe(source.path, failure);
-                source.header = session->Header();
+                backup.failure = describe(backup.path, failure);
+                backup.header = session->Header();
             }
+        }
+    } catch (const std::bad_alloc&) {
+        throw CMemoryException();
+    }
+    return backups;
+}
+
+Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailure& describe, const Opened& opened) {
+    return Merge(Open(paths, describe, opened), describe);
+}
+
+Timeline Timeline::Merge(std::vector<Backup> backups, const DescribeFailure& describe, const AroundRead& around) {
+    auto state = std::make_unique<State>();
+    try {
+        state->sources.resize(backups.size());
+        state->inputs.resize(backups.size());
+        state->shares.assign(backups.size(), false);
+        for (std::size_t index = 0; index < backups.size(); ++index) {
+            TimelineSource& source = state->sources[index];
+            source.path = backups[index].path;
+            source.header = backups[index].header;
+            source.status = backups[index].status;
+            source.failure = backups[index].failure;
         }
         // The newest first: a later modification, then a later backup, then a later place
         // on the command line.
-        std::vector<std::uint32_t> ranked(paths.size());
+        std::vector<std::uint32_t> ranked(backups.size());
         for (std::uint32_t index = 0; index < ranked.size(); ++index) ranked[index] = index;
         std::sort(ranked.begin(), ranked.end(), [&](std::uint32_t a, std::uint32_t b) {
             const PdbHeader& left = state->sources[a].header;
@@ -462,9 +479,15 @@ Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailu
         });
         for (std::size_t rank = 0; rank < ranked.size(); ++rank) state->sources[ranked[rank]].rank = rank + 1;
         for (const std::uint32_t source : ranked) {
-            if (!sessions[source]) continue;
-            state->MergeInput(source, *sessions[source], describe);
-            sessions[source].reset();  // its file and record list are let go once no other input has them
+            std::shared_ptr<DatabaseSession>& session = backups[source].session;
+            if (!session) continue;
+            const auto read = [&] { state->MergeInput(source, *session, describe); };
+            if (around) {
+                around(source, *session, read);
+            } else {
+                read();
+            }
+            session.reset();  // its file and record list are let go once no other backup has them
         }
         state->Finish();
     } catch (const std::bad_alloc&) {

@@ -21,6 +21,7 @@
 #include "platform/file_status.h"
 
 class CFile;
+class DatabaseSession;
 
 using TimelineCounts = SourceCounts;
 using TimelineSource = TableSource;
@@ -34,11 +35,35 @@ public:
     // file of its own (CFile::Attach).
     using Opened = std::function<void(const std::string& path, CFile& file)>;
 
-    // Reads each database of `paths` once, in the order given (a path may come twice), and
-    // merges their data records. A backup that fails adds what was read before the
-    // failure; one that changed while it was read takes no part (no tracks, records or
-    // deletions, every count 0); both get their failure. Throws CMemoryException when the
-    // records cannot be held.
+    // One backup as a front end opened it (Open), to be merged.
+    struct Backup {
+        std::string path;
+        // Open, or null where the open failed. A file given again (under any name) shares
+        // the session of its first place: an open of a file held without sharing would
+        // fail on Windows.
+        std::shared_ptr<DatabaseSession> session;
+        PdbHeader header;   // as read; zeros where the open failed before it
+        FileStatus status;  // of the file as opened; not `known` when the open failed
+        std::optional<std::string> failure;  // why the open failed
+    };
+
+    // Opens each database of `paths` once, in the order given (a path may come twice); a
+    // failed open gets its failure from `describe`.
+    static std::vector<Backup> Open(std::span<const std::string> paths, const DescribeFailure& describe,
+                                    const Opened& opened = {});
+
+    // Called for each backup whose file is open, with its session: `read` reads it, once.
+    // Where a front end checks the file along the read.
+    using AroundRead = std::function<void(std::size_t backup, DatabaseSession& session, const std::function<void()>& read)>;
+
+    // Reads each backup once and merges their data records, letting go of each file once
+    // its records are merged. A backup that fails adds what was read before the failure;
+    // one that changed while it was read takes no part (no tracks, records or deletions,
+    // every count 0); both get their failure. Throws CMemoryException when the records
+    // cannot be held.
+    static Timeline Merge(std::vector<Backup> backups, const DescribeFailure& describe, const AroundRead& around = {});
+
+    // Open, then Merge.
     static Timeline Merge(std::span<const std::string> paths, const DescribeFailure& describe, const Opened& opened = {});
 
     Timeline(Timeline&&) noexcept;
