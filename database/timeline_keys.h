@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,14 @@ inline std::uint64_t Mix(std::uint64_t hash, std::uint64_t value) {
     return hash ^ (hash >> 32);
 }
 
+// A hash of a choice's slot text, at most 16 bytes: its bytes in two words, mixed; never
+// 0 for a text that is not empty.
+inline std::uint64_t TextHash(std::string_view text) {
+    std::uint64_t words[2] = {0, 0};
+    std::memcpy(words, text.data(), std::min<std::size_t>(text.size(), sizeof words));
+    return Mix(Mix(text.size(), words[0]), words[1]) | 1;
+}
+
 // A hash of the values that are not none, each with its merged track: a track that only
 // a later backup brings leaves the hashes of the records before it as they were.
 inline std::uint64_t ValuesHash(const DataRecord& record) {
@@ -63,7 +72,7 @@ inline std::uint64_t ValuesHash(const DataRecord& record) {
     for (std::size_t index = 0; index < record.ValueCount(); ++index) {
         const MergedValue value = Compared(record.Value(index));
         if (value.kind == MergedValue::Kind::none) continue;
-        const std::uint64_t text = value.text.empty() ? 0 : std::hash<std::string_view>()(value.text);
+        const std::uint64_t text = value.text.empty() ? 0 : TextHash(value.text);
         hash = Mix(hash, (std::uint64_t{value.bits} << 32) | (index << 8) | static_cast<std::uint64_t>(value.kind));
         if (text != 0) hash = Mix(hash, text);
     }
