@@ -57,10 +57,9 @@ LegacyReportSize CountLegacyReport(DatabaseSession& session, const DatabaseCheck
         return size;
     }
 
-    constexpr std::uint64_t kLongestOtherLine = 64;  // the version, a header date, a count, a deleted mark
-    const std::uint64_t longestDataLine = 10 + tracks * (1 + kMaxFieldTextSize) + 1;
-    size.lines = 5;  // the Loading line, the version and the three dates
-    size.bytes = 5 * kLongestOtherLine + WithControlsEscaped(check.path).size();  // as the Loading line shows it
+    const std::uint64_t longestDataLine = LongestReportDataLine(tracks);
+    size.lines = kReportHeadLines;
+    size.bytes = kReportHeadLines * kLongestReportFixedLine + WithControlsEscaped(check.path).size();  // as the Loading line shows it
     const std::vector<PdbRecordEntry>& entries = session.Records();
     for (std::size_t index = 0; index < entries.size(); ++index) {
         const PdbRecordEntry& entry = entries[index];
@@ -69,17 +68,17 @@ LegacyReportSize CountLegacyReport(DatabaseSession& session, const DatabaseCheck
             break;
         }
         if (IsDeleted(entry) || index == 0) {
-            const std::uint64_t lines = IsDeleted(entry) ? 1 : 4;  // a mark; a blank and three counts
+            const std::uint64_t lines = IsDeleted(entry) ? kReportDeletedLines : kReportSummaryLines;
             size.lines += lines;
-            size.bytes += lines * kLongestOtherLine;
+            size.bytes += lines * kLongestReportFixedLine;
         } else if (index == 1) {
             if (check.definitions.blockSize < 0) {
                 size.failure = CMemoryException().GetErrorMessage();
                 break;
             }
         } else {
-            ++size.lines;
-            size.bytes += longestDataLine;
+            size.lines += kReportDataLines;
+            size.bytes += kReportDataLines * longestDataLine;
         }
     }
     return size;
