@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cli/check_text.h"
+#include "output/check_text.h"
 #include "cli/messages.h"
 #include "database/check.h"
 

@@ -30,7 +30,8 @@ std::vector<TableColumn> ColumnsInForce(const CorvelSummary& summary, const Corv
         const TrackDefinition track = definitions.Track(index);
         std::string name = Utf8(SlotText(track.name));
         std::string key = keys.KeyOf(name, static_cast<std::size_t>(index));
-        TableColumn column{std::move(key), std::move(name), TrackTypeOf(track.typeCode), track.typeCode, {}, {}};
+        TableColumn column{std::move(key), std::move(name), TrackTypeOf(track.typeCode), track.typeCode, track.ninerIndex,
+                           {}, {}};
         if (column.type == TrackType::choice && track.ninerIndex < definitions.ninerCount) {
             for (std::uint32_t choice = 0; choice < static_cast<std::uint32_t>(kChoiceCount); ++choice) {
                 column.choices.emplace_back(definitions.ChoiceText(track.ninerIndex, choice));

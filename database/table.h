@@ -61,6 +61,7 @@ struct TableColumn {
     std::string name;  // the track's name in UTF-8
     TrackType type;
     std::uint8_t typeCode;  // as the file holds it
+    std::uint8_t list = 0;  // of a choice track of one database: the number of its list, as the file holds it
     // A choice column's list: its nine texts as stored, empty when no list is held.
     std::vector<std::string> choices;
     // Where each of those texts lies for the rows' values (ChoiceValue::slot), or null: a

@@ -354,7 +354,7 @@ void Timeline::State::MakeTable() {
         std::string name = Utf8(SlotText(tracks[track].name));
         std::string key = keys.KeyOf(name, track);
         TableColumn column{std::move(key), std::move(name), TrackTypeOf(tracks[track].typeCode), tracks[track].typeCode,
-                           {}, {}};
+                           0, {}, {}};
         if (column.type == TrackType::choice) {
             std::vector<std::string> texts(kChoiceCount);
             bool held = false;

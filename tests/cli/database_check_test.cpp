@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/check_text.h"
+#include "output/check_text.h"
 #include "database/check.h"
 #include "database/load.h"
 #include "tests/support/test_support.h"
