@@ -7,7 +7,7 @@
 #include <string>
 
 #include "database/table.h"
-#include "output/page_charts.h"
+#include "output/page/page_charts.h"
 #include "output/piece_writer.h"
 
 struct DatabaseInfo {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "decode/exact_values.h"
-#include "output/chart_texts.h"
-#include "output/page_charts.h"
+#include "output/page/chart_texts.h"
+#include "output/page/page_charts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The sqlite and sql formats: the tables of output/sql_tables.h filled from the table, one
+// The sqlite and sql formats: the tables of output/sql/sql_tables.h filled from the table, one
 // formatter for both, with the writer of each.
 #include <functional>
 #include <memory>
@@ -8,7 +8,7 @@
 
 #include "decode/exact_values.h"
 #include "output/formatter.h"
-#include "output/sql_tables.h"
+#include "output/sql/sql_tables.h"
 #include "platform/file_status.h"
 
 namespace {

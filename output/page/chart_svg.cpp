@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "decode/exact_values.h"
-#include "output/chart_days.h"
-#include "output/chart_texts.h"
-#include "output/html_text.h"
-#include "output/page_charts.h"
+#include "output/page/chart_days.h"
+#include "output/page/chart_texts.h"
+#include "output/page/html_text.h"
+#include "output/page/page_charts.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "decode/exact_values.h"
-#include "output/chart_texts.h"
-#include "output/html_text.h"
-#include "output/page_charts.h"
+#include "output/page/chart_texts.h"
+#include "output/page/html_text.h"
+#include "output/page/page_charts.h"
 
 namespace {
 

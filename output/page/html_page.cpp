@@ -14,8 +14,8 @@
 
 #include "decode/exact_values.h"
 #include "output/formatter.h"
-#include "output/html_text.h"
-#include "output/page_charts.h"
+#include "output/page/html_text.h"
+#include "output/page/page_charts.h"
 
 namespace {
 
