@@ -312,13 +312,16 @@ TEST_F(DatabaseCheckTest, ACheckAlongAWalkFindsWhatACheckOfItsOwnFinds) {
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::string path = m_dir.Write("CorvelDB.pdb", RandomFile(random));
-        DatabaseSession alone;
-        try {
-            alone.Open(path);
-        } catch (const CException&) {
-            continue;  // nothing to check along
+        std::string expected;
+        {
+            DatabaseSession alone;  // let go of before the next open: Windows holds it without sharing
+            try {
+                alone.Open(path);
+            } catch (const CException&) {
+                continue;  // nothing to check along
+            }
+            expected = shown(CheckFindings(alone));
         }
-        const std::string expected = shown(CheckFindings(alone));
         for (const Walk walk : {Walk::none, Walk::load, Walk::twoLoads}) {
             DatabaseSession session;
             session.Open(path);
