@@ -76,6 +76,7 @@ struct Timeline::State {
     bool SameValues(std::uint32_t keptSource, std::uint32_t keptIndex, std::uint32_t source,
                     std::span<const std::uint8_t> record) const;
     void Finish();
+    void SortEntries();
     void MakeTable();
 };
 
@@ -400,7 +401,29 @@ void Timeline::State::Finish() {
     for (std::size_t source = 0; source < sources.size(); ++source) {
         sources[source].sharesNoRecord = withRecords > 1 && sources[source].counts.records > 0 && !shares[source];
     }
+    buckets.Clear();  // before the sort: what it holds is let go of first
+    identities.Clear();
+    deletedAbove = {};
+    SortEntries();
+    MakeTable();
+}
+
+void Timeline::State::SortEntries() {
+    // By date, then the rank of the source, then the place among its taken records: one
+    // key of 64 bits where ranks and places fit 16 bits, as they do but for more than
+    // 65535 backups (a database holds at most 65535 entries).
     order.resize(entries.size());
+    if (sources.size() <= 0xFFFF) {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(entries.size());
+        for (std::uint32_t at = 0; at < entries.size(); ++at) {
+            const Entry& entry = entries[at];
+            const std::uint64_t rank = sources[entry.source].rank - 1;
+            keyed[at] = {std::uint64_t{entry.day} << 32 | rank << 16 | entry.index, at};
+        }
+        std::sort(keyed.begin(), keyed.end());
+        for (std::size_t at = 0; at < keyed.size(); ++at) order[at] = keyed[at].second;
+        return;
+    }
     for (std::uint32_t index = 0; index < order.size(); ++index) order[index] = index;
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         const Entry& left = entries[a];
@@ -408,10 +431,6 @@ void Timeline::State::Finish() {
         return std::tuple(left.day, sources[left.source].rank, left.index) <
                std::tuple(right.day, sources[right.source].rank, right.index);
     });
-    MakeTable();
-    buckets.Clear();
-    identities.Clear();
-    deletedAbove = {};
 }
 
 Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailure& describe, const Opened& opened) {
