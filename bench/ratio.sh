@@ -26,7 +26,7 @@ mkdir "$work/backups"
 "$build/bench/make-bench-database" --backups=20 "$work/backups"
 
 exec python3 - "$build" "$work" <<'PYTHON'
-import json, os, shutil, subprocess, sys, time
+import glob, json, os, re, shutil, subprocess, sys, time
 
 build, work = sys.argv[1], sys.argv[2]
 cli = os.path.join(build, "mavrix-cli")
@@ -63,6 +63,39 @@ size = os.path.getsize(database)
 reads, buffer_size = int(counters["read_calls"]), int(counters["buffer_bytes"])
 check("read calls", reads, size // buffer_size + 16,
       f"{reads} per load; limit {size} / {buffer_size} + 16 = {size // buffer_size + 16}")
+
+# Bytes read: each command reads the database once, so at most 1.1 times its size (the
+# header, the entry list and records 0 and 1 may be read again where they fall outside
+# the first buffer). Counted by strace over every read of every descriptor but the
+# standard three; the page reads the file twice (its first walk finds the days).
+if shutil.which("strace"):
+    trace = os.path.join(work, "trace")
+    def bytes_read(command):
+        subprocess.run(["strace", "-f", "-e", "trace=read,pread64", "-o", trace] + command,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        total = 0
+        with open(trace) as lines:
+            for line in lines:
+                found = re.search(r"\b(?:read|pread64)\((\d+),.*\)\s+=\s+(\d+)", line)
+                if found and int(found.group(1)) > 2:
+                    total += int(found.group(2))
+        return total
+    help_text = subprocess.run([cli, "--help"], capture_output=True, text=True).stdout
+    commands = [("report", [cli, "report", database]), ("info", [cli, "info", database]),
+                ("check", [cli, "check", database])]
+    for name in ("legacy", "csv", "json", "ndjson", "sql", "sqlite"):
+        if f"  {name} " in help_text:
+            commands.append((name, [cli, "export", "--format=" + name, database, os.path.join(work, "read." + name)]))
+    if "merge" in help_text:
+        commands.append(("merge", [cli, "merge", "-o", os.path.join(work, "read-merge.csv"), database]))
+    for name, command in commands:
+        for path in glob.glob(os.path.join(work, "read.*")):
+            os.remove(path)
+        read = bytes_read(command)
+        check(f"{name} reads", read / size, 1.1, f"{read} bytes, {read / size:.2f} x the file; limit 1.1")
+    if "  html " in help_text:
+        read = bytes_read([cli, "export", "--format=html", database, os.path.join(work, "read.html")])
+        print(f"{'html reads':<16} {read} bytes, {read / size:.2f} x the file (two walks)")
 
 report = os.path.join(work, "report.txt")
 kib = peak_kib([cli, "report", database])

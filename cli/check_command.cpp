@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cli/check_text.h"
+#include "output/check_text.h"
 #include "cli/messages.h"
 #include "database/check.h"
 
@@ -17,10 +17,9 @@ int RunCheck(const std::vector<std::string>& files) {
     return status;
 }
 
-DatabaseCheck WarnIfNotSound(DatabaseSession& session) {
-    DatabaseCheck check = CheckFindings(session);
-    const std::string& path = session.Path();
-    if (check.findings.empty()) return check;
+void WarnIfNotSound(const DatabaseCheck& check) {
+    const std::string& path = check.path;
+    if (check.findings.empty()) return;
     std::string first = check.findings.front().sentence;
     if (check.verdict == CheckVerdict::notCorvel) {
         Complain(path + ": warning: not a Corvel database: " + first);
@@ -31,5 +30,4 @@ DatabaseCheck WarnIfNotSound(DatabaseSession& session) {
         Complain(path + ": warning: damaged Corvel database: " + first + "; mavrix-cli check " + Quoted(path) +
                  " names every finding");
     }
-    return check;
 }

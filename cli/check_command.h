@@ -11,9 +11,38 @@
 // Prints the check of each file; status 0 when every one is a sound Corvel database.
 int RunCheck(const std::vector<std::string>& files);
 
-// One line on standard error when the file that `session` holds open is not a Corvel
-// database, or is a damaged one (the first finding, and the check to run for all of
-// them); the command then goes on with the same open file as for any file. Returns the
-// check, whose findings say what a failure of the load that follows met
-// (DatabaseFailure).
-DatabaseCheck WarnIfNotSound(DatabaseSession& session);
+// One line on standard error when the checked file is not a Corvel database, or is a
+// damaged one (the first finding, and the check to run for all of them); the command
+// then goes on with the same open file as for any file.
+void WarnIfNotSound(const DatabaseCheck& check);
+
+// The check of the file that `session` holds open, made along the command's one walk of
+// it (CheckAlongWalk), and its warning (WarnIfNotSound): given when the check is made
+// where the layout is damaged, so that it comes before the command's output, else by
+// Warn once the walk is over.
+class WalkWarning {
+public:
+    explicit WalkWarning(DatabaseSession& session)
+        : m_session(session), m_check(session), m_layoutDamaged(m_check.Whole()) {
+        if (m_layoutDamaged) Warn();
+    }
+    // The file's layout has findings (or could not be read): the check was made whole at
+    // once, and a walk may fail where the layout says.
+    bool LayoutDamaged() const { return m_layoutDamaged; }
+    // What says what a failure of the walk met (DatabaseFailure).
+    const std::vector<CheckFinding>& Findings() const { return m_check.SoFar().findings; }
+    // Checks what the walk did not reach and warns, once; not about a file that changed
+    // while the walk read it, whose records may be of two files (the command says so).
+    void Warn() {
+        if (m_warned) return;
+        m_warned = true;
+        if (m_session.File().ChangedSinceOpen()) return;
+        WarnIfNotSound(m_check.Finish());
+    }
+
+private:
+    DatabaseSession& m_session;
+    CheckAlongWalk m_check;
+    const bool m_layoutDamaged;
+    bool m_warned = false;
+};

@@ -29,12 +29,14 @@ public:
 };
 
 int ExportToStream(DatabaseSession& session, const std::string& databasePath, const ExportOptions& options,
-                   OutputStream& out) {
+                   OutputStream& out, WalkWarning& warning) {
     if (out.Refusal()) {
+        warning.Warn();
         Complain(*out.Refusal());
         return 1;
     }
     if (DescriptorIsTheDatabase(out.Descriptor(), session.File(), databasePath)) {
+        warning.Warn();
         Complain(ItIsTheDatabase(out.Quoted(), databasePath));
         return 1;
     }
@@ -46,6 +48,7 @@ int ExportToStream(DatabaseSession& session, const std::string& databasePath, co
         out.Flush();  // the lines before the failure, then its message
         throw;
     }
+    warning.Warn();
     if (!written) {
         Complain(StreamFailure(out.Name(), reason));
         return 1;
@@ -55,9 +58,10 @@ int ExportToStream(DatabaseSession& session, const std::string& databasePath, co
 }
 
 int ExportToFile(DatabaseSession& session, const std::string& databasePath, const std::string& outPath,
-                 const ExportOptions& options, ReplacingFile::Target target) {
+                 const ExportOptions& options, ReplacingFile::Target target, WalkWarning& warning) {
     InterruptCleanup cleanup;
     const ExportResult result = Export(session, outPath, options, &cleanup, target);
+    warning.Warn();
     switch (result.outcome) {
         case ExportOutcome::written:
             return 0;
@@ -113,22 +117,26 @@ std::optional<std::string> OpenDatabase(DatabaseSession& session, const std::str
     return std::nullopt;
 }
 
-// The load of the database that `session` holds open, then its export; `findings`, of
-// the check of the open file, say what a failure met.
+// The export of the database that `session` holds open, in one walk that the check of
+// the open file (`warning`) follows. A database whose layout is damaged is loaded first,
+// so that a failure of the walk leaves OUT untouched; a sound layout leaves nothing that
+// stops a walk but a read that the system refuses.
 int ExportOpenDatabase(DatabaseSession& session, const std::string& outPath, const ExportOptions& options,
-                       const std::vector<CheckFinding>& findings,
-                       ReplacingFile::Target target = ReplacingFile::Target::asNamed) {
+                       WalkWarning& warning, ReplacingFile::Target target = ReplacingFile::Target::asNamed) {
     const std::string& databasePath = session.Path();
-    DiscardedReportList report;
     try {
-        ReportOpenDatabase(session, report);  // a failure here leaves OUT untouched
+        if (warning.LayoutDamaged()) {
+            DiscardedReportList report;
+            ReportOpenDatabase(session, report);  // a failure here leaves OUT untouched
+        }
         if (const auto descriptor = OutputDescriptor(outPath)) {
             OutputStream out(outPath, *descriptor);
-            return ExportToStream(session, databasePath, options, out);
+            return ExportToStream(session, databasePath, options, out, warning);
         }
-        return ExportToFile(session, databasePath, outPath, options, target);
+        return ExportToFile(session, databasePath, outPath, options, target, warning);
     } catch (const CException& failure) {
-        Complain(DatabaseFailure(databasePath, failure, findings));
+        warning.Warn();
+        Complain(DatabaseFailure(databasePath, failure, warning.Findings()));
         return 1;
     }
 }
@@ -152,8 +160,8 @@ int RunExport(DatabaseSession& session, const std::string& databasePath, const s
             return 1;
         }
     }
-    const DatabaseCheck check = WarnIfNotSound(session);
-    const int status = ExportOpenDatabase(session, outPath, options, check.findings);
+    WalkWarning warning(session);
+    const int status = ExportOpenDatabase(session, outPath, options, warning);
     if (status == 0) {
         if (const auto note = FormatNote(outPath, choice, options.format)) Complain(*note);
     }
@@ -192,17 +200,19 @@ int RunBatchExport(const std::vector<std::string>& databases, const std::string&
         }
         DatabaseSession session;  // nothing carries over from one database to the next
         const std::optional<std::string> openFailure = OpenDatabase(session, database);
-        DatabaseCheck check;
-        if (!openFailure) check = WarnIfNotSound(session);
+        std::optional<WalkWarning> warning;
+        if (!openFailure) warning.emplace(session);
         // Anyone who may write the folder may plant a name in it: what is there now is named
         // here, and the export replaces the name itself, so a link planted after this look
         // is replaced, not followed.
         if (const auto refusal = RefusedBatchOutput(out)) {
+            if (warning) warning->Warn();
             Complain(database + ": not written: " + Quoted(out) + " " + *refusal);
             status = 1;
             continue;
         }
         if (const auto kept = KeptOutput(out, choice)) {
+            if (warning) warning->Warn();
             Complain(database + ": not written: " + Quoted(out) + " " + *kept + " (--force replaces it)");
             status = 1;
             continue;
@@ -210,7 +220,7 @@ int RunBatchExport(const std::vector<std::string>& databases, const std::string&
         if (openFailure) {
             Complain(*openFailure);
             status = 1;
-        } else if (ExportOpenDatabase(session, out, options, check.findings, ReplacingFile::Target::regularOnly) != 0) {
+        } else if (ExportOpenDatabase(session, out, options, *warning, ReplacingFile::Target::regularOnly) != 0) {
             status = 1;
         } else {
             Complain(database + ": written to " + out);

@@ -1,10 +1,12 @@
 #include "cli/merge_command.h"
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/check_command.h"
 #include "cli/interrupt_cleanup.h"
 #include "cli/messages.h"
 #include "cli/output_guard.h"
@@ -96,17 +98,39 @@ int RunMerge(const std::vector<std::string>& databases, const std::string& outPa
             return 1;
         }
     }
+    // Each backup is opened here and checked along the merge's one read of it, so that it
+    // gets the warning and the failure's message that an export of it gets.
+    std::vector<std::optional<DatabaseCheck>> checks(databases.size());
+    const CheckAlongWalk* reading = nullptr;  // the check of the backup being read
+    const auto describe = [&](const std::string& path, const CException& failure) {
+        const std::vector<CheckFinding> none;
+        return DatabaseFailure(path, failure, reading != nullptr ? reading->SoFar().findings : none);
+    };
+    const auto around = [&](std::size_t backup, DatabaseSession& session, const std::function<void()>& read) {
+        CheckAlongWalk check(session);
+        reading = &check;
+        try {
+            read();
+        } catch (...) {
+            reading = nullptr;
+            throw;
+        }
+        reading = nullptr;
+        if (session.File().ChangedSinceOpen()) return;  // what was read may be of two files: no check of it
+        checks[backup] = check.Finish();
+        checks[backup]->path = databases[backup];  // a file given twice is named as each place names it
+    };
     std::optional<Timeline> timeline;
     try {
-        timeline.emplace(Timeline::Merge(databases, [](const std::string& path, const CException& failure) {
-            return DatabaseFailure(path, failure);
-        }));
+        timeline.emplace(Timeline::Merge(Timeline::Open(databases, describe), describe, around));
     } catch (const CException& failure) {  // the records cannot be held
         Complain("merge: " + failure.GetErrorMessage());
         return 1;
     }
     int status = 0;
-    for (const TimelineSource& source : timeline->Sources()) {
+    for (std::size_t index = 0; index < timeline->Sources().size(); ++index) {
+        const TimelineSource& source = timeline->Sources()[index];
+        if (checks[index]) WarnIfNotSound(*checks[index]);
         if (source.failure) {
             Complain(*source.failure);
             status = 1;

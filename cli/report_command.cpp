@@ -1,6 +1,7 @@
 #include "cli/report_command.h"
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -55,23 +56,28 @@ private:
 
 int Report(DatabaseSession& session, const std::string& path) {
     StdoutReportList report(session.File(), path);
-    std::vector<CheckFinding> findings;  // of the open file, to say what a failure met
+    std::optional<WalkWarning> warning;  // the check of the open file, made along the load
     int status = 0;
     try {
         try {
-            // The load, with the warning on the one open file before the lines go out.
+            // The load, with the warning on a damaged layout before the lines go out.
             BeginReport(path, report);
             session.Open(path);
-            findings = WarnIfNotSound(session).findings;
+            warning.emplace(session);
             ReportOpenDatabase(session, report);
         } catch (const CException& failure) {
             report.Flush();  // the lines so far, then the reason
             std::fflush(stdout);
-            Complain(DatabaseFailure(path, failure, findings));
+            const std::vector<CheckFinding> none;
+            if (warning) warning->Warn();
+            Complain(DatabaseFailure(path, failure, warning ? warning->Findings() : none));
             status = 1;
         }
         report.Flush();
+        std::fflush(stdout);
+        if (warning) warning->Warn();
     } catch (const OutputIsTheDatabase&) {
+        if (warning) warning->Warn();
         Complain(ItIsTheDatabase("standard output", path));
         return 1;
     }

@@ -2,6 +2,7 @@
 #include "database/check.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "database/checker.h"
 #include "database/load.h"
@@ -30,10 +31,19 @@ public:
 // The report that the load makes of the session's file, counted: exactly when its fields
 // fit the budget (the report is made over the open file, by a walk of its own), else line
 // by line from the layout with each line at its longest.
+// Whether the report is counted exactly: its data records hold no more fields than the
+// check's budget.
+bool CountedExactly(const DatabaseSession& session, const DatabaseCheck& check) {
+    const std::vector<PdbRecordEntry>& entries = session.Records();
+    std::uint64_t records = 0;  // the live data records
+    for (std::size_t index = 2; index < entries.size(); ++index) records += IsDeleted(entries[index]) ? 0 : 1;
+    return records * static_cast<std::uint64_t>(check.definitions.tracksInForce) <= kCheckFieldBudget;
+}
+
 LegacyReportSize CountLegacyReport(DatabaseSession& session, const DatabaseCheck& check) {
     LegacyReportSize size;
     const auto tracks = static_cast<std::uint64_t>(check.definitions.tracksInForce);
-    if (check.data.records * tracks <= kCheckFieldBudget) {
+    if (CountedExactly(session, check)) {
         CountingReportList report;
         try {
             BeginReport(session.Path(), report);
@@ -47,10 +57,9 @@ LegacyReportSize CountLegacyReport(DatabaseSession& session, const DatabaseCheck
         return size;
     }
 
-    constexpr std::uint64_t kLongestOtherLine = 64;  // the version, a header date, a count, a deleted mark
-    const std::uint64_t longestDataLine = 10 + tracks * (1 + kMaxFieldTextSize) + 1;
-    size.lines = 5;  // the Loading line, the version and the three dates
-    size.bytes = 5 * kLongestOtherLine + WithControlsEscaped(check.path).size();  // as the Loading line shows it
+    const std::uint64_t longestDataLine = LongestReportDataLine(tracks);
+    size.lines = kReportHeadLines;
+    size.bytes = kReportHeadLines * kLongestReportFixedLine + WithControlsEscaped(check.path).size();  // as the Loading line shows it
     const std::vector<PdbRecordEntry>& entries = session.Records();
     for (std::size_t index = 0; index < entries.size(); ++index) {
         const PdbRecordEntry& entry = entries[index];
@@ -59,17 +68,17 @@ LegacyReportSize CountLegacyReport(DatabaseSession& session, const DatabaseCheck
             break;
         }
         if (IsDeleted(entry) || index == 0) {
-            const std::uint64_t lines = IsDeleted(entry) ? 1 : 4;  // a mark; a blank and three counts
+            const std::uint64_t lines = IsDeleted(entry) ? kReportDeletedLines : kReportSummaryLines;
             size.lines += lines;
-            size.bytes += lines * kLongestOtherLine;
+            size.bytes += lines * kLongestReportFixedLine;
         } else if (index == 1) {
             if (check.definitions.blockSize < 0) {
                 size.failure = CMemoryException().GetErrorMessage();
                 break;
             }
         } else {
-            ++size.lines;
-            size.bytes += longestDataLine;
+            size.lines += kReportDataLines;
+            size.bytes += kReportDataLines * longestDataLine;
         }
     }
     return size;
@@ -87,12 +96,38 @@ DatabaseCheck CheckDatabase(const std::string& path) {
         check.failure = failure.GetErrorMessage();
         return check;
     }
-    DatabaseCheck check = CheckFindings(session);
+    CheckAlongWalk along(session);
+    if (along.Whole()) {  // a damaged layout: the report is counted by a walk of its own
+        DatabaseCheck check = along.SoFar();
+        if (check.verdict == CheckVerdict::sound || check.verdict == CheckVerdict::damaged) {
+            check.legacyReport = CountLegacyReport(session, check);
+        }
+        return check;
+    }
+    // A sound layout: the walk that counts the report also hands the data records to the
+    // check.
+    std::optional<LegacyReportSize> size;
+    if (CountedExactly(session, along.SoFar())) size = CountLegacyReport(session, along.SoFar());
+    DatabaseCheck check = along.Finish();
     if (check.verdict == CheckVerdict::sound || check.verdict == CheckVerdict::damaged) {
-        check.legacyReport = CountLegacyReport(session, check);
+        check.legacyReport = size ? *size : CountLegacyReport(session, check);
     }
     return check;
 }
+
+namespace {
+
+void SetVerdict(DatabaseCheck& check) {
+    const bool notCorvel = std::any_of(check.findings.begin(), check.findings.end(),
+                                       [](const CheckFinding& finding) { return finding.notCorvel; });
+    if (notCorvel) {
+        check.verdict = CheckVerdict::notCorvel;
+    } else {
+        check.verdict = check.findings.empty() ? CheckVerdict::sound : CheckVerdict::damaged;
+    }
+}
+
+}  // namespace
 
 DatabaseCheck CheckFindings(DatabaseSession& session) {
     DatabaseCheck check;
@@ -103,14 +138,43 @@ DatabaseCheck CheckFindings(DatabaseSession& session) {
         check.failure = failure.GetErrorMessage();
         return check;
     }
-    const bool notCorvel = std::any_of(check.findings.begin(), check.findings.end(),
-                                       [](const CheckFinding& finding) { return finding.notCorvel; });
-    if (notCorvel) {
-        check.verdict = CheckVerdict::notCorvel;
-    } else {
-        check.verdict = check.findings.empty() ? CheckVerdict::sound : CheckVerdict::damaged;
-    }
+    SetVerdict(check);
     return check;
+}
+
+CheckAlongWalk::CheckAlongWalk(DatabaseSession& session) : m_session(session) {
+    m_check.path = session.Path();
+    try {
+        m_checker = std::make_unique<Checker>(session, m_check);
+        if (m_check.findings.empty()) {
+            session.Watch(m_checker.get());
+            return;
+        }
+        m_checker->Finish();
+    } catch (const CException& failure) {  // a read that the system refused
+        m_check.failure = failure.GetErrorMessage();
+        m_checker.reset();
+        return;
+    }
+    m_checker.reset();
+    SetVerdict(m_check);
+}
+
+CheckAlongWalk::~CheckAlongWalk() {
+    if (m_checker) m_session.Watch(nullptr);
+}
+
+const DatabaseCheck& CheckAlongWalk::Finish() {
+    if (!m_checker) return m_check;
+    m_session.Watch(nullptr);
+    try {
+        m_checker->Finish();
+        SetVerdict(m_check);
+    } catch (const CException& failure) {
+        m_check.failure = failure.GetErrorMessage();
+    }
+    m_checker.reset();
+    return m_check;
 }
 
 std::string ShownStoredText(std::string_view bytes) {

@@ -39,6 +39,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -145,3 +146,31 @@ std::string ShownStoredText(std::string_view bytes);
 
 // "sound", "damaged", "notCorvel", "unreadable".
 std::string_view VerdictName(CheckVerdict verdict);
+
+class Checker;
+
+// The check of the file that a session holds open, made along the session's next walk,
+// so that a command reads the file once: the layout (header, entry list, records 0 and
+// 1) when it is made, the data records as the walk reads them, and in Finish those that
+// no walk reached. A file whose layout has findings is checked whole when it is made:
+// the warning about it goes before the command's output.
+class CheckAlongWalk {
+public:
+    explicit CheckAlongWalk(DatabaseSession& session);
+    ~CheckAlongWalk();
+    CheckAlongWalk(const CheckAlongWalk&) = delete;
+    CheckAlongWalk& operator=(const CheckAlongWalk&) = delete;
+
+    // Whether the check is whole already (Finish has nothing left to read).
+    bool Whole() const { return m_checker == nullptr; }
+    // The findings so far: those that say what a failure of a walk met are among them
+    // from the start.
+    const DatabaseCheck& SoFar() const { return m_check; }
+    // The whole check, with its verdict.
+    const DatabaseCheck& Finish();
+
+private:
+    DatabaseSession& m_session;
+    DatabaseCheck m_check;
+    std::unique_ptr<Checker> m_checker;  // until the check is whole
+};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <memory>
 #include <span>
 
 #include "decode/byte_cursor.h"
@@ -54,26 +55,102 @@ struct Room {
     bool endedByNextRecord;
 };
 
-class Checker {
+}  // namespace
+
+class Checker::Rules {
 public:
-    Checker(DatabaseSession& session, DatabaseCheck& check)
+    Rules(DatabaseSession& session, DatabaseCheck& check)
         : m_file(session.File()),
           m_check(check),
           m_header(session.Header()),
           m_entries(session.Records()),
           m_size(m_file.OpenedStatus().size) {}
 
-    void Run() {
+    bool CheckLayout() {
         m_check.fileSize = m_size;
-        if (!CheckHeader()) return;
+        if (!CheckHeader()) return false;
         CheckEntries();
-        if (IsNotCorvel()) return;
+        if (IsNotCorvel()) return false;
         CheckSummary();
         CheckDefinitions();
-        CheckDataRecords();
+        BeginDataRecords();
+        return true;
+    }
+
+    std::size_t NextIndex() const { return m_next; }
+    std::size_t EntryCount() const { return m_entries.size(); }
+
+    // The data record of entry `index`, the next to check: `given` holds its bytes as a
+    // walk read them (zeros past the end of the file), or is null for a read here.
+    void CheckDataRecord(std::size_t index, const std::span<const std::uint8_t>* given) {
+        m_next = index + 1;
+        const PdbRecordEntry& entry = m_entries[index];
+        if (IsDeleted(entry)) return;
+        CheckedData& out = m_check.data;
+        ++out.records;
+        if (!Reachable(entry) || entry.offset > m_size) return;  // named with the entries
+        const Room room = RoomOf(index);
+        if (room.bytes < m_recordSize) {
+            (room.endedByNextRecord ? m_cutByNext : m_cutByEnd).Add([&] {
+                return "record " + Number(index) + ", " + Number(room.bytes) + " bytes";
+            });
+        }
+        if (entry.offset == m_size) return;  // no byte to read
+        ++out.read;
+
+        const auto tracks = static_cast<std::uint64_t>(m_check.definitions.tracksInForce);
+        const bool checkFields = m_fieldsLeft >= tracks;
+        std::span<const std::uint8_t> record;
+        if (given != nullptr) {
+            record = *given;
+        } else {
+            const std::uint64_t wanted = std::min<std::uint64_t>(checkFields ? m_recordSize : 4, m_size - entry.offset);
+            if (m_bytes.size() < wanted) m_bytes.resize(wanted);
+            m_file.Seek(static_cast<std::int32_t>(entry.offset));
+            const std::uint32_t got = m_file.Read(m_bytes.data(), static_cast<std::uint32_t>(wanted));
+            record = std::span<const std::uint8_t>(m_bytes.data(), got);  // bytes past it read as zero
+        }
+
+        const std::uint32_t day = ByteCursor(record).U32();
+        if (day < kDayNumberOf1970 || day > kLastReportDay) {
+            m_dayOutside.Add([&] { return "record " + Number(index) + ", day " + Number(day); });
+        }
+        if (!checkFields) return;
+        m_fieldsLeft -= tracks;
+        ++out.fieldsChecked;
+        for (const ChoicePlace& choice : m_choices) {
+            const std::uint8_t number = ByteCursor(record, choice.offset).U8();
+            if (number > kHighestChoice) {
+                m_choiceAbove.Add([&] {
+                    return "record " + Number(index) + ", track " + Number(choice.track + 1u) + ", number " +
+                           Number(number);
+                });
+            }
+        }
+    }
+
+    void EndDataRecords() {
+        Damaged("day-out-of-range",
+                "Data records with a day number outside 24106 to 48961 (1970-01-01 to 2038-01-19), shown as "
+                "??/??/????",
+                m_dayOutside);
+        Damaged("choice-above-8", "Choice fields holding a number above 8, shown empty", m_choiceAbove);
+        Damaged("record-cut-by-next",
+                "Data records with fewer than their " + Number(m_recordSize) + " bytes before the next record, "
+                "read on into it",
+                m_cutByNext);
+        Damaged("record-cut-by-end",
+                "Data records with fewer than their " + Number(m_recordSize) +
+                    " bytes before the end of the file, read as zeros past it",
+                m_cutByEnd);
     }
 
 private:
+    struct ChoicePlace {
+        std::size_t offset;  // from the start of the record
+        std::int32_t track;
+    };
+
     bool IsNotCorvel() const {
         return std::any_of(m_check.findings.begin(), m_check.findings.end(),
                            [](const CheckFinding& finding) { return finding.notCorvel; });
@@ -292,77 +369,16 @@ private:
                 listMissing);
     }
 
-    void CheckDataRecords() {
-        struct ChoicePlace {
-            std::size_t offset;  // from the start of the record
-            std::int32_t track;
-        };
-        std::vector<ChoicePlace> choices;
+    void BeginDataRecords() {
         const std::int32_t tracks = m_check.definitions.tracksInForce;
         const std::span<const FieldPlace> fields = std::span(m_definitions.fields)
                                                        .first(std::min(m_definitions.fields.size(), static_cast<std::size_t>(tracks)));
         for (std::size_t index = 0; index < fields.size(); ++index) {
             if (fields[index].type == TrackType::choice) {
-                choices.push_back({fields[index].offset, static_cast<std::int32_t>(index)});
+                m_choices.push_back({fields[index].offset, static_cast<std::int32_t>(index)});
             }
         }
-        const auto recordSize = static_cast<std::uint64_t>(m_check.definitions.recordSize);
-
-        CheckedData& out = m_check.data;
-        std::uint64_t fieldsLeft = kCheckFieldBudget;
-        std::vector<std::uint8_t> bytes;  // one record at a time
-        Tally dayOutside, choiceAbove, cutByNext, cutByEnd;
-        for (std::size_t index = 2; index < m_entries.size(); ++index) {
-            const PdbRecordEntry& entry = m_entries[index];
-            if (IsDeleted(entry)) continue;
-            ++out.records;
-            if (!Reachable(entry) || entry.offset > m_size) continue;  // named with the entries
-            const Room room = RoomOf(index);
-            if (room.bytes < recordSize) {
-                (room.endedByNextRecord ? cutByNext : cutByEnd).Add([&] {
-                    return "record " + Number(index) + ", " + Number(room.bytes) + " bytes";
-                });
-            }
-            if (entry.offset == m_size) continue;  // no byte to read
-            ++out.read;
-
-            const bool checkFields = fieldsLeft >= static_cast<std::uint64_t>(tracks);
-            const std::uint64_t wanted = std::min<std::uint64_t>(checkFields ? recordSize : 4, m_size - entry.offset);
-            if (bytes.size() < wanted) bytes.resize(wanted);
-            m_file.Seek(static_cast<std::int32_t>(entry.offset));
-            const std::uint32_t got = m_file.Read(bytes.data(), static_cast<std::uint32_t>(wanted));
-            const std::span<const std::uint8_t> record(bytes.data(), got);  // bytes past it read as zero
-
-            const std::uint32_t day = ByteCursor(record).U32();
-            if (day < kDayNumberOf1970 || day > kLastReportDay) {
-                dayOutside.Add([&] { return "record " + Number(index) + ", day " + Number(day); });
-            }
-            if (!checkFields) continue;
-            fieldsLeft -= static_cast<std::uint64_t>(tracks);
-            ++out.fieldsChecked;
-            for (const ChoicePlace& choice : choices) {
-                const std::uint8_t number = ByteCursor(record, choice.offset).U8();
-                if (number > kHighestChoice) {
-                    choiceAbove.Add([&] {
-                        return "record " + Number(index) + ", track " + Number(choice.track + 1u) + ", number " +
-                               Number(number);
-                    });
-                }
-            }
-        }
-        Damaged("day-out-of-range",
-                "Data records with a day number outside 24106 to 48961 (1970-01-01 to 2038-01-19), shown as "
-                "??/??/????",
-                dayOutside);
-        Damaged("choice-above-8", "Choice fields holding a number above 8, shown empty", choiceAbove);
-        Damaged("record-cut-by-next",
-                "Data records with fewer than their " + Number(recordSize) + " bytes before the next record, "
-                "read on into it",
-                cutByNext);
-        Damaged("record-cut-by-end",
-                "Data records with fewer than their " + Number(recordSize) +
-                    " bytes before the end of the file, read as zeros past it",
-                cutByEnd);
+        m_recordSize = static_cast<std::uint64_t>(m_check.definitions.recordSize);
     }
 
     CFile& m_file;
@@ -373,8 +389,34 @@ private:
     std::vector<std::uint64_t> m_roomEnds;  // per entry: where the next record in the file starts
     CorvelSummary m_summary;                // zeros until record 0 is read, as in the readers
     CorvelDefinitions m_definitions;
+    // The check of the data records, entry by entry from 2.
+    std::size_t m_next = 2;
+    std::vector<ChoicePlace> m_choices;
+    std::uint64_t m_recordSize = 4;
+    std::uint64_t m_fieldsLeft = kCheckFieldBudget;
+    std::vector<std::uint8_t> m_bytes;  // one record at a time
+    Tally m_dayOutside, m_choiceAbove, m_cutByNext, m_cutByEnd;
 };
 
-}  // namespace
+Checker::Checker(DatabaseSession& session, DatabaseCheck& check) : m_rules(std::make_unique<Rules>(session, check)) {
+    m_dataLeft = m_rules->CheckLayout();
+}
 
-void CollectFindings(DatabaseSession& session, DatabaseCheck& check) { Checker(session, check).Run(); }
+Checker::~Checker() = default;
+
+void Checker::OnEntry(std::size_t index, const std::span<const std::uint8_t>* dataRecord) {
+    if (!m_dataLeft || index < m_rules->NextIndex() || index >= m_rules->EntryCount()) return;
+    for (std::size_t earlier = m_rules->NextIndex(); earlier < index; ++earlier) m_rules->CheckDataRecord(earlier, nullptr);
+    m_rules->CheckDataRecord(index, dataRecord);
+}
+
+void Checker::Finish() {
+    if (!m_dataLeft) return;
+    for (std::size_t index = m_rules->NextIndex(); index < m_rules->EntryCount(); ++index) {
+        m_rules->CheckDataRecord(index, nullptr);
+    }
+    m_rules->EndDataRecords();
+    m_dataLeft = false;
+}
+
+void CollectFindings(DatabaseSession& session, DatabaseCheck& check) { Checker(session, check).Finish(); }

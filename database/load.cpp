@@ -1,6 +1,7 @@
 #include "database/load.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "decode/field_text.h"
 #include "decode/exact_values.h"
@@ -17,10 +18,11 @@ public:
     void OnDeleted() override { m_report.Append("\t* Record Deleted *"); }
 
     void OnSummary(const CorvelSummary& summary) override {
-        m_report.Append(" ");
-        m_report.Append("Number of Records = " + std::to_string(summary.recordCount));
-        m_report.Append("Number of Tracks = " + std::to_string(summary.trackCount));
-        m_report.Append("Number of Niners = " + std::to_string(summary.ninerCount));
+        const std::string lines[] = {" ", "Number of Records = " + std::to_string(summary.recordCount),
+                                     "Number of Tracks = " + std::to_string(summary.trackCount),
+                                     "Number of Niners = " + std::to_string(summary.ninerCount)};
+        static_assert(std::size(lines) == kReportSummaryLines);
+        for (const std::string& line : lines) m_report.Append(line);
     }
 
     // Most databases hold no choice text that the list must see changed: their values are
@@ -83,6 +85,8 @@ private:
 
 }  // namespace
 
+std::uint64_t LongestReportDataLine(std::uint64_t tracks) { return 10 + tracks * (1 + kMaxFieldTextSize) + 1; }
+
 void BeginReport(const std::string& path, ReportList& report) {
     report.Clear();
     report.Append("Loading Patient Database file: <" + WithControlsEscaped(path) + ">");
@@ -90,10 +94,12 @@ void BeginReport(const std::string& path, ReportList& report) {
 
 void ReportOpenDatabase(DatabaseSession& session, ReportList& report) {
     const PdbHeader& header = session.Header();
-    report.Append("\tVersion: " + std::to_string(header.version));
-    report.Append("\tCreation Date: " + FormatHeaderDate(header.creationDate));
-    report.Append("\tModification Date: " + FormatHeaderDate(header.modificationDate));
-    report.Append("\tLast Backup Date: " + FormatHeaderDate(header.lastBackupDate));
+    const std::string lines[] = {"\tVersion: " + std::to_string(header.version),
+                                 "\tCreation Date: " + FormatHeaderDate(header.creationDate),
+                                 "\tModification Date: " + FormatHeaderDate(header.modificationDate),
+                                 "\tLast Backup Date: " + FormatHeaderDate(header.lastBackupDate)};
+    static_assert(1 + std::size(lines) == kReportHeadLines);  // after the line of BeginReport
+    for (const std::string& line : lines) report.Append(line);
 
     ReportVisitor visitor(report);
     session.Walk(visitor);

@@ -45,18 +45,25 @@ void DatabaseSession::Walk(RecordVisitor& visitor) {
             const PdbRecordEntry& entry = m_records[index];
             m_file.Seek(static_cast<std::int32_t>(entry.offset));  // 2^31 and more are negative: refused
             if (IsDeleted(entry)) {
+                if (m_watcher != nullptr) m_watcher->OnEntry(index, nullptr);
                 visitor.OnDeleted();
             } else if (index == 0) {
                 m_summary = ReadSummary(m_file);
+                if (m_watcher != nullptr) m_watcher->OnEntry(index, nullptr);
                 decoder.Invalidate();
                 visitor.OnSummary(m_summary);
             } else if (index == 1) {
                 m_definitions = ReadDefinitions(m_file, m_summary);
                 LayOutDataRecords(m_definitions);
+                if (m_watcher != nullptr) m_watcher->OnEntry(index, nullptr);
                 decoder.Invalidate();
                 visitor.OnDefinitions(m_summary, m_definitions);
             } else {
                 ReadBlock(m_file, DataRecordReadSize(m_definitions), record);
+                if (m_watcher != nullptr) {
+                    const std::span<const std::uint8_t> bytes(record.data(), static_cast<std::size_t>(DataRecordReadSize(m_definitions)));
+                    m_watcher->OnEntry(index, &bytes);
+                }
                 visitor.OnDataRecord(decoder.Decode(record, m_summary, m_definitions, entry.uniqueID), m_definitions);
             }
             if (index == 1) beginData();

@@ -8,6 +8,9 @@
 // database.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,15 @@
 #include "decode/database_file.h"
 
 class RecordVisitor;
+
+// What a walk also tells, entry by entry, beside its visitor: a check made along it.
+class RecordWatcher {
+public:
+    virtual ~RecordWatcher() = default;
+    // Entry `index` was read, before the visitor hears of it: `dataRecord` holds a data
+    // record's bytes as read (zeros past the end of the file), null for any other entry.
+    virtual void OnEntry(std::size_t index, const std::span<const std::uint8_t>* dataRecord) = 0;
+};
 
 class DatabaseSession {
 public:
@@ -30,6 +42,9 @@ public:
     // entry is positioned first, deleted or not, so an offset of 2^31 or more ends the walk
     // with a file error.
     void Walk(RecordVisitor& visitor);
+
+    // Tells `watcher` (null: none) of every entry that the walks read from now on.
+    void Watch(RecordWatcher* watcher) { m_watcher = watcher; }
 
     // The path that the last open opened.
     const std::string& Path() const { return m_path; }
@@ -47,4 +62,5 @@ private:
     std::vector<PdbRecordEntry> m_records;
     CorvelSummary m_summary;
     CorvelDefinitions m_definitions;
+    RecordWatcher* m_watcher = nullptr;
 };

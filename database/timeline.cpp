@@ -10,159 +10,13 @@
 #include <tuple>
 
 #include "database/flat_hash_map.h"
+#include "database/timeline_keys.h"
 #include "database/record_walk.h"
 #include "database/session.h"
 #include "decode/exact_values.h"
 #include "decode/field_value.h"
 
-namespace {
-
-constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
-
-// A value as the merge compares it: a choice is its text, a time that is not set, a
-// choice without a text and an unknown type are none like a track the backup lacks, and
-// reals are equal when their bits are.
-struct MergedValue {
-    enum class Kind : std::uint8_t { none, integer, real, yesNo, time, choice };
-    Kind kind = Kind::none;
-    std::uint32_t bits = 0;
-    std::string_view text;  // a choice's slot text as stored
-
-    bool operator==(const MergedValue&) const = default;
-};
-
-MergedValue Compared(const FieldValue& value) {
-    using Kind = MergedValue::Kind;
-    return std::visit(
-        Overloaded{
-            [](IntegerValue v) { return MergedValue{Kind::integer, static_cast<std::uint32_t>(v.value), {}}; },
-            [](RealValue v) { return MergedValue{Kind::real, std::bit_cast<std::uint32_t>(v.value), {}}; },
-            [](YesNoValue v) { return MergedValue{Kind::yesNo, v.yes ? 1u : 0u, {}}; },
-            [](TimeOfDayValue v) {
-                if (!IsSetTime(v)) return MergedValue{};
-                return MergedValue{Kind::time, v.hour * 60u + v.minute, {}};
-            },
-            [](const ChoiceValue& v) {
-                if (!v.HasText()) return MergedValue{};
-                return MergedValue{Kind::choice, 0, v.Text()};
-            },
-            [](UnknownTypeValue) { return MergedValue{}; },
-        },
-        value);
-}
-
-// One step of a hash: cheap, since the tables mix the result once more (MixBits).
-std::uint64_t Mix(std::uint64_t hash, std::uint64_t value) {
-    hash = (hash ^ value) * 0x9E3779B97F4A7C15ull;
-    return hash ^ (hash >> 32);
-}
-
-// A hash of the values that are not none, each with its merged track: a track that only
-// a later backup brings leaves the hashes of the records before it as they were.
-std::uint64_t ValuesHash(const DataRecord& record) {
-    std::uint64_t hash = 0;
-    for (std::size_t index = 0; index < record.ValueCount(); ++index) {
-        const MergedValue value = Compared(record.Value(index));
-        if (value.kind == MergedValue::Kind::none) continue;
-        const std::uint64_t text = value.text.empty() ? 0 : std::hash<std::string_view>()(value.text);
-        hash = Mix(hash, (std::uint64_t{value.bits} << 32) | (index << 8) | static_cast<std::uint64_t>(value.kind));
-        if (text != 0) hash = Mix(hash, text);
-    }
-    return hash;
-}
-
-// Whether every merged value of the two records is equal; a track past either's values
-// is none.
-bool SameValues(const DataRecord& a, const DataRecord& b) {
-    const std::size_t count = std::max(a.ValueCount(), b.ValueCount());
-    for (std::size_t index = 0; index < count; ++index) {
-        const MergedValue left = index < a.ValueCount() ? Compared(a.Value(index)) : MergedValue{};
-        const MergedValue right = index < b.ValueCount() ? Compared(b.Value(index)) : MergedValue{};
-        if (!(left == right)) return false;
-    }
-    return true;
-}
-
-// A data record's identity inside its backup: its unique id, its date, and how many
-// earlier records of the backup have both.
-struct Identity {
-    std::uint64_t idAndDay;
-    std::uint32_t ordinal;
-    bool operator==(const Identity&) const = default;
-};
-
-struct IdentityHash {
-    std::uint64_t operator()(const Identity& identity) const {
-        return identity.idAndDay ^ (std::uint64_t{identity.ordinal} << 56);
-    }
-};
-
-struct WordHash {
-    std::uint64_t operator()(std::uint64_t word) const { return word; }
-};
-
-// The records of one date whose values have one hash: where a record restored under a new
-// id finds its twin.
-struct DayAndValues {
-    std::uint32_t day;
-    std::uint64_t hash;
-    bool operator==(const DayAndValues&) const = default;
-};
-
-struct DayAndValuesHash {
-    std::uint64_t operator()(const DayAndValues& key) const { return key.hash ^ key.day; }
-};
-
-struct Bucket {
-    std::uint32_t first = kNoEntry;
-    std::uint32_t last = kNoEntry;
-    // Where the backup being merged looks first: the records before it are its own or met
-    // by it already, so a day of many equal records costs each of them one step.
-    std::uint32_t cursor = kNoEntry;
-    std::uint32_t cursorFor = kNoEntry;
-
-    bool Used() const { return first != kNoEntry; }
-};
-
-// How many earlier records of a backup have an id and a date.
-struct Count {
-    std::uint32_t value = 0;
-    bool used = false;
-    bool Used() const { return used; }
-};
-
-// What the merge knows of an identity: the timeline's record of it, and the first backup
-// that had it (to tell backups that share no record).
-struct IdentityUse {
-    std::uint32_t entry = kNoEntry;
-    std::uint32_t owner = kNoEntry;
-    // Where the entry's bytes are, so that a record met again is compared without a look
-    // at the entry itself.
-    std::uint32_t source = 0;
-    std::uint32_t index = 0;
-
-    bool Used() const { return owner != kNoEntry; }
-};
-
-struct Entry {
-    std::uint32_t day;
-    std::uint32_t source;
-    std::uint32_t index;  // among its source's taken records
-    std::uint32_t uniqueID;
-    std::uint32_t nextInBucket = kNoEntry;  // the next of its day and values, in timeline order
-};
-
-// A record read from the backup being merged.
-struct Staged {
-    std::uint32_t day;
-    std::uint32_t uniqueID;
-};
-
-// A merged track: matched across backups by name, type and which of that name and type
-// it is.
-using TrackIdentity = std::tuple<std::string, TrackType, int>;
-
-}  // namespace
+using namespace timeline_keys;
 
 struct Timeline::State {
     // What a backup's records need after its file is closed.
@@ -210,8 +64,7 @@ struct Timeline::State {
     std::vector<bool> shares;
 
     std::vector<std::uint32_t> order;  // entries in timeline order
-    CorvelSummary summary;
-    CorvelDefinitions definitions;
+    Table table;  // made once every backup is merged
 
     void MergeInput(std::uint32_t source, DatabaseSession& session, const DescribeFailure& describe);
     void MapTracks(std::uint32_t source, const CorvelSummary& summary, CorvelDefinitions definitions);
@@ -223,7 +76,8 @@ struct Timeline::State {
     bool SameValues(std::uint32_t keptSource, std::uint32_t keptIndex, std::uint32_t source,
                     std::span<const std::uint8_t> record) const;
     void Finish();
-    void MakeDefinitions();
+    void SortEntries();
+    void MakeTable();
 };
 
 namespace {
@@ -489,64 +343,50 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
     }
 }
 
-void Timeline::State::MakeDefinitions() {
-    // Each choice track gets a list of its own: the texts of the first backup that holds
+void Timeline::State::MakeTable() {
+    // Each choice column gets a list of its own: the texts of the first backup that holds
     // one, in their places, then each other text of the lower-ranked backups in the first
-    // empty slot. Past the 255 lists that the one-byte index reaches, only trackLists
-    // names a track's list.
-    std::vector<std::array<std::string, kChoiceCount>> lists;
-    std::vector<TrackDefinition> defined = tracks;
-    std::vector<std::uint32_t> trackLists(tracks.size(), kNoEntry);
+    // empty slot.
     std::vector<std::uint32_t> byRank(sources.size());
     for (std::uint32_t index = 0; index < sources.size(); ++index) byRank[sources[index].rank - 1] = index;
+    ColumnKeys keys(true);
+    table.columns.reserve(tracks.size());
     for (std::size_t track = 0; track < tracks.size(); ++track) {
-        defined[track].ninerIndex = 0xFF;
-        if (TrackTypeOf(tracks[track].typeCode) != TrackType::choice) continue;
-        std::array<std::string, kChoiceCount> texts;
-        bool held = false;
-        for (const std::uint32_t source : byRank) {
-            const Input& input = inputs[source];
-            if (track >= input.places.size() || input.places[track].type != TrackType::choice) continue;
-            const std::uint8_t list = input.places[track].track.ninerIndex;
-            if (list >= input.definitions.ninerCount) continue;
-            for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
-                const std::string_view text = input.definitions.ChoiceText(list, choice);
-                if (!held) {
-                    texts[choice] = text;
-                    continue;
+        std::string name = Utf8(SlotText(tracks[track].name));
+        std::string key = keys.KeyOf(name, track);
+        TableColumn column{std::move(key), std::move(name), TrackTypeOf(tracks[track].typeCode), tracks[track].typeCode,
+                           0, {}, {}};
+        if (column.type == TrackType::choice) {
+            std::vector<std::string> texts(kChoiceCount);
+            bool held = false;
+            for (const std::uint32_t source : byRank) {
+                const Input& input = inputs[source];
+                if (track >= input.places.size() || input.places[track].type != TrackType::choice) continue;
+                const std::uint8_t list = input.places[track].track.ninerIndex;
+                if (list >= input.definitions.ninerCount) continue;
+                for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
+                    const std::string_view text = input.definitions.ChoiceText(list, choice);
+                    if (!held) {
+                        texts[choice] = text;
+                        continue;
+                    }
+                    if (text.empty() || std::find(texts.begin(), texts.end(), text) != texts.end()) continue;
+                    const auto free = std::find(texts.begin(), texts.end(), std::string());
+                    if (free != texts.end()) *free = text;
                 }
-                if (text.empty() || std::find(texts.begin(), texts.end(), text) != texts.end()) continue;
-                const auto free = std::find(texts.begin(), texts.end(), std::string());
-                if (free != texts.end()) *free = text;
+                held = true;
             }
-            held = true;
+            if (held) {
+                column.choices = std::move(texts);
+                column.choiceSlots.assign(kChoiceCount, nullptr);  // the values' texts lie in their own backups
+            }
         }
-        if (!held) continue;
-        trackLists[track] = static_cast<std::uint32_t>(lists.size());
-        if (lists.size() < 0xFF) defined[track].ninerIndex = static_cast<std::uint8_t>(lists.size());
-        lists.push_back(std::move(texts));
+        table.columns.push_back(std::move(column));
     }
-
-    definitions = CorvelDefinitions{};
-    definitions.block.assign(defined.size() * kTrackDefinitionSize + lists.size() * kNinerListSize, 0);
-    std::uint8_t* at = definitions.block.data();
-    for (const TrackDefinition& track : defined) {
-        std::memcpy(at, &track, sizeof track);
-        at += kTrackDefinitionSize;
-    }
-    for (const auto& list : lists) {
-        NinerList niner{};
-        for (std::size_t choice = 0; choice < list.size(); ++choice) {
-            std::memcpy(niner.choices[choice], list[choice].data(), std::min<std::size_t>(list[choice].size(), kSlotTextSize));
-        }
-        std::memcpy(at, &niner, sizeof niner);
-        at += kNinerListSize;
-    }
-    definitions.trackCount = static_cast<std::int32_t>(defined.size());
-    definitions.ninerCount = static_cast<std::int32_t>(lists.size());
-    definitions.trackLists = std::move(trackLists);
-    LayOutDataRecords(definitions);
-    summary = CorvelSummary{static_cast<std::int32_t>(entries.size() + 2), definitions.trackCount, definitions.ninerCount};
+    table.sources = sources;
+    table.merged = true;
+    table.changed = changed;
+    for (const Input& input : inputs) table.valueLists.push_back(&input.definitions);
 }
 
 void Timeline::State::Finish() {
@@ -561,7 +401,29 @@ void Timeline::State::Finish() {
     for (std::size_t source = 0; source < sources.size(); ++source) {
         sources[source].sharesNoRecord = withRecords > 1 && sources[source].counts.records > 0 && !shares[source];
     }
+    buckets.Clear();  // before the sort: what it holds is let go of first
+    identities.Clear();
+    deletedAbove = {};
+    SortEntries();
+    MakeTable();
+}
+
+void Timeline::State::SortEntries() {
+    // By date, then the rank of the source, then the place among its taken records: one
+    // key of 64 bits where ranks and places fit 16 bits, as they do but for more than
+    // 65535 backups (a database holds at most 65535 entries).
     order.resize(entries.size());
+    if (sources.size() <= 0xFFFF) {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(entries.size());
+        for (std::uint32_t at = 0; at < entries.size(); ++at) {
+            const Entry& entry = entries[at];
+            const std::uint64_t rank = sources[entry.source].rank - 1;
+            keyed[at] = {std::uint64_t{entry.day} << 32 | rank << 16 | entry.index, at};
+        }
+        std::sort(keyed.begin(), keyed.end());
+        for (std::size_t at = 0; at < keyed.size(); ++at) order[at] = keyed[at].second;
+        return;
+    }
     for (std::uint32_t index = 0; index < order.size(); ++index) order[index] = index;
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         const Entry& left = entries[a];
@@ -569,51 +431,28 @@ void Timeline::State::Finish() {
         return std::tuple(left.day, sources[left.source].rank, left.index) <
                std::tuple(right.day, sources[right.source].rank, right.index);
     });
-    MakeDefinitions();
-    buckets.Clear();
-    identities.Clear();
-    deletedAbove = {};
 }
 
 Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailure& describe, const Opened& opened) {
+    return Merge(Open(paths, describe, opened), describe);
+}
+
+Timeline Timeline::Merge(std::vector<Backup> backups, const DescribeFailure& describe, const AroundRead& around) {
     auto state = std::make_unique<State>();
     try {
-        state->sources.resize(paths.size());
-        state->inputs.resize(paths.size());
-        state->shares.assign(paths.size(), false);
-        // Each file is opened once and held until its records are merged; a file given
-        // again (under any name) shares its session, as an open of a file held without
-        // sharing would fail on Windows.
-        std::vector<std::shared_ptr<DatabaseSession>> sessions(paths.size());
-        for (std::size_t index = 0; index < paths.size(); ++index) {
+        state->sources.resize(backups.size());
+        state->inputs.resize(backups.size());
+        state->shares.assign(backups.size(), false);
+        for (std::size_t index = 0; index < backups.size(); ++index) {
             TimelineSource& source = state->sources[index];
-            source.path = paths[index];
-            if (const auto status = StatusOfPath(source.path)) {
-                for (std::size_t earlier = 0; earlier < index; ++earlier) {
-                    const TimelineSource& other = state->sources[earlier];
-                    if (!sessions[earlier] || !other.status.known || other.status.identity != status->identity) continue;
-                    sessions[index] = sessions[earlier];
-                    source.header = other.header;
-                    source.status = other.status;
-                    break;
-                }
-            }
-            if (sessions[index]) continue;
-            auto session = std::make_shared<DatabaseSession>();
-            try {
-                session->Open(source.path);
-                if (opened) opened(source.path, session->File());
-                source.header = session->Header();
-                source.status = session->File().OpenedStatus();
-                sessions[index] = std::move(session);
-            } catch (const CException& failure) {
-                source.failure = describe(source.path, failure);
-                source.header = session->Header();
-            }
+            source.path = backups[index].path;
+            source.header = backups[index].header;
+            source.status = backups[index].status;
+            source.failure = backups[index].failure;
         }
         // The newest first: a later modification, then a later backup, then a later place
         // on the command line.
-        std::vector<std::uint32_t> ranked(paths.size());
+        std::vector<std::uint32_t> ranked(backups.size());
         for (std::uint32_t index = 0; index < ranked.size(); ++index) ranked[index] = index;
         std::sort(ranked.begin(), ranked.end(), [&](std::uint32_t a, std::uint32_t b) {
             const PdbHeader& left = state->sources[a].header;
@@ -623,9 +462,15 @@ Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailu
         });
         for (std::size_t rank = 0; rank < ranked.size(); ++rank) state->sources[ranked[rank]].rank = rank + 1;
         for (const std::uint32_t source : ranked) {
-            if (!sessions[source]) continue;
-            state->MergeInput(source, *sessions[source], describe);
-            sessions[source].reset();  // its file and record list are let go once no other input has them
+            std::shared_ptr<DatabaseSession>& session = backups[source].session;
+            if (!session) continue;
+            const auto read = [&] { state->MergeInput(source, *session, describe); };
+            if (around) {
+                around(source, *session, read);
+            } else {
+                read();
+            }
+            session.reset();  // its file and record list are let go once no other backup has them
         }
         state->Finish();
     } catch (const std::bad_alloc&) {
@@ -639,21 +484,19 @@ Timeline::Timeline(Timeline&&) noexcept = default;
 Timeline& Timeline::operator=(Timeline&&) noexcept = default;
 Timeline::~Timeline() = default;
 
-const std::vector<TimelineSource>& Timeline::Sources() const { return m_state->sources; }
+std::span<const TimelineSource> Timeline::Sources() const { return m_state->sources; }
 const std::vector<ChangedRecord>& Timeline::Changed() const { return m_state->changed; }
 std::size_t Timeline::RecordCount() const { return m_state->order.size(); }
 
-bool Timeline::AnyChoiceText(const std::function<bool(std::string_view)>& test) const {
-    return std::any_of(m_state->inputs.begin(), m_state->inputs.end(),
-                       [&](const State::Input& input) { return input.definitions.AnyChoiceText(test); });
-}
-
-void Timeline::Walk(RecordVisitor& visitor) const {
+void Timeline::Walk(TableVisitor& visitor) const {
     const State& state = *m_state;
-    visitor.OnDataBegins(state.summary, state.definitions);
-    for (const std::uint32_t index : state.order) {
-        const Entry& entry = state.entries[index];
-        const State::Input& input = state.inputs[entry.source];
-        visitor.OnDataRecord(input.Record(input.Taken(entry.index), entry.uniqueID, entry.source), input.definitions);
-    }
+    EndTableWalk(visitor, [&] {
+        visitor.OnTable(state.table);
+        for (const std::uint32_t index : state.order) {
+            const Entry& entry = state.entries[index];
+            const State::Input& input = state.inputs[entry.source];
+            const DataRecord record = input.Record(input.Taken(entry.index), entry.uniqueID, entry.source);
+            visitor.OnRow(TableRow(record));
+        }
+    });
 }

@@ -16,46 +16,17 @@
 #include <string_view>
 #include <vector>
 
-#include "decode/corvel_layout.h"
-#include "decode/database_file.h"
+#include "database/table.h"
 #include "platform/exceptions.h"
 #include "platform/file_status.h"
 
 class CFile;
-class RecordVisitor;
+class DatabaseSession;
 
-// What became of one backup's data records.
-struct TimelineCounts {
-    std::size_t records = 0;     // the live data records read
-    std::size_t taken = 0;       // in the timeline with this backup as their source
-    std::size_t same = 0;        // known again, with every value as a higher-ranked backup has it
-    std::size_t changed = 0;     // known again with other values: the higher-ranked copy stays
-    std::size_t duplicates = 0;  // equal to a record of a higher-ranked backup on their date
-    std::size_t deleted = 0;     // their unique id was deleted in a higher-ranked backup
-};
+using TimelineCounts = SourceCounts;
+using TimelineSource = TableSource;
 
-struct TimelineSource {
-    std::string path;
-    std::size_t rank = 0;  // 1 for the first-ranked backup
-    PdbHeader header;      // as read; zeros where the open failed before it
-    FileStatus status;     // of the file as opened; not `known` when the open failed
-    TimelineCounts counts;
-    // Why the backup adds nothing or stops part way; none when it was read whole.
-    std::optional<std::string> failure;
-    // It holds records, and none of their identities is in another backup.
-    bool sharesNoRecord = false;
-};
-
-// A record that two backups hold with different values: the copy of `kept` stays, that of
-// `replaced` is left out (both indexes into Sources()).
-struct ChangedRecord {
-    std::uint32_t day;
-    std::uint32_t uniqueID;
-    std::size_t kept;
-    std::size_t replaced;
-};
-
-class Timeline {
+class Timeline : public TableWalk {
 public:
     // The message of a backup that could not be read, named by its path.
     using DescribeFailure = std::function<std::string(const std::string& path, const CException& failure)>;
@@ -64,11 +35,35 @@ public:
     // file of its own (CFile::Attach).
     using Opened = std::function<void(const std::string& path, CFile& file)>;
 
-    // Reads each database of `paths` once, in the order given (a path may come twice), and
-    // merges their data records. A backup that fails adds what was read before the
-    // failure; one that changed while it was read takes no part (no tracks, records or
-    // deletions, every count 0); both get their failure. Throws CMemoryException when the
-    // records cannot be held.
+    // One backup as a front end opened it (Open), to be merged.
+    struct Backup {
+        std::string path;
+        // Open, or null where the open failed. A file given again (under any name) shares
+        // the session of its first place: an open of a file held without sharing would
+        // fail on Windows.
+        std::shared_ptr<DatabaseSession> session;
+        PdbHeader header;   // as read; zeros where the open failed before it
+        FileStatus status;  // of the file as opened; not `known` when the open failed
+        std::optional<std::string> failure;  // why the open failed
+    };
+
+    // Opens each database of `paths` once, in the order given (a path may come twice); a
+    // failed open gets its failure from `describe`.
+    static std::vector<Backup> Open(std::span<const std::string> paths, const DescribeFailure& describe,
+                                    const Opened& opened = {});
+
+    // Called for each backup whose file is open, with its session: `read` reads it, once.
+    // Where a front end checks the file along the read.
+    using AroundRead = std::function<void(std::size_t backup, DatabaseSession& session, const std::function<void()>& read)>;
+
+    // Reads each backup once and merges their data records, letting go of each file once
+    // its records are merged. A backup that fails adds what was read before the failure;
+    // one that changed while it was read takes no part (no tracks, records or deletions,
+    // every count 0); both get their failure. Throws CMemoryException when the records
+    // cannot be held.
+    static Timeline Merge(std::vector<Backup> backups, const DescribeFailure& describe, const AroundRead& around = {});
+
+    // Open, then Merge.
     static Timeline Merge(std::span<const std::string> paths, const DescribeFailure& describe, const Opened& opened = {});
 
     Timeline(Timeline&&) noexcept;
@@ -76,21 +71,16 @@ public:
     ~Timeline();
 
     // One per path, in the order given.
-    const std::vector<TimelineSource>& Sources() const;
+    std::span<const TimelineSource> Sources() const override;
     // In the order met.
     const std::vector<ChangedRecord>& Changed() const;
     std::size_t RecordCount() const;
 
-    // Whether `test` holds for some choice text of a list held by one of the backups: the
-    // texts that the records' choice values can have.
-    bool AnyChoiceText(const std::function<bool(std::string_view)>& test) const;
-
-    // Walks the timeline: OnDataBegins with the merged tracks (a summary and definitions
-    // made for them: the tracks' names and types, a choice track's texts from every
-    // backup that has it, as many as a list holds), then OnDataRecord for each record in
-    // order, its Source() the index of its backup, its values one per merged track (an
-    // unknown-type value where its backup lacks the track).
-    void Walk(RecordVisitor& visitor) const;
+    // Walks the timeline as a table: its merged columns (a choice
+    // column's texts from every backup that has its track, as many as a list holds), then
+    // each record in order, its Source() the index of its backup, its values one per
+    // merged column (an unknown-type value where its backup lacks the track).
+    void Walk(TableVisitor& visitor) const override;
 
 private:
     struct State;

@@ -71,22 +71,11 @@ struct CorvelDefinitions {
     // The layout, made once by LayOutDataRecords; empty and 0 until then.
     std::vector<FieldPlace> fields;  // one per track held, in track order
     std::int32_t recordSize = 0;     // 4 (the day number) plus the size of every field
-    // By track, the list of its choices, for definitions made rather than read: those of a
-    // merged timeline give each choice track a list of its own, more than a one-byte
-    // ninerIndex reaches. Empty for definitions read from a file.
-    std::vector<std::uint32_t> trackLists;
-
     // Track `index`, below trackCount.
     TrackDefinition Track(std::int32_t index) const {
         TrackDefinition track;
         std::memcpy(&track, block.data() + static_cast<std::size_t>(index) * kTrackDefinitionSize, sizeof track);
         return track;
-    }
-    // The list of track `index`'s choices, for ChoiceText: its ninerIndex unless
-    // trackLists says otherwise.
-    std::uint32_t ListOf(std::int32_t index) const {
-        const auto at = static_cast<std::size_t>(index);
-        return at < trackLists.size() ? trackLists[at] : Track(index).ninerIndex;
     }
     // Choice `choice` of niner list `list`: empty when the list is not held or the choice
     // is above 8.

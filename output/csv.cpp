@@ -2,8 +2,8 @@
 // data record with the date and each value, every line ended by CR LF, in UTF-8. A field
 // holding the delimiter, a double quote, a CR or an LF, or beginning or ending with a
 // blank, is put between double quotes with each inner double quote doubled: the dates and
-// the header word "date" too, so that any delimiter keeps every column in place. A merged
-// timeline adds a last column "source": the path of the record's backup.
+// the header word "date" too, so that any delimiter keeps every column in place. A table
+// of merged backups adds a last column "source": the path of the record's backup.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -13,8 +13,6 @@
 #include "output/csv_quoting.h"
 #include "decode/exact_values.h"
 #include "output/formatter.h"
-#include "output/track_keys.h"
-#include "database/timeline.h"
 
 namespace {
 
@@ -24,9 +22,7 @@ constexpr std::size_t kMaxFieldSize = 2 + 2 * kMaxExactValueSize;
 
 class CsvFormatter : public ExportFormatter {
 public:
-    // What is in force comes with the walk's events: the session itself is not needed.
-    CsvFormatter(const ExportOptions& options, const ExportSubject& subject, PieceWriter& out)
-        : m_options(options), m_out(out), m_merged(subject.timeline != nullptr), m_timeline(subject.timeline) {
+    CsvFormatter(const ExportOptions& options, PieceWriter& out) : m_options(options), m_out(out) {
         m_special.fill(false);
         for (const char c : {options.delimiter, '"', '\r', '\n'}) m_special[static_cast<unsigned char>(c)] = true;
         // Numbers, times and true/false need a look only when the delimiter can be one of
@@ -34,28 +30,26 @@ public:
         m_checkEveryValue = std::string_view("0123456789+-.:eEtrufals").find(options.delimiter) != std::string_view::npos;
         // Dates (YYYY-MM-DD) likewise.
         m_checkDates = std::string_view("0123456789-").find(options.delimiter) != std::string_view::npos;
-        if (m_merged) {
-            for (const TimelineSource& source : subject.timeline->Sources()) {
-                m_sources.push_back(QuotedIfNeeded(ValidUtf8(source.path)));
-                m_sourceRoom = std::max(m_sourceRoom, 1 + m_sources.back().size());
-            }
-        }
     }
 
     void Begin() override {
         if (m_options.byteOrderMark) m_out.Append("\xEF\xBB\xBF");
     }
-    // Past records 0 and 1: the header line of the tracks in force.
-    void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
-        if (m_options.header) WriteHeader(summary, definitions);
+    // Where the rows begin: the header line.
+    void OnTable(const Table& table) override {
+        if (table.merged) {
+            for (const TableSource& source : table.sources) {
+                m_sources.push_back(QuotedIfNeeded(ValidUtf8(source.path)));
+                m_sourceRoom = std::max(m_sourceRoom, 1 + m_sources.back().size());
+            }
+        }
+        if (m_options.header) WriteHeader(table);
         // Most databases hold no choice text that needs quotes: their values then get no
         // look at all.
-        const auto needsQuotes = [this](std::string_view text) { return NeedsQuotes(text.data(), text.data() + text.size()); };
-        // A merged timeline's values keep the texts of their own backups' lists.
-        m_quoteChoices = m_merged ? m_timeline->AnyChoiceText(needsQuotes) : definitions.AnyChoiceText(needsQuotes);
+        m_quoteChoices = table.AnyValueText([this](std::string_view text) { return NeedsQuotes(text.data(), text.data() + text.size()); });
     }
 
-    void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
+    void OnRow(const TableRow& record) override {
         char* const line = m_out.Room(16 + record.ValueCount() * (1 + kMaxFieldSize) + m_sourceRoom + 2);
         char* at = line;
         if (const auto date = m_dates.Text(record.DayNumber())) {
@@ -69,7 +63,7 @@ public:
             const bool look = m_checkEveryValue || (m_quoteChoices && text.kind == ExactKind::text);
             at = look ? QuoteIfNeeded(at, text.end) : text.end;
         }
-        if (m_merged && record.Source() < m_sources.size()) {
+        if (record.Source() < m_sources.size()) {
             *at++ = m_options.delimiter;
             at = std::copy(m_sources[record.Source()].begin(), m_sources[record.Source()].end(), at);
         }
@@ -80,18 +74,18 @@ public:
     }
 
 private:
-    void WriteHeader(const CorvelSummary& summary, const CorvelDefinitions& definitions) {
-        const std::vector<KeyedTrack> tracks = KeyTracks(summary, definitions, m_merged);
-        std::size_t room = 2 + 2 * 4 + 2 + (m_merged ? 1 + 2 + 2 * 6 : 0);
-        for (const KeyedTrack& track : tracks) room += 1 + 2 + 2 * track.key.size();
+    void WriteHeader(const Table& table) {
+        const bool sourceColumn = table.merged;
+        std::size_t room = 2 + 2 * 4 + 2 + (sourceColumn ? 1 + 2 + 2 * 6 : 0);
+        for (const TableColumn& column : table.columns) room += 1 + 2 + 2 * column.key.size();
         char* const first = m_out.Room(room);
         char* at = QuoteIfNeeded(first, std::copy_n("date", 4, first));
-        for (const KeyedTrack& track : tracks) {
+        for (const TableColumn& column : table.columns) {
             *at++ = m_options.delimiter;
             char* const field = at;
-            at = QuoteIfNeeded(field, std::copy(track.key.begin(), track.key.end(), field));
+            at = QuoteIfNeeded(field, std::copy(column.key.begin(), column.key.end(), field));
         }
-        if (m_merged) {
+        if (sourceColumn) {
             *at++ = m_options.delimiter;
             char* const field = at;
             at = QuoteIfNeeded(field, std::copy_n("source", 6, field));
@@ -131,15 +125,12 @@ private:
     bool m_checkEveryValue = false;
     bool m_checkDates = false;
     bool m_quoteChoices = false;  // some choice text in force needs quotes
-    const bool m_merged;
-    const Timeline* m_timeline;
-    std::vector<std::string> m_sources;  // a merged timeline's source fields, by source
+    std::vector<std::string> m_sources;  // the source fields of a table of merged backups, by source
     std::size_t m_sourceRoom = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<ExportFormatter> MakeCsvFormatter(const ExportOptions& options, const ExportSubject& subject,
-                                                  PieceWriter& out) {
-    return std::make_unique<CsvFormatter>(options, subject, out);
+std::unique_ptr<ExportFormatter> MakeCsvFormatter(const ExportOptions& options, PieceWriter& out) {
+    return std::make_unique<CsvFormatter>(options, out);
 }

@@ -10,7 +10,8 @@
 #include "decode/exact_values.h"
 #include "output/formats.h"
 #include "output/formatter.h"
-#include "database/timeline.h"
+#include "database/record_walk.h"
+#include "database/table.h"
 
 const char* ExportOutcomeMessage(ExportOutcome outcome) {
     switch (outcome) {
@@ -26,11 +27,10 @@ const char* ExportOutcomeMessage(ExportOutcome outcome) {
     return nullptr;
 }
 
-std::unique_ptr<ExportFormatter> MakeFormatter(const ExportOptions& options, const ExportSubject& subject,
-                                               PieceWriter& out) {
+std::unique_ptr<ExportFormatter> MakeFormatter(const ExportOptions& options, PieceWriter& out) {
     const FormatRow& row = FormatRowOf(options.format);
     if (row.makeFormatter == nullptr) return nullptr;  // a format of a file of its own
-    return row.makeFormatter(options, subject, out);
+    return row.makeFormatter(options, out);
 }
 
 namespace {
@@ -38,33 +38,18 @@ namespace {
 // Why a format of a file of its own was not written into a FIFO or a device.
 constexpr const char* kNotAFileReason = "this format is written into a file, not a FIFO or a device";
 
-// Ends the format after a failure of the walk and writes out what was made; a failing
-// write then changes nothing, since the walk's failure is what is reported.
-void EndAfterFailure(ExportFormatter& formatter, PieceWriter* writer, const CException& failure) {
-    try {
-        formatter.End(&failure);
-        if (writer != nullptr) writer->WriteOut();
-    } catch (const WriteFailure&) {
-    }
-}
-
-// Passes every event of the walk on to the formatter but the data records outside the
-// period, so that each format writes the period without knowing of it.
-class PeriodFilter : public RecordVisitor {
+// Passes every call of the walk on to the formatter but the rows outside the period, so
+// that each format writes the period without knowing of it.
+class PeriodFilter : public TableVisitor {
 public:
-    PeriodFilter(const ExportOptions& options, RecordVisitor& formatter) : m_options(options), m_formatter(formatter) {}
+    PeriodFilter(const ExportOptions& options, TableVisitor& formatter) : m_options(options), m_formatter(formatter) {}
 
+    void OnTable(const Table& table) override { m_formatter.OnTable(table); }
     void OnDeleted() override { m_formatter.OnDeleted(); }
-    void OnSummary(const CorvelSummary& summary) override { m_formatter.OnSummary(summary); }
-    void OnDefinitions(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
-        m_formatter.OnDefinitions(summary, definitions);
+    void OnRow(const TableRow& row) override {
+        if (InPeriod(row.DayNumber())) m_formatter.OnRow(row);
     }
-    void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
-        m_formatter.OnDataBegins(summary, definitions);
-    }
-    void OnDataRecord(const DataRecord& record, const CorvelDefinitions& definitions) override {
-        if (InPeriod(record.DayNumber())) m_formatter.OnDataRecord(record, definitions);
-    }
+    void OnEnd(const CException* failure) override { m_formatter.OnEnd(failure); }
 
 private:
     // A record without a calendar date is in no period.
@@ -74,50 +59,58 @@ private:
     }
 
     const ExportOptions& m_options;
-    RecordVisitor& m_formatter;
+    TableVisitor& m_formatter;
 };
 
 }  // namespace
 
 namespace {
 
-// Runs `formatter` over the walks it needs, `walk` visiting the records; `writer`, where
-// it writes to one, is written out at the end. WriteFailure and the walk's failures
-// propagate (after what was made before a walk's failure was written out).
-void RunFormatter(ExportFormatter& formatter, const std::function<void(RecordVisitor&)>& walk,
-                  const ExportOptions& options, PieceWriter* writer) {
+// What an export walks: a table, and where it is of one database, its session, whose
+// records a format may walk itself (ExportFormatter::RecordWalker).
+struct ExportSubject {
+    const TableWalk& table;
+    DatabaseSession* session = nullptr;
+};
+
+// Runs `formatter` over the walks it needs; `writer`, where it writes to one, is written
+// out at the end. WriteFailure and the walk's failures propagate (after what was made
+// before a walk's failure was written out).
+void RunFormatter(ExportFormatter& formatter, const ExportSubject& subject, const ExportOptions& options,
+                  PieceWriter* writer) {
     PeriodFilter period(options, formatter);
-    RecordVisitor& visitor = HasPeriod(options) ? static_cast<RecordVisitor&>(period) : formatter;
+    TableVisitor& visitor = HasPeriod(options) ? static_cast<TableVisitor&>(period) : formatter;
     formatter.Begin();
     for (int pass = 0; pass < formatter.Passes(); ++pass) {
         const bool last = pass + 1 == formatter.Passes();
         formatter.BeginPass(pass);
         try {
-            walk(visitor);
-        } catch (const CException& failure) {  // what was made before it stays
+            RecordVisitor* const records = formatter.RecordWalker();
+            if (records != nullptr && subject.session != nullptr) {
+                EndTableWalk(formatter, [&] { subject.session->Walk(*records); });
+            } else {
+                subject.table.Walk(visitor);
+            }
+        } catch (const CException&) {  // what was made before it stays
             if (!last) continue;  // the next walk ends at the same record
-            EndAfterFailure(formatter, writer, failure);
+            try {
+                if (writer != nullptr) writer->WriteOut();
+            } catch (const WriteFailure&) {  // the walk's failure is what is reported
+            }
             throw;
-        } catch (const std::bad_alloc&) {
-            const CMemoryException failure;
-            if (!last) continue;
-            EndAfterFailure(formatter, writer, failure);
-            throw failure;
         }
     }
-    formatter.End(nullptr);
     if (writer != nullptr) writer->WriteOut();
 }
 
-// Writes the export of `subject`, whose records `walk` visits, to `out`; nothing when it
-// was written, else why not (also for a format of a file of its own).
-std::optional<WriteFailure> WriteSubject(const ExportSubject& subject, const std::function<void(RecordVisitor&)>& walk,
-                                         const ExportOptions& options, ByteSink& out) {
+// Writes the export of `subject` to `out`; nothing when it was written, else why not
+// (also for a format of a file of its own).
+std::optional<WriteFailure> WriteSubject(const ExportSubject& subject, const ExportOptions& options, ByteSink& out) {
     try {
         PieceWriter writer(out);
-        const std::unique_ptr<ExportFormatter> formatter = MakeFormatter(options, subject, writer);
+        const std::unique_ptr<ExportFormatter> formatter = MakeFormatter(options, writer);
         if (!formatter) return WriteFailure{0, kNotAFileReason};
-        RunFormatter(*formatter, walk, options, &writer);
+        RunFormatter(*formatter, subject, options, &writer);
     } catch (WriteFailure& failure) {
         return std::move(failure);
     } catch (const std::bad_alloc&) {
@@ -134,13 +127,11 @@ bool Written(const std::optional<WriteFailure>& failure, std::string* reason) {
 
 // The same for a format whose library writes `file` itself; nothing when it was written,
 // else why not.
-std::optional<WriteFailure> WriteSubjectToFile(const ExportSubject& subject,
-                                               const std::function<void(RecordVisitor&)>& walk,
-                                               const ExportOptions& options, const NamedNewFile& file) {
+std::optional<WriteFailure> WriteSubjectToFile(const ExportSubject& subject, const ExportOptions& options,
+                                               const NamedNewFile& file) {
     try {
-        const std::unique_ptr<ExportFormatter> formatter =
-            FormatRowOf(options.format).makeFileFormatter(options, subject, file);
-        RunFormatter(*formatter, walk, options, nullptr);
+        const std::unique_ptr<ExportFormatter> formatter = FormatRowOf(options.format).makeFileFormatter(options, file);
+        RunFormatter(*formatter, subject, options, nullptr);
     } catch (WriteFailure& failure) {
         return std::move(failure);
     } catch (const std::bad_alloc&) {
@@ -195,15 +186,14 @@ ReplacingFile::Writer WriterOf(const ExportOptions& options) {
 
 // What writes the export of `subject` into `file`: its bytes, or a file of the format's
 // own (which needs a file: a FIFO or a device is not written).
-NewVersionWriter WriterInto(const ExportSubject& subject, const std::function<void(RecordVisitor&)>& walk,
-                            const ExportOptions& options) {
+NewVersionWriter WriterInto(const ExportSubject& subject, const ExportOptions& options) {
     return [=](ReplacingFile& file) -> std::optional<WriteFailure> {
         if (WriterOf(options) == ReplacingFile::Writer::library) {
             if (!file.ForLibrary()) return WriteFailure{0, kNotAFileReason};
-            return WriteSubjectToFile(subject, walk, options, *file.ForLibrary());
+            return WriteSubjectToFile(subject, options, *file.ForLibrary());
         }
         ReplacingFileSink sink(file);
-        std::optional<WriteFailure> failure = WriteSubject(subject, walk, options, sink);
+        std::optional<WriteFailure> failure = WriteSubject(subject, options, sink);
         if (failure && failure->osError == 0 && failure->reason.empty()) failure->osError = file.Error();
         return failure;
     };
@@ -212,8 +202,8 @@ NewVersionWriter WriterInto(const ExportSubject& subject, const std::function<vo
 }  // namespace
 
 bool WriteExport(DatabaseSession& session, const ExportOptions& options, ByteSink& out, std::string* reason) {
-    return Written(
-        WriteSubject({&session, nullptr}, [&](RecordVisitor& visitor) { session.Walk(visitor); }, options, out), reason);
+    const SessionTable table(session);
+    return Written(WriteSubject({table, &session}, options, out), reason);
 }
 
 bool WriteExport(DatabaseSession& session, const ExportOptions& options, std::FILE* out) {
@@ -221,40 +211,38 @@ bool WriteExport(DatabaseSession& session, const ExportOptions& options, std::FI
     return WriteExport(session, options, sink);
 }
 
-bool WriteExport(const Timeline& timeline, const ExportOptions& options, ByteSink& out, std::string* reason) {
-    return Written(
-        WriteSubject({nullptr, &timeline}, [&](RecordVisitor& visitor) { timeline.Walk(visitor); }, options, out), reason);
+bool WriteExport(const TableWalk& merged, const ExportOptions& options, ByteSink& out, std::string* reason) {
+    return Written(WriteSubject({merged}, options, out), reason);
 }
 
-bool WriteExport(const Timeline& timeline, const ExportOptions& options, std::FILE* out) {
+bool WriteExport(const TableWalk& merged, const ExportOptions& options, std::FILE* out) {
     StreamSink sink(out);
-    return WriteExport(timeline, options, sink);
+    return WriteExport(merged, options, sink);
 }
 
 ExportResult Export(DatabaseSession& session, const std::string& path, const ExportOptions& options,
                     ExportGuard* guard, ReplacingFile::Target target) {
-    return ReplaceWith(path, std::span(&session.File().OpenedStatus(), 1),
-                       WriterInto({&session, nullptr}, [&](RecordVisitor& visitor) { session.Walk(visitor); }, options),
+    const SessionTable table(session);
+    return ReplaceWith(path, std::span(&session.File().OpenedStatus(), 1), WriterInto({table, &session}, options),
                        WriterOf(options), [&] { return session.File().ChangedSinceOpen(); }, guard, target);
 }
 
-ExportResult Export(const Timeline& timeline, const std::string& path, const ExportOptions& options,
+ExportResult Export(const TableWalk& merged, const std::string& path, const ExportOptions& options,
                     ExportGuard* guard) {
     // The replacement compares the target with the files it was given open; a backup
     // whose open failed is known by its path alone.
     std::vector<FileIdentity> identities;
-    for (const TimelineSource& source : timeline.Sources()) {
+    for (const TableSource& source : merged.Sources()) {
         if (const auto identity = IdentityOf(source)) identities.push_back(*identity);
     }
     if (IsOneOfFiles(path, identities)) return {ExportOutcome::isTheDatabase, 0};
     std::vector<FileStatus> inputs;
-    for (const TimelineSource& source : timeline.Sources()) inputs.push_back(source.status);
-    return ReplaceWith(path, inputs,
-                       WriterInto({nullptr, &timeline}, [&](RecordVisitor& visitor) { timeline.Walk(visitor); }, options),
-                       WriterOf(options), [] { return false; }, guard, ReplacingFile::Target::asNamed);
+    for (const TableSource& source : merged.Sources()) inputs.push_back(source.status);
+    return ReplaceWith(path, inputs, WriterInto({merged}, options), WriterOf(options), [] { return false; }, guard,
+                       ReplacingFile::Target::asNamed);
 }
 
-std::optional<FileIdentity> IdentityOf(const TimelineSource& source) {
+std::optional<FileIdentity> IdentityOf(const TableSource& source) {
     if (source.status.known) return source.status.identity;
     if (const auto status = StatusOfPath(source.path)) return status->identity;
     return std::nullopt;

@@ -14,8 +14,10 @@
 #include "platform/replacing_file.h"
 #include "output/byte_sink.h"
 #include "database/session.h"
-#include "database/timeline.h"
 #include "output/export_options.h"
+
+class TableWalk;
+struct TableSource;
 
 // What the caller shows when the export did not run to its end.
 inline constexpr const char* kExportOpenFailedMessage = "Could not open file, try again";
@@ -73,19 +75,19 @@ bool WriteExport(DatabaseSession& session, const ExportOptions& options, std::FI
 ExportResult Export(DatabaseSession& session, const std::string& path, const ExportOptions& options,
                     ExportGuard* guard = nullptr, ReplacingFile::Target target = ReplacingFile::Target::asNamed);
 
-// The same for a merged timeline, in a format whose row merges: its records with their
-// sources. A target that is one of the timeline's databases, opened or not, is refused
-// (isTheDatabase); the databases were read whole before, so none can change under the
-// export.
-bool WriteExport(const Timeline& timeline, const ExportOptions& options, ByteSink& out, std::string* reason = nullptr);
-bool WriteExport(const Timeline& timeline, const ExportOptions& options, std::FILE* out);
-ExportResult Export(const Timeline& timeline, const std::string& path, const ExportOptions& options,
+// The same for a timeline merged from several backups (database/timeline.h), in a format
+// whose row merges: its records with their sources. A target that is one of its
+// databases, opened or not, is refused (isTheDatabase); the databases were read whole
+// before, so none can change under the export.
+bool WriteExport(const TableWalk& merged, const ExportOptions& options, ByteSink& out, std::string* reason = nullptr);
+bool WriteExport(const TableWalk& merged, const ExportOptions& options, std::FILE* out);
+ExportResult Export(const TableWalk& merged, const std::string& path, const ExportOptions& options,
                     ExportGuard* guard = nullptr);
 
 // The identity of one of a timeline's databases, opened or not: a backup that could not
 // be opened (held by another program, unreadable, not a database) is still a user's file.
 // Nothing when no file is there.
-std::optional<FileIdentity> IdentityOf(const TimelineSource& source);
+std::optional<FileIdentity> IdentityOf(const TableSource& source);
 
 // Whether the file at `path` (links followed) is one of `files`.
 bool IsOneOfFiles(const std::string& path, std::span<const FileIdentity> files);

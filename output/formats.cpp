@@ -4,13 +4,13 @@
 #include <array>
 
 // Each defined at the end of its format's own file.
-std::unique_ptr<ExportFormatter> MakeLegacyCsvFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
-std::unique_ptr<ExportFormatter> MakeCsvFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
-std::unique_ptr<ExportFormatter> MakeJsonFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
-std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
-std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
-std::unique_ptr<ExportFormatter> MakeSqliteFormatter(const ExportOptions&, const ExportSubject&, const NamedNewFile&);
-std::unique_ptr<ExportFormatter> MakeSqlFormatter(const ExportOptions&, const ExportSubject&, PieceWriter&);
+std::unique_ptr<ExportFormatter> MakeLegacyCsvFormatter(const ExportOptions&, PieceWriter&);
+std::unique_ptr<ExportFormatter> MakeCsvFormatter(const ExportOptions&, PieceWriter&);
+std::unique_ptr<ExportFormatter> MakeJsonFormatter(const ExportOptions&, PieceWriter&);
+std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const ExportOptions&, PieceWriter&);
+std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const ExportOptions&, PieceWriter&);
+std::unique_ptr<ExportFormatter> MakeSqliteFormatter(const ExportOptions&, const NamedNewFile&);
+std::unique_ptr<ExportFormatter> MakeSqlFormatter(const ExportOptions&, PieceWriter&);
 
 std::span<const FormatRow> ExportFormats() {
     // Made on first use: nothing may ask for it before it is there.

@@ -15,17 +15,15 @@
 
 class ExportFormatter;
 class PieceWriter;
-struct ExportSubject;
 struct NamedNewFile;
 
 // Makes a format's formatter (output/formatter.h); it lives in the format's own file.
-using FormatterFactory = std::unique_ptr<ExportFormatter> (*)(const ExportOptions& options,
-                                                              const ExportSubject& subject, PieceWriter& out);
+using FormatterFactory = std::unique_ptr<ExportFormatter> (*)(const ExportOptions& options, PieceWriter& out);
 
 // Makes the formatter of a format that a library writes into a file of its own (sqlite):
 // it writes the new file of a ReplacingFile, which exists and is empty.
 using FileFormatterFactory = std::unique_ptr<ExportFormatter> (*)(const ExportOptions& options,
-                                                                  const ExportSubject& subject, const NamedNewFile& file);
+                                                                  const NamedNewFile& file);
 
 // A type of the Windows program's save dialog.
 struct SaveType {

@@ -1,35 +1,30 @@
-// One export format: what it writes before, during and after the walk of the record list.
+// One export format: what it writes before and during the walks of its table.
 #pragma once
 
 #include <memory>
 
-#include "platform/exceptions.h"
+#include "database/table.h"
 #include "output/export_options.h"
 #include "output/piece_writer.h"
-#include "database/record_walk.h"
 
-class Timeline;
+class RecordVisitor;
 
-// What an export writes: the database of a session, or a timeline merged from several
-// backups (database/timeline.h), whose records name their source. One of the two is set.
-struct ExportSubject {
-    const DatabaseSession* session = nullptr;
-    const Timeline* timeline = nullptr;
-};
-
-class ExportFormatter : public RecordVisitor {
+// Writes the table of a database or of a merged timeline (database/table.h); the walk's
+// OnEnd is the end of the format's last walk, after which the bytes written so far are
+// what can still be had from the database.
+class ExportFormatter : public TableVisitor {
 public:
     // How many walks the format needs; each begins with BeginPass(0, 1, ...).
     virtual int Passes() const { return 1; }
     virtual void BeginPass(int pass) { (void)pass; }
+    // Before the first walk.
     virtual void Begin() {}
-    // The walk ended: at the end of the list, or at `failure` (null at the end), after
-    // which the bytes written so far are what can still be had from the database.
-    virtual void End(const CException* failure) { (void)failure; }
+    // A format that writes a database's own records as the file has them (the legacy
+    // CSV) walks them itself: its visitor of them, in place of the table's rows. Null for
+    // the others.
+    virtual RecordVisitor* RecordWalker() { return nullptr; }
 };
 
 // The formatter of `options.format`, made as its row in output/formats.h says, writing to
-// `out`; it reads the header (or the sources) from `subject`, and the summary and
-// definitions in force from the walk's events.
-std::unique_ptr<ExportFormatter> MakeFormatter(const ExportOptions& options, const ExportSubject& subject,
-                                               PieceWriter& out);
+// `out`.
+std::unique_ptr<ExportFormatter> MakeFormatter(const ExportOptions& options, PieceWriter& out);

@@ -12,8 +12,8 @@
 // A walk that ends with a failure adds "incomplete":true after the records before it.
 // ndjson: the objects of "records" alone, each on a line ended by LF.
 //
-// A merged timeline: "sources" (one object per backup) in place of "database" and no
-// "summary"; each record has "source" after its date (json: the index into "sources";
+// A table of merged backups: "sources" (one object per backup) in place of "database"
+// and no "summary"; each record has "source" after its date (json: the index into "sources";
 // ndjson: the backup's path); "changed" after the records lists the records that two
 // backups hold with different values.
 #include <algorithm>
@@ -23,8 +23,6 @@
 #include "decode/exact_values.h"
 #include "output/formatter.h"
 #include "output/json_head.h"
-#include "output/track_keys.h"
-#include "database/timeline.h"
 
 namespace {
 
@@ -37,35 +35,41 @@ std::string JsonTime(std::uint32_t palmSeconds) {
     return time ? JsonString(*time) : "null";
 }
 
-// The nine texts of a list, or none when the list is not held.
-std::string Choices(const CorvelDefinitions& definitions, std::uint32_t list) {
-    if (list >= static_cast<std::uint32_t>(definitions.ninerCount)) return "[]";
+// The nine texts of a column's list, or none when the list is not held.
+std::string Choices(const TableColumn& column) {
     std::string text = "[";
-    for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
+    for (std::size_t choice = 0; choice < column.choices.size(); ++choice) {
         if (choice != 0) text += ",";
-        text += JsonString(Utf8(definitions.ChoiceText(list, choice)));
+        text += JsonString(Utf8(column.choices[choice]));
     }
     return text + "]";
 }
 
 class JsonFormatter : public ExportFormatter {
 public:
-    JsonFormatter(const ExportOptions& options, const ExportSubject& subject, PieceWriter& out, bool linesOnly)
-        : m_options(options), m_subject(subject), m_out(out), m_linesOnly(linesOnly) {
-        if (m_subject.timeline == nullptr) return;
-        for (std::size_t index = 0; index < subject.timeline->Sources().size(); ++index) {
-            const std::string path = JsonString(ValidUtf8(subject.timeline->Sources()[index].path));
-            m_sourceMembers.push_back(",\"source\":" + (linesOnly ? path : std::to_string(index)));
-            m_sourceRoom = std::max(m_sourceRoom, m_sourceMembers.back().size());
-        }
-    }
+    JsonFormatter(const ExportOptions& options, PieceWriter& out, bool linesOnly)
+        : m_options(options), m_out(out), m_linesOnly(linesOnly) {}
 
-    void Begin() override {
+    // Where the rows begin: for json the head (the database or the sources, the period,
+    // the summary and the tracks), and the members of every row.
+    void OnTable(const Table& table) override {
+        if (table.merged) {
+            for (std::size_t index = 0; index < table.sources.size(); ++index) {
+                const std::string path = JsonString(ValidUtf8(table.sources[index].path));
+                m_sourceMembers.push_back(",\"source\":" + (m_linesOnly ? path : std::to_string(index)));
+                m_sourceRoom = std::max(m_sourceRoom, m_sourceMembers.back().size());
+            }
+        }
+        m_recordRoom = 2 + 8 + 12 + 2 + m_sourceRoom;  // ",\n", {"date":, the date in quotes, "}\n"
+        for (const TableColumn& column : table.columns) {
+            m_memberNames.push_back(std::string(",").append(JsonString(column.key)).append(":"));
+            m_recordRoom += m_memberNames.back().size() + kMaxJsonValueSize;
+        }
         if (m_linesOnly) return;
-        if (m_subject.timeline != nullptr) {
-            WriteSources(*m_subject.timeline);
-        } else {
-            WriteJsonDatabase(m_subject.session->Header(), m_out);
+        if (table.merged) {
+            WriteSources(table.sources);
+        } else if (!table.sources.empty()) {
+            WriteJsonDatabase(table.sources.front().header, m_out);
         }
         if (HasPeriod(m_options)) {
             const auto end = [](const std::optional<std::int64_t>& day) {
@@ -73,26 +77,17 @@ public:
             };
             m_out.Append("\"period\":{\"from\":" + end(m_options.fromDay) + ",\"to\":" + end(m_options.toDay) + "},\n");
         }
-    }
-    // Past records 0 and 1: the keys of the tracks in force, and for json the summary and
-    // the tracks.
-    void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
-        const std::vector<KeyedTrack> tracks = KeyTracks(summary, definitions, m_subject.timeline != nullptr);
-        m_recordRoom = 2 + 8 + 12 + 2 + m_sourceRoom;  // ",\n", {"date":, the date in quotes, "}\n"
-        for (const KeyedTrack& track : tracks) {
-            m_memberNames.push_back(std::string(",").append(JsonString(track.key)).append(":"));
-            m_recordRoom += m_memberNames.back().size() + kMaxJsonValueSize;
-        }
-        if (m_linesOnly) return;
-        if (m_subject.timeline != nullptr) {
-            WriteJsonTrackList(definitions, tracks, m_out);
+        if (table.summary) {
+            WriteJsonTracks(*table.summary, table.columns, m_out);
         } else {
-            WriteJsonTracks(summary, definitions, tracks, m_out);
+            WriteJsonTrackList(table.columns, m_out);
         }
         m_out.Append(",\n\"records\":[\n");
+        m_changed = table.changed;
+        m_writesChanged = table.merged;
     }
 
-    void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
+    void OnRow(const TableRow& record) override {
         char* at = m_out.Room(m_recordRoom);
         if (m_records++ != 0 && !m_linesOnly) at = WriteText(at, ",\n");
         at = WriteText(at, "{\"date\":");
@@ -126,21 +121,20 @@ public:
         m_out.Commit(at);
     }
 
-    void End(const CException* failure) override {
+    void OnEnd(const CException* failure) override {
         if (m_linesOnly) return;
         // The records read before a failure stay a whole document, marked as not all.
         m_out.Append(std::string(m_records != 0 ? "\n]" : "]") + (failure != nullptr ? ",\"incomplete\":true" : ""));
-        if (m_subject.timeline != nullptr) WriteChanged(*m_subject.timeline);
+        if (m_writesChanged) WriteChanged();
         m_out.Append("}\n");
     }
 
 private:
-    void WriteSources(const Timeline& timeline) {
+    void WriteSources(const std::vector<TableSource>& sources) {
         m_out.Append("{\"sources\":[");
-        const std::vector<TimelineSource>& sources = timeline.Sources();
         for (std::size_t index = 0; index < sources.size(); ++index) {
-            const TimelineSource& source = sources[index];
-            const TimelineCounts& counts = source.counts;
+            const TableSource& source = sources[index];
+            const SourceCounts& counts = source.counts;
             const PdbHeader& header = source.header;
             m_out.Append(std::string(index == 0 ? "\n" : ",\n") + "{\"path\":" + JsonString(ValidUtf8(source.path)) +
                          ",\"rank\":" + std::to_string(source.rank) + ",\"name\":" + JsonString(Utf8(header.name)) +
@@ -156,10 +150,10 @@ private:
         m_out.Append(sources.empty() ? "],\n" : "\n],\n");
     }
 
-    void WriteChanged(const Timeline& timeline) {
+    void WriteChanged() {
         m_out.Append(",\n\"changed\":[");
         bool first = true;
-        for (const ChangedRecord& record : timeline.Changed()) {
+        for (const ChangedRecord& record : m_changed) {
             std::string text = first ? "\n{\"date\":" : ",\n{\"date\":";
             if (const auto date = m_dates.Text(record.day)) {
                 text.append("\"").append(*date).append("\"");
@@ -176,14 +170,15 @@ private:
     }
 
     const ExportOptions m_options;
-    const ExportSubject m_subject;
     PieceWriter& m_out;
     const bool m_linesOnly;  // ndjson
+    bool m_writesChanged = false;  // the table is of merged backups: "changed" follows the records
+    std::span<const ChangedRecord> m_changed;
     CalendarDateText m_dates;
     std::vector<std::string> m_memberNames;  // ,"<key>": of each track in force
     std::size_t m_recordRoom = 0;
     std::size_t m_records = 0;
-    std::vector<std::string> m_sourceMembers;  // ,"source":... of each source of a merged timeline
+    std::vector<std::string> m_sourceMembers;  // ,"source":... of each source of merged backups
     std::size_t m_sourceRoom = 0;
 };
 
@@ -197,36 +192,33 @@ void WriteJsonDatabase(const PdbHeader& header, PieceWriter& out) {
                ",\"lastBackup\":" + JsonTime(header.lastBackupDate) + "},\n");
 }
 
-void WriteJsonTracks(const CorvelSummary& summary, const CorvelDefinitions& definitions,
-                     const std::vector<KeyedTrack>& tracks, PieceWriter& out) {
+void WriteJsonTracks(const CorvelSummary& summary, std::span<const TableColumn> columns, PieceWriter& out) {
     out.Append("\"summary\":{\"recordCount\":" + std::to_string(summary.recordCount) +
                ",\"trackCount\":" + std::to_string(summary.trackCount) +
                ",\"ninerCount\":" + std::to_string(summary.ninerCount) + "},\n");
-    WriteJsonTrackList(definitions, tracks, out);
+    WriteJsonTrackList(columns, out);
 }
 
-void WriteJsonTrackList(const CorvelDefinitions& definitions, const std::vector<KeyedTrack>& tracks, PieceWriter& out) {
+void WriteJsonTrackList(std::span<const TableColumn> columns, PieceWriter& out) {
     out.Append("\"tracks\":[");
     std::string text;
-    for (std::size_t index = 0; index < tracks.size(); ++index) {
-        const KeyedTrack& track = tracks[index];
+    for (std::size_t index = 0; index < columns.size(); ++index) {
+        const TableColumn& column = columns[index];
         text += index == 0 ? "\n" : ",\n";
-        text += "{\"key\":" + JsonString(track.key) + ",\"name\":" + JsonString(track.name) + ",\"type\":\"" +
-                TrackTypeName(track.track.typeCode) + "\"";
-        if (IsChoice(track.track)) text += ",\"choices\":" + Choices(definitions, track.list);
+        text += "{\"key\":" + JsonString(column.key) + ",\"name\":" + JsonString(column.name) + ",\"type\":\"" +
+                TypeRow(column.type).name + "\"";
+        if (column.type == TrackType::choice) text += ",\"choices\":" + Choices(column);
         text += "}";
         out.Append(text);  // a piece at a time: a database may hold 32767 tracks
         text.clear();
     }
-    out.Append(tracks.empty() ? "]" : "\n]");
+    out.Append(columns.empty() ? "]" : "\n]");
 }
 
-std::unique_ptr<ExportFormatter> MakeJsonFormatter(const ExportOptions& options, const ExportSubject& subject,
-                                                   PieceWriter& out) {
-    return std::make_unique<JsonFormatter>(options, subject, out, false);
+std::unique_ptr<ExportFormatter> MakeJsonFormatter(const ExportOptions& options, PieceWriter& out) {
+    return std::make_unique<JsonFormatter>(options, out, false);
 }
 
-std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const ExportOptions& options, const ExportSubject& subject,
-                                                     PieceWriter& out) {
-    return std::make_unique<JsonFormatter>(options, subject, out, true);
+std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const ExportOptions& options, PieceWriter& out) {
+    return std::make_unique<JsonFormatter>(options, out, true);
 }

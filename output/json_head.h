@@ -2,22 +2,19 @@
 // what mavrix-cli info gives of a database, from one writer.
 #pragma once
 
-#include <vector>
+#include <span>
 
-#include "decode/corvel_layout.h"
-#include "decode/database_file.h"
+#include "database/table.h"
 #include "output/piece_writer.h"
-#include "output/track_keys.h"
 
 // `{"database":{"name":...,"version":...,"created":...,"modified":...,"lastBackup":...},`
 // and a line end: the object's start and the header, times in UTC (null for a stored 0).
 void WriteJsonDatabase(const PdbHeader& header, PieceWriter& out);
 
-// `"summary":{...},` and a line end, then `"tracks":[`, each of `tracks` on a line of its
-// own (a choice track with the nine texts of its list, [] when the list is not held),
+// `"summary":{...},` and a line end, then `"tracks":[`, each of `columns` on a line of
+// its own (a choice column with the nine texts of its list, [] when the list is not held),
 // and `]`: the rest of the head, without what follows it.
-void WriteJsonTracks(const CorvelSummary& summary, const CorvelDefinitions& definitions,
-                     const std::vector<KeyedTrack>& tracks, PieceWriter& out);
+void WriteJsonTracks(const CorvelSummary& summary, std::span<const TableColumn> columns, PieceWriter& out);
 
 // `"tracks":[...]` alone, as WriteJsonTracks writes it.
-void WriteJsonTrackList(const CorvelDefinitions& definitions, const std::vector<KeyedTrack>& tracks, PieceWriter& out);
+void WriteJsonTrackList(std::span<const TableColumn> columns, PieceWriter& out);

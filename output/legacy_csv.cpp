@@ -10,11 +10,15 @@
 // inside the quotes (`," a,b"`): the field is then the text with one leading blank, as
 // every other field is, and strict and lenient readers alike keep every column in place.
 // Every other text is written as it is.
+//
+// The lines follow the database's own records, not its table: the header line is written
+// where record 1 is read, and not at all without it, as the Windows program did.
 #include <algorithm>
 #include <string_view>
 
 #include "decode/field_text.h"
 #include "decode/text_writing.h"
+#include "database/record_walk.h"
 #include "output/csv_quoting.h"
 #include "output/formatter.h"
 
@@ -42,9 +46,9 @@ char* QuoteIfNeeded(char* start, char* end) {
 std::size_t LineRoom(std::size_t fields) { return 16 + fields * (1 + kMaxCsvFieldSize) + 2; }
 
 // Builds each line in place, in the writer's room for its longest form.
-class LegacyCsvFormatter : public ExportFormatter {
+class LegacyCsvLines : public RecordVisitor {
 public:
-    explicit LegacyCsvFormatter(PieceWriter& out) : m_out(out) {}
+    explicit LegacyCsvLines(PieceWriter& out) : m_out(out) {}
 
     // The header line, where record 1 replaced the definitions in force.
     void OnDefinitions(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
@@ -92,9 +96,17 @@ private:
     bool m_quoteChoices = false;  // some choice text in force needs quotes
 };
 
+class LegacyCsvFormatter : public ExportFormatter {
+public:
+    explicit LegacyCsvFormatter(PieceWriter& out) : m_lines(out) {}
+    RecordVisitor* RecordWalker() override { return &m_lines; }
+
+private:
+    LegacyCsvLines m_lines;
+};
+
 }  // namespace
 
-std::unique_ptr<ExportFormatter> MakeLegacyCsvFormatter(const ExportOptions&, const ExportSubject&,
-                                                        PieceWriter& out) {
+std::unique_ptr<ExportFormatter> MakeLegacyCsvFormatter(const ExportOptions&, PieceWriter& out) {
     return std::make_unique<LegacyCsvFormatter>(out);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/check_text.h"
+#include "output/check_text.h"
 #include "database/check.h"
 #include "database/load.h"
 #include "platform/exceptions.h"

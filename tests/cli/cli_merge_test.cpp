@@ -136,6 +136,30 @@ TEST_F(CliMerge, AFailedInputAndAForeignOneAreNamed) {
     EXPECT_NE(result.out.find("2026-06-04,400,Poor," + m_newer), std::string::npos);
 }
 
+// A damaged backup gets what its export gets: the warning, and a failure's message that
+// names the file and the damage, whether the damage stops the read (a negative track
+// count) or lies in the data records alone (a day outside the calendar).
+TEST_F(CliMerge, ADamagedInputGetsTheWarningAndTheFailureOfItsExport) {
+    Header header;
+    header.modificationDate = PalmSeconds(2026, 3, 1);
+    const std::string negative =
+        m_dir.Write("negative.pdb", BuildPdb(header, {{SummaryRecord(3, -3, 0)}, {DefinitionsRecord({}, {})},
+                                                      {pdb_writer::DataRecord(kDay), 0, 9}}));
+    const std::string undated = WriteBackup(m_dir, "undated.pdb", 4, {{8, 0, 1, 0}, {9, 0xFFFF0000, 2, 1}});
+    const auto merged = RunCli({"merge", "-o", "-", negative, undated, m_newer});
+    EXPECT_EQ(merged.status, 1);
+    for (const std::string& backup : {negative, undated}) {
+        SCOPED_TRACE(backup);
+        const auto exported = RunCli({"export", "--format=csv", backup, "-"});
+        ASSERT_FALSE(exported.err.empty());
+        EXPECT_NE(exported.err.find("warning: damaged Corvel database"), std::string::npos) << exported.err;
+        EXPECT_NE(merged.err.find(exported.err), std::string::npos) << merged.err;
+    }
+    EXPECT_NE(merged.err.find(TextMode("mavrix-cli: " + negative + ": Out of memory. (damaged: the summary claims -3 tracks)\n")),
+              std::string::npos)
+        << merged.err;
+}
+
 // The output is never one of the backups, however it is named; a failed merge leaves OUT
 // as it was.
 TEST_F(CliMerge, TheOutputIsNeverAnInput) {

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/check_text.h"
+#include "output/check_text.h"
 #include "database/check.h"
+#include "database/load.h"
 #include "tests/support/test_support.h"
 #include "tools/pdb_writer/sample_database.h"
 
@@ -230,47 +231,51 @@ TEST_F(DatabaseCheckTest, TheLargestDatabaseIsCheckedInBoundedTime) {
     EXPECT_GE(check.legacyReport.bytes, 65533ull * (10 + 2 * 32767));  // each field at least " 0"
 }
 
+// A file of random bytes, a random layout, or the sample with a few bytes changed.
+Bytes RandomFile(test_support::RandomSource& random) {
+    auto count = [&]() -> std::int16_t {
+        return random.Below(3) == 0 ? static_cast<std::int16_t>(random()) : static_cast<std::int16_t>(random.Below(12)) - 2;
+    };
+    Header header;
+    if (random.Below(4) == 0) header.name = std::string(reinterpret_cast<const char*>(random.Bytes(32).data()), 32);
+    std::vector<Record> records;
+    const std::uint32_t recordCount = random.Below(14);
+    for (std::uint32_t index = 0; index < recordCount; ++index) {
+        Record record;
+        record.bytes = index == 0 ? SummaryRecord(count(), count(), count()) : random.Bytes(random.Below(index == 1 ? 800 : 40));
+        record.attributes = random.Below(6) == 0 ? 0x80 : 0x40;
+        switch (random.Below(14)) {
+            case 0: record.offset = random.Below(300); break;
+            case 1: record.offset = 0x01000000 + random.Below(0x7F000000); break;
+            case 2: record.offset = 0x80000000u + random.Below(0x7FFFFFFF); break;
+            default: break;
+        }
+        records.push_back(record);
+    }
+    if (random.Below(8) == 0) header.numRecords = static_cast<std::uint16_t>(random.Below(40));
+    Bytes bytes;
+    switch (random.Below(3)) {
+        case 0: bytes = random.Bytes(random.Below(600)); break;
+        case 1: bytes = BuildPdb(header, records, random.Bytes(random.Below(40))); break;
+        default:  // the sample with a few bytes changed: sound, damaged or no longer Corvel
+            bytes = SampleDatabase();
+            for (std::uint32_t change = random.Below(4); change > 0; --change) {
+                bytes[random.Below(static_cast<std::uint32_t>(bytes.size()))] = static_cast<std::uint8_t>(random());
+            }
+            break;
+    }
+    if (random.Below(4) == 0) bytes.resize(random.Below(static_cast<std::uint32_t>(bytes.size()) + 1));
+    return bytes;
+}
+
 // Random counts, offsets and bytes: each check ends with a verdict that agrees with its
 // findings, and its text is plain ASCII, whatever the file holds.
 TEST_F(DatabaseCheckTest, RandomFilesGetAConsistentVerdict) {
     test_support::RandomSource random(20260601);
-    auto count = [&]() -> std::int16_t {
-        return random.Below(3) == 0 ? static_cast<std::int16_t>(random()) : static_cast<std::int16_t>(random.Below(12)) - 2;
-    };
-
     std::vector<int> verdicts(4);
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        Header header;
-        if (random.Below(4) == 0) header.name = std::string(reinterpret_cast<const char*>(random.Bytes(32).data()), 32);
-        std::vector<Record> records;
-        const std::uint32_t recordCount = random.Below(14);
-        for (std::uint32_t index = 0; index < recordCount; ++index) {
-            Record record;
-            record.bytes = index == 0 ? SummaryRecord(count(), count(), count()) : random.Bytes(random.Below(index == 1 ? 800 : 40));
-            record.attributes = random.Below(6) == 0 ? 0x80 : 0x40;
-            switch (random.Below(14)) {
-                case 0: record.offset = random.Below(300); break;
-                case 1: record.offset = 0x01000000 + random.Below(0x7F000000); break;
-                case 2: record.offset = 0x80000000u + random.Below(0x7FFFFFFF); break;
-                default: break;
-            }
-            records.push_back(record);
-        }
-        if (random.Below(8) == 0) header.numRecords = static_cast<std::uint16_t>(random.Below(40));
-        Bytes bytes;
-        switch (random.Below(3)) {
-            case 0: bytes = random.Bytes(random.Below(600)); break;
-            case 1: bytes = BuildPdb(header, records, random.Bytes(random.Below(40))); break;
-            default:  // the sample with a few bytes changed: sound, damaged or no longer Corvel
-                bytes = SampleDatabase();
-                for (std::uint32_t change = random.Below(4); change > 0; --change) {
-                    bytes[random.Below(static_cast<std::uint32_t>(bytes.size()))] = static_cast<std::uint8_t>(random());
-                }
-                break;
-        }
-        if (random.Below(4) == 0) bytes.resize(random.Below(static_cast<std::uint32_t>(bytes.size()) + 1));
-
+        const Bytes bytes = RandomFile(random);
         const DatabaseCheck check = Check(bytes);
         ++verdicts[static_cast<int>(check.verdict)];
         const bool anyReason = std::any_of(check.findings.begin(), check.findings.end(),
@@ -289,6 +294,47 @@ TEST_F(DatabaseCheckTest, RandomFilesGetAConsistentVerdict) {
     }
     for (const CheckVerdict verdict : {CheckVerdict::sound, CheckVerdict::damaged, CheckVerdict::notCorvel}) {
         EXPECT_GT(verdicts[static_cast<int>(verdict)], 0) << "no random file was " << VerdictName(verdict);
+    }
+}
+
+// What the check reads itself, it finds as well in the records that a walk hands it: a
+// check made along the load of a file, or along a walk that the export makes, says what
+// a check of its own says, and so does one that no walk followed.
+TEST_F(DatabaseCheckTest, ACheckAlongAWalkFindsWhatACheckOfItsOwnFinds) {
+    const auto shown = [](const DatabaseCheck& check) {
+        std::string text = std::string(VerdictName(check.verdict)) + " " + check.failure + "\n";
+        for (const CheckFinding& finding : check.findings) text += finding.id + ": " + finding.sentence + " " + finding.detail + "\n";
+        const CheckedData& data = check.data;
+        return text + std::to_string(data.records) + " " + std::to_string(data.read) + " " + std::to_string(data.fieldsChecked);
+    };
+    enum class Walk { none, load, twoLoads };
+    test_support::RandomSource random(20270103);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string path = m_dir.Write("CorvelDB.pdb", RandomFile(random));
+        std::string expected;
+        {
+            DatabaseSession alone;  // let go of before the next open: Windows holds it without sharing
+            try {
+                alone.Open(path);
+            } catch (const CException&) {
+                continue;  // nothing to check along
+            }
+            expected = shown(CheckFindings(alone));
+        }
+        for (const Walk walk : {Walk::none, Walk::load, Walk::twoLoads}) {
+            DatabaseSession session;
+            session.Open(path);
+            CheckAlongWalk along(session);
+            StringReportList report;
+            for (int load = 0; load < (walk == Walk::none ? 0 : walk == Walk::load ? 1 : 2); ++load) {
+                try {
+                    ReportOpenDatabase(session, report);
+                } catch (const CException&) {
+                }
+            }
+            EXPECT_EQ(shown(along.Finish()), expected) << static_cast<int>(walk);
+        }
     }
 }
 

@@ -14,7 +14,7 @@
 #include "database/session.h"
 #include "decode/exact_values.h"
 #include "output/export.h"
-#include "output/track_keys.h"
+#include "database/table.h"
 #include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"
 
@@ -163,7 +163,7 @@ TEST(ExportFormats, KeysAreUniqueAndNeverDate) {
     definitions.block = DefinitionsRecord(tracks, {});
     definitions.trackCount = static_cast<std::int32_t>(tracks.size());
     std::vector<std::string> made;
-    for (const KeyedTrack& track : KeyTracks({0, definitions.trackCount, 0}, definitions)) made.push_back(track.key);
+    for (const TableColumn& column : ColumnsInForce({0, definitions.trackCount, 0}, definitions)) made.push_back(column.key);
     EXPECT_EQ(made, keys);
 }
 
@@ -173,7 +173,7 @@ TEST(ExportFormats, ManyEqualNamesGetTheirKeysAtOnce) {
     CorvelDefinitions definitions;
     definitions.block = DefinitionsRecord(tracks, {});
     definitions.trackCount = 32767;
-    const std::vector<KeyedTrack> keyed = KeyTracks({0, 32767, 0}, definitions);
+    const std::vector<TableColumn> keyed = ColumnsInForce({0, 32767, 0}, definitions);
     EXPECT_EQ(keyed.back().key, "Same (32767)");
 }
 

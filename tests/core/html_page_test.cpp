@@ -10,8 +10,8 @@
 #include "database/load.h"
 #include "database/session.h"
 #include "output/export.h"
-#include "output/html_text.h"
-#include "output/page_charts.h"
+#include "output/page/html_text.h"
+#include "output/page/page_charts.h"
 #include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "decode/exact_values.h"
-#include "output/sql_schema.h"
-#include "output/sql_tables.h"
+#include "output/sql/sql_schema.h"
+#include "output/sql/sql_tables.h"
 #include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "decode/exact_values.h"
-#include "output/chart_texts.h"
-#include "output/page_charts.h"
+#include "output/page/chart_texts.h"
+#include "output/page/page_charts.h"
 
 namespace {
 
@@ -70,23 +70,23 @@ std::vector<TrendPoint> TrendMeans(std::vector<DayValues> days) {
     return trend;
 }
 
-TrackChart::TrackChart(const KeyedTrack& track, const CorvelDefinitions& definitions)
-    : m_track(track), m_type(TrackTypeOf(track.track.typeCode)), m_kind(TypeRow(m_type).chart) {
-    if (m_kind == ChartKind::choice && track.list < static_cast<std::uint32_t>(definitions.ninerCount)) {
-        for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
-            m_storedChoices.texts.emplace_back(definitions.ChoiceText(track.list, choice));
-            m_choices.push_back(Utf8(m_storedChoices.texts.back()));
+TrackChart::TrackChart(const TableColumn& column)
+    : m_key(column.key), m_typeCode(column.typeCode), m_type(column.type), m_kind(TypeRow(m_type).chart) {
+    if (m_kind == ChartKind::choice && !column.choices.empty()) {
+        for (const std::string& text : column.choices) {
+            m_storedChoices.texts.push_back(text);
+            m_choices.push_back(Utf8(text));
         }
-        FindChoiceSlots(definitions);
+        FindChoiceSlots(column);
     }
 }
 
-void TrackChart::FindChoiceSlots(const CorvelDefinitions& definitions) {
+void TrackChart::FindChoiceSlots(const TableColumn& column) {
     m_storedChoices.slots.clear();
-    for (std::uint32_t choice = 0; choice < m_storedChoices.texts.size(); ++choice) {
-        const char* slot = definitions.ChoiceSlot(m_track.list, choice);
-        const bool same = slot != nullptr && SlotText(slot) == m_storedChoices.texts[choice];
-        m_storedChoices.slots.push_back(same ? slot : nullptr);
+    for (std::size_t choice = 0; choice < m_storedChoices.texts.size(); ++choice) {
+        const bool held = choice < column.choices.size() && choice < column.choiceSlots.size();
+        const bool same = held && column.choiceSlots[choice] != nullptr && column.choices[choice] == m_storedChoices.texts[choice];
+        m_storedChoices.slots.push_back(same ? column.choiceSlots[choice] : nullptr);
     }
 }
 
@@ -241,5 +241,5 @@ std::string TrackChart::Caption(const DayRange& days) const {
         case ChartKind::none:
             break;
     }
-    return "Type code " + std::to_string(m_track.track.typeCode) + ": this track holds no values.";
+    return "Type code " + std::to_string(m_typeCode) + ": this track holds no values.";
 }

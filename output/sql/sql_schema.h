@@ -1,4 +1,4 @@
-// What the two writers of output/sql_tables.h share: the statements of the schema and the
+// What the two writers of output/sql/sql_tables.h share: the statements of the schema and the
 // SQL value of a record's field.
 #pragma once
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "decode/exact_values.h"
-#include "output/sql_tables.h"
+#include "output/sql/sql_tables.h"
 
 // The SQLite file keeps each value's type everywhere; the SQL text is for every engine.
 enum class SqlDialect { sqlite, text };

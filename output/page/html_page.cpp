@@ -16,10 +16,8 @@
 
 #include "decode/exact_values.h"
 #include "output/formatter.h"
-#include "output/html_text.h"
-#include "output/page_charts.h"
-#include "output/track_keys.h"
-#include "database/timeline.h"
+#include "output/page/html_text.h"
+#include "output/page/page_charts.h"
 
 namespace {
 
@@ -79,23 +77,22 @@ std::string FileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The backup that ranks first in a merged timeline: its header names the page.
-const TimelineSource& FirstRanked(const Timeline& timeline) {
-    const std::vector<TimelineSource>& sources = timeline.Sources();
+// The source that ranks first: its header names the page.
+const TableSource& FirstRanked(const std::vector<TableSource>& sources) {
     return *std::min_element(sources.begin(), sources.end(),
-                             [](const TimelineSource& a, const TimelineSource& b) { return a.rank < b.rank; });
+                             [](const TableSource& a, const TableSource& b) { return a.rank < b.rank; });
 }
 
-// A merged timeline's backups, in the order given, with what became of their records.
-std::string SourcesTable(const Timeline& timeline) {
+// Merged backups, in the order given, with what became of their records.
+std::string SourcesTable(const std::vector<TableSource>& sources) {
     std::string table =
         "<table class=\"sources\">\n<caption>The backups merged</caption>\n<thead><tr><th>Backup</th><th>Rank</th>"
         "<th>Modified</th><th>Last backup</th><th class=\"number\">Records</th><th class=\"number\">Taken</th>"
         "<th class=\"number\">Same</th><th class=\"number\">Changed</th><th class=\"number\">Duplicates</th>"
         "<th class=\"number\">Deleted</th><th>Failure</th></tr></thead>\n<tbody>\n";
     const auto number = [](std::size_t count) { return "<td class=\"number\">" + std::to_string(count) + "</td>"; };
-    for (const TimelineSource& source : timeline.Sources()) {
-        const TimelineCounts& counts = source.counts;
+    for (const TableSource& source : sources) {
+        const SourceCounts& counts = source.counts;
         table += "<tr><td>" + HtmlEscaped(ValidUtf8(source.path)) + "</td><td>" + std::to_string(source.rank) + "</td><td>" +
                  PageTime(source.header.modificationDate) + "</td><td>" + PageTime(source.header.lastBackupDate) + "</td>";
         table += number(counts.records) + number(counts.taken) + number(counts.same) + number(counts.changed) +
@@ -107,8 +104,7 @@ std::string SourcesTable(const Timeline& timeline) {
 
 class HtmlFormatter : public ExportFormatter {
 public:
-    HtmlFormatter(const ExportOptions& options, const ExportSubject& subject, PieceWriter& out)
-        : m_options(options), m_subject(subject), m_out(out) {}
+    HtmlFormatter(const ExportOptions& options, PieceWriter& out) : m_options(options), m_out(out) {}
 
     int Passes() const override { return 2; }
     void BeginPass(int pass) override {
@@ -120,23 +116,30 @@ public:
         if (m_pass == 0) ++m_deleted;
     }
 
-    // Past records 0 and 1 of the first walk: the tracks in force, as many as the page
-    // shows. The second walk draws them.
-    void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
-        if (m_pass != 0) {  // the definitions read again: a rewrite may have moved or changed the lists
-            for (TrackChart& chart : m_charts) chart.FindChoiceSlots(definitions);
+    // Where the rows of the first walk begin: the columns, as many as the page shows. The
+    // second walk draws them.
+    void OnTable(const Table& table) override {
+        if (m_pass != 0) {  // the table made again: a rewrite may have moved or changed the lists
+            for (std::size_t index = 0; index < m_charts.size() && index < table.columns.size(); ++index) {
+                m_charts[index].FindChoiceSlots(table.columns[index]);
+            }
             return;
         }
-        m_tracks = KeyTracks(summary, definitions, m_subject.timeline != nullptr);
-        m_allTracks = m_tracks.size();
-        if (m_tracks.size() > kMaxTracksShown) m_tracks.resize(kMaxTracksShown);
-        for (const KeyedTrack& track : m_tracks) m_charts.emplace_back(track, definitions);
+        m_sources = table.sources;
+        m_merged = table.merged;
+        m_allTracks = table.columns.size();
+        const std::size_t shown = std::min(m_allTracks, kMaxTracksShown);
+        for (std::size_t index = 0; index < shown; ++index) {
+            const TableColumn& column = table.columns[index];
+            m_tracks.push_back({column.key, column.type});
+            m_charts.emplace_back(column);
+        }
         m_needBars = std::any_of(m_charts.begin(), m_charts.end(), [](const TrackChart& chart) { return chart.NeedsBars(); });
     }
 
     // The first walk reads the days alone; the second decodes each value once, for its
     // chart and for the table's row where the table shows the record.
-    void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
+    void OnRow(const TableRow& record) override {
         const std::uint32_t day = record.DayNumber();
         const bool dated = HasCalendarDate(day);
         if (m_pass == 0) {
@@ -164,7 +167,8 @@ public:
         ++m_index;
     }
 
-    void End(const CException* failure) override {
+    void OnEnd(const CException* failure) override {
+        if (m_pass + 1 < Passes()) return;  // the page is written after the last walk
         WriteHead(failure);
         WriteSummary();
         double labelRoom = 0;
@@ -178,7 +182,7 @@ public:
 
 private:
     // The values of a record that the page shows.
-    std::size_t Shown(const DataRecord& record) const { return std::min(record.ValueCount(), m_tracks.size()); }
+    std::size_t Shown(const TableRow& record) const { return std::min(record.ValueCount(), m_tracks.size()); }
 
     // A database of more records than the table shows has more than the plot has pixels.
     bool TableCut() const { return m_records > 2 * kTableEnds; }
@@ -207,8 +211,8 @@ private:
     }
 
     void WriteHead(const CException* failure) {
-        const bool merged = m_subject.timeline != nullptr;
-        const PdbHeader header = merged ? FirstRanked(*m_subject.timeline).header : m_subject.session->Header();
+        const bool merged = m_merged;
+        const PdbHeader header = m_sources.empty() ? PdbHeader{} : FirstRanked(m_sources).header;
         const std::string name = HtmlEscaped(Utf8(header.name));
         std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
@@ -219,9 +223,9 @@ private:
             page += "<dt>" + std::string(term) + "</dt><dd>" + text + "</dd>\n";
         };
         if (merged) {
-            fact("Backups", std::to_string(m_subject.timeline->Sources().size()) + " merged into one timeline");
+            fact("Backups", std::to_string(m_sources.size()) + " merged into one timeline");
         } else {
-            fact("File", HtmlEscaped(ValidUtf8(FileName(m_subject.session->Path()))));
+            fact("File", HtmlEscaped(ValidUtf8(FileName(m_sources.empty() ? std::string() : m_sources.front().path))));
         }
         if (HasPeriod(m_options)) fact("Period", PeriodText());  // the records and dates below are the period's
         if (merged) {
@@ -238,7 +242,7 @@ private:
             fact("Last backup", PageTime(header.lastBackupDate));
         }
         page += "</dl>\n";
-        if (merged) page += SourcesTable(*m_subject.timeline);
+        if (merged) page += SourcesTable(m_sources);
         if (failure != nullptr) {
             page += "<p class=\"failure\">Reading the database failed: " + HtmlEscaped(ValidUtf8(failure->GetErrorMessage())) +
                     " The page shows the records before the failure.</p>\n";
@@ -281,8 +285,8 @@ private:
                      " are left out. <code>mavrix-cli export --format=csv</code> writes them all.</p>\n";
         }
         table += "<table><thead><tr><th>date</th>";
-        for (const KeyedTrack& track : m_tracks) {
-            const ChartKind kind = TypeRow(TrackTypeOf(track.track.typeCode)).chart;
+        for (const ShownColumn& track : m_tracks) {
+            const ChartKind kind = TypeRow(track.type).chart;
             table += (kind == ChartKind::number ? "<th class=\"number\">" : "<th>") + HtmlEscaped(track.key) + "</th>";
         }
         table += "</tr></thead>\n<tbody>\n";
@@ -296,11 +300,18 @@ private:
         m_out.Append("</tbody></table></details>\n");
     }
 
+    // A column that the page shows, as its table heads it.
+    struct ShownColumn {
+        std::string key;
+        TrackType type;
+    };
+
     const ExportOptions m_options;
-    const ExportSubject m_subject;
     PieceWriter& m_out;
     int m_pass = 0;
-    std::vector<KeyedTrack> m_tracks;  // those shown
+    std::vector<TableSource> m_sources;  // as the first walk's table has them
+    bool m_merged = false;
+    std::vector<ShownColumn> m_tracks;  // those shown
     std::size_t m_allTracks = 0;       // the tracks in force
     std::vector<TrackChart> m_charts;
     bool m_needBars = false;  // some chart counts by MonthBars
@@ -315,7 +326,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const ExportOptions& options, const ExportSubject& subject,
-                                                   PieceWriter& out) {
-    return std::make_unique<HtmlFormatter>(options, subject, out);
+std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const ExportOptions& options, PieceWriter& out) {
+    return std::make_unique<HtmlFormatter>(options, out);
 }

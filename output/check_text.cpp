@@ -1,4 +1,4 @@
-#include "cli/check_text.h"
+#include "output/check_text.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "output/sql_schema.h"
-#include "output/sql_tables.h"
+#include "output/sql/sql_schema.h"
+#include "output/sql/sql_tables.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The tables of output/sql_tables.h as SQL text: the schema, then multi-row INSERTs, all in
+// The tables of output/sql/sql_tables.h as SQL text: the schema, then multi-row INSERTs, all in
 // one transaction. Standard quoting and types that SQLite, DuckDB and PostgreSQL all read.
 #include <charconv>
 #include <cmath>
@@ -9,8 +9,8 @@
 
 #include "decode/field_text.h"
 #include "decode/text_writing.h"
-#include "output/sql_schema.h"
-#include "output/sql_tables.h"
+#include "output/sql/sql_schema.h"
+#include "output/sql/sql_tables.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ public:
     }
 
 private:
-    // The value as SqlValueOf gives it (output/sql_schema.h), written straight into the
+    // The value as SqlValueOf gives it (output/sql/sql_schema.h), written straight into the
     // statement: the text is a third of the time the export takes.
     char* WriteValue(char* at, const std::optional<FieldValue>& field, std::size_t track) {
         if (!field) return WriteText(at, "NULL");

@@ -1,10 +1,10 @@
 // The calendar of the charts, and the columns and bars of their range of days.
-#include "output/chart_days.h"
+#include "output/page/chart_days.h"
 
 #include <algorithm>
 
 #include "decode/corvel_layout.h"
-#include "output/page_charts.h"
+#include "output/page/page_charts.h"
 
 using namespace std::chrono;
 

@@ -59,7 +59,7 @@ struct SqlTrackRow {
     std::string key;
     std::string column;  // its column in records: RecordColumnNames
     std::string name;
-    TrackType type = TrackType::unknown;  // named as TrackTypeName names it
+    TrackType type = TrackType::unknown;  // named as its TypeRow names it
     std::int64_t position = 0;
 };
 

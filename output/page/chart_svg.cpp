@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "decode/exact_values.h"
-#include "output/chart_days.h"
-#include "output/chart_texts.h"
-#include "output/html_text.h"
-#include "output/page_charts.h"
+#include "output/page/chart_days.h"
+#include "output/page/chart_texts.h"
+#include "output/page/html_text.h"
+#include "output/page/page_charts.h"
 
 namespace {
 
@@ -247,8 +247,8 @@ double TrackChart::LabelRoom() const {
 
 std::string TrackChart::Figure(int index, const DayRange& days, double labelRoom) const {
     const std::string caption = Caption(days);
-    return "<figure class=\"chart\" id=\"track-" + std::to_string(index + 1) + "\"><h2>" + HtmlEscaped(m_track.key) +
-           "</h2>\n" + SvgStart(index, Height(), labelRoom, m_track.key, caption) + Plot(days) + "</svg>\n<figcaption>" +
+    return "<figure class=\"chart\" id=\"track-" + std::to_string(index + 1) + "\"><h2>" + HtmlEscaped(m_key) +
+           "</h2>\n" + SvgStart(index, Height(), labelRoom, m_key, caption) + Plot(days) + "</svg>\n<figcaption>" +
            HtmlEscaped(caption) + "</figcaption></figure>\n";
 }
 

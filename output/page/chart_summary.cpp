@@ -4,9 +4,9 @@
 #include <string>
 
 #include "decode/exact_values.h"
-#include "output/chart_texts.h"
-#include "output/html_text.h"
-#include "output/page_charts.h"
+#include "output/page/chart_texts.h"
+#include "output/page/html_text.h"
+#include "output/page/page_charts.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ std::string Labelled(const char* name, const std::string& value, const char* lab
 }  // namespace
 
 std::string TrackChart::SummaryRow() const {
-    std::string row = "<tr><td>" + HtmlEscaped(m_track.key) + "</td><td>" + TrackTypeName(m_track.track.typeCode) +
+    std::string row = "<tr><td>" + HtmlEscaped(m_key) + "</td><td>" + TypeRow(m_type).name +
                       "</td><td class=\"number\">" + std::to_string(m_count) + "</td>";
     if (m_kind == ChartKind::none) return row + "<td></td><td></td><td>holds no values</td></tr>\n";
     if (m_count == 0) return row + "<td></td><td></td><td>no values</td></tr>\n";

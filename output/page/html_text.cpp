@@ -1,4 +1,4 @@
-#include "output/html_text.h"
+#include "output/page/html_text.h"
 
 #include <algorithm>
 

@@ -16,7 +16,7 @@
 #include "decode/field_value.h"
 #include "decode/exact_values.h"
 #include "decode/track_type.h"
-#include "output/track_keys.h"
+#include "database/table.h"
 
 // A recorded value as a chart places it: the number, 1 or 0, minutes after midnight, or
 // the choice's number in the chart's list; NaN for a value that is not recorded (see the
@@ -122,7 +122,7 @@ struct DayPlace {
 // pixels, the range of each pixel column.
 class TrackChart {
 public:
-    TrackChart(const KeyedTrack& track, const CorvelDefinitions& definitions);
+    explicit TrackChart(const TableColumn& column);
 
     // A recorded value of a record with a calendar date; `days` holds every such date, and
     // `place` is the day's place in it (its bar wherever NeedsBars()). A value that a track
@@ -133,8 +133,8 @@ public:
     bool NeedsBars() const { return m_kind == ChartKind::yesNo; }
     // The list of a choice track, for ChartValue; empty otherwise.
     const ChartChoices& Choices() const { return m_storedChoices; }
-    // The walk read the definitions again: the slots that still hold the list's texts.
-    void FindChoiceSlots(const CorvelDefinitions& definitions);
+    // A walk made the table again: the slots of `column` that still hold the list's texts.
+    void FindChoiceSlots(const TableColumn& column);
 
     std::size_t Values() const { return m_count; }
     bool Binned() const { return m_count > static_cast<std::size_t>(kPlotWidth); }
@@ -192,7 +192,8 @@ private:
     std::string YesNoPlot(const DayRange& days) const;
     std::string ChoicePlot(const DayRange& days) const;
 
-    KeyedTrack m_track;
+    std::string m_key;
+    std::uint8_t m_typeCode;
     TrackType m_type;
     ChartKind m_kind;  // of m_type
     std::vector<std::string> m_choices;  // the nine texts of a choice track's list, in UTF-8; empty when not held

@@ -1,12 +1,12 @@
-// The tables of output/sql_tables.h written into a SQLite file through the library: one
+// The tables of output/sql/sql_tables.h written into a SQLite file through the library: one
 // transaction of prepared statements.
 #include <charconv>
 #include <cstring>
 #include <sqlite3.h>
 
 #include "output/existing_output.h"
-#include "output/sql_schema.h"
-#include "output/sql_tables.h"
+#include "output/sql/sql_schema.h"
+#include "output/sql/sql_tables.h"
 #include "platform/file_status.h"
 
 namespace {

@@ -1,0 +1,129 @@
+// The sqlite and sql formats: the tables of output/sql/sql_tables.h filled from the table, one
+// formatter for both, with the writer of each.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "decode/exact_values.h"
+#include "output/formatter.h"
+#include "output/sql/sql_tables.h"
+#include "platform/file_status.h"
+
+namespace {
+
+class SqlTablesFormatter : public ExportFormatter {
+public:
+    // `writer` is made by `makeWriter` in Begin: a failure to create the file is then a
+    // failure of the export, as every later one.
+    SqlTablesFormatter(std::function<std::unique_ptr<SqlTableWriter>()> makeWriter) : m_makeWriter(std::move(makeWriter)) {}
+
+    void Begin() override {
+        Guarded([&] { m_writer = m_makeWriter(); });
+    }
+
+    void OnTable(const Table& table) override {
+        std::vector<std::string> keys;
+        for (const TableColumn& column : table.columns) keys.push_back(column.key);
+        const std::vector<std::string> columns = RecordColumnNames(keys);  // one per key
+        std::vector<SqlTrackRow> rows;
+        for (std::size_t index = 0; index < table.columns.size(); ++index) {
+            const TableColumn& column = table.columns[index];
+            const auto id = static_cast<std::int64_t>(index + 1);
+            rows.push_back({id, column.key, columns[index], column.name, column.type, id});
+        }
+        m_values.resize(table.columns.size());
+        Guarded([&] {
+            m_writer->Begin(rows);
+            for (std::size_t index = 0; index < table.columns.size(); ++index) {
+                const TableColumn& column = table.columns[index];
+                if (column.type != TrackType::choice) continue;
+                for (std::size_t choice = 0; choice < column.choices.size(); ++choice) {
+                    m_writer->AddChoice({static_cast<std::int64_t>(index + 1), static_cast<std::uint32_t>(choice),
+                                         Utf8(column.choices[choice])});
+                }
+            }
+        });
+        m_table = &table;
+    }
+
+    void OnRow(const TableRow& record) override {
+        for (std::size_t index = 0; index < m_values.size(); ++index) {
+            m_values[index] = index < record.ValueCount() ? std::optional(record.Value(index)) : std::nullopt;
+        }
+        const SqlRecordRow row{++m_records, record.DayNumber(), static_cast<std::int64_t>(record.Source()) + 1,
+                               record.UniqueID(), m_values};
+        Guarded([&] { m_writer->AddRecord(row); });
+    }
+
+    void OnEnd(const CException* failure) override {
+        Guarded([&] {
+            const std::vector<TableSource> none;
+            const std::vector<TableSource>& sources = m_table != nullptr ? m_table->sources : none;
+            for (std::size_t index = 0; index < sources.size(); ++index) {
+                const TableSource& source = sources[index];
+                const SourceCounts& counts = source.counts;
+                SqlSourceRow row = SourceRow(static_cast<std::int64_t>(index + 1), source.path, source.header);
+                row.records = static_cast<std::int64_t>(counts.records);
+                // Of one database, the records that the export took (a period's); merged
+                // backups tell what the merge took of each.
+                row.taken = m_table->merged ? static_cast<std::int64_t>(counts.taken) : m_records;
+                row.same = static_cast<std::int64_t>(counts.same);
+                row.changed = static_cast<std::int64_t>(counts.changed);
+                row.duplicates = static_cast<std::int64_t>(counts.duplicates);
+                row.deleted = static_cast<std::int64_t>(counts.deleted);
+                if (source.failure) {
+                    row.failed = ValidUtf8(*source.failure);
+                } else if (failure != nullptr) {
+                    row.failed = ValidUtf8(failure->GetErrorMessage());
+                }
+                m_writer->AddSource(row);
+            }
+            m_writer->Finish();
+        });
+    }
+
+private:
+    static SqlSourceRow SourceRow(std::int64_t id, const std::string& path, const PdbHeader& header) {
+        SqlSourceRow row;
+        row.id = id;
+        row.path = ValidUtf8(path);
+        row.name = Utf8(header.name);
+        row.version = header.version;
+        row.created = UtcTimestamp(header.creationDate);
+        row.modified = UtcTimestamp(header.modificationDate);
+        row.lastBackup = UtcTimestamp(header.lastBackupDate);
+        return row;
+    }
+
+    // A failure of the SQLite library ends the export as a refused write does, with its
+    // reason: the system's, or the library's own words.
+    template <class Step>
+    static void Guarded(Step step) {
+        try {
+            step();
+        } catch (const SqlTableError& error) {
+            throw WriteFailure{error.OsError(), error.what()};
+        }
+    }
+
+    std::function<std::unique_ptr<SqlTableWriter>()> m_makeWriter;
+    const Table* m_table = nullptr;  // alive until OnEnd returns
+    std::unique_ptr<SqlTableWriter> m_writer;
+    std::vector<std::optional<FieldValue>> m_values;  // of the record being written
+    std::int64_t m_records = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ExportFormatter> MakeSqlFormatter(const ExportOptions&, PieceWriter& out) {
+    return std::make_unique<SqlTablesFormatter>([&out] { return MakeSqlTextTableWriter(out); });
+}
+
+std::unique_ptr<ExportFormatter> MakeSqliteFormatter(const ExportOptions&, const NamedNewFile& file) {
+    // SQLite takes UTF-8 names; a Windows path is in the ANSI code page.
+    NamedNewFile inUtf8 = file;
+    inUtf8.path = FileNameInUtf8(file.path);
+    return std::make_unique<SqlTablesFormatter>([inUtf8] { return MakeSqliteTableWriter(inUtf8); });
+}
