@@ -2,21 +2,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "decode/terminal_text.h"
 
-// The length of the directional formatting character that starts at `at`, 0 for none.
-std::size_t DirectionalFormattingAt(std::string_view utf8, std::size_t at) {
-    const auto byte = [&](std::size_t offset) {
-        return at + offset < utf8.size() ? static_cast<unsigned char>(utf8[at + offset]) : 0u;
-    };
-    if (byte(0) == 0xD8 && byte(1) == 0x9C) return 2;  // U+061C
-    if (byte(0) != 0xE2) return 0;
-    const unsigned second = byte(1), third = byte(2);
-    const bool marks = second == 0x80 && (third == 0x8E || third == 0x8F);      // U+200E, U+200F
-    const bool embeddings = second == 0x80 && third >= 0xAA && third <= 0xAE;  // U+202A to U+202E
-    const bool isolates = second == 0x81 && third >= 0xA6 && third <= 0xA9;    // U+2066 to U+2069
-    return marks || embeddings || isolates ? 3 : 0;
-}
+namespace {
 
 // "\u202E": the code point of the UTF-8 character of `length` bytes at `at`.
 void AppendCodePoint(std::string& text, std::string_view utf8, std::size_t at, std::size_t length) {
@@ -39,7 +27,7 @@ std::string Escaped(std::string_view utf8, bool showDirectional) {
     text.reserve(utf8.size());
     for (std::size_t at = 0; at < utf8.size(); ++at) {
         if (showDirectional) {
-            if (const std::size_t length = DirectionalFormattingAt(utf8, at)) {
+            if (const std::size_t length = BidiControlSize(utf8, at)) {
                 AppendCodePoint(text, utf8, at, length);
                 at += length - 1;
                 continue;
