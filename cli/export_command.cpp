@@ -181,10 +181,7 @@ int RunBatchExport(const std::vector<std::string>& databases, const std::string&
         return 1;
     }
     // No output may take the place of an input, however either is named.
-    std::vector<FileIdentity> inputs;
-    for (const std::string& database : databases) {
-        if (const auto status = StatusOfPath(database)) inputs.push_back(status->identity);
-    }
+    std::vector<FileIdentity> inputs = IdentitiesOfFiles(databases);
     std::sort(inputs.begin(), inputs.end());  // looked up once per output
     const std::vector<std::string> names = OutputNames(databases, OutputExtension(options.format));
     int status = 0;

@@ -60,11 +60,7 @@ std::string ItIsABackup(const std::string& outPath) {
 // backups (however either is named; --force never writes one), or RefusedOutput.
 std::optional<std::string> RefusedMergeOutput(const std::string& outPath, const std::vector<std::string>& databases,
                                               const OutputChoice& choice) {
-    std::vector<FileIdentity> inputs;
-    for (const std::string& database : databases) {
-        if (const auto status = StatusOfPath(database)) inputs.push_back(status->identity);
-    }
-    if (IsOneOfFiles(outPath, inputs)) return ItIsABackup(outPath);
+    if (IsOneOfFiles(outPath, IdentitiesOfFiles(databases))) return ItIsABackup(outPath);
     return RefusedOutput(outPath, choice);
 }
 

@@ -248,6 +248,14 @@ std::optional<FileIdentity> IdentityOf(const TableSource& source) {
     return std::nullopt;
 }
 
+std::vector<FileIdentity> IdentitiesOfFiles(std::span<const std::string> paths) {
+    std::vector<FileIdentity> identities;
+    for (const std::string& path : paths) {
+        if (const auto status = StatusOfPath(path)) identities.push_back(status->identity);
+    }
+    return identities;
+}
+
 bool IsOneOfFiles(const std::string& path, std::span<const FileIdentity> files) {
     const auto target = StatusOfPath(path);
     return target && std::find(files.begin(), files.end(), target->identity) != files.end();

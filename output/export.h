@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/replacing_file.h"
 #include "output/byte_sink.h"
@@ -88,6 +89,10 @@ ExportResult Export(const TableWalk& merged, const std::string& path, const Expo
 // be opened (held by another program, unreadable, not a database) is still a user's file.
 // Nothing when no file is there.
 std::optional<FileIdentity> IdentityOf(const TableSource& source);
+
+// The identities of the files at `paths` (links followed) that are there, opened by this
+// run or not.
+std::vector<FileIdentity> IdentitiesOfFiles(std::span<const std::string> paths);
 
 // Whether the file at `path` (links followed) is one of `files`.
 bool IsOneOfFiles(const std::string& path, std::span<const FileIdentity> files);
