@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "platform/replacing_file.h"
@@ -62,6 +63,22 @@ std::size_t NameLimitOf(const std::string& folder) {
     constexpr long kUsual = 255;  // NAME_MAX of Linux, for a folder that does not tell
     const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     return static_cast<std::size_t>(limit > 0 ? limit : kUsual);
+}
+
+// Tries `create` on fresh hidden names beside `name` in `folder` (TemporaryName) until one
+// is not taken: the name created, or nothing (errno set) when `create` failed otherwise or
+// 100 names were taken. `create` sets errno to EEXIST for a name to pass over.
+template <class Create>
+std::optional<std::string> CreateUnderFreshName(const std::string& folder, const std::string& name, Create create) {
+    const std::size_t nameLimit = NameLimitOf(folder);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = folder + "/" + TemporaryName(".", name, std::to_string(random()), nameLimit);
+        if (create(candidate)) return candidate;
+        if (errno != EEXIST) return std::nullopt;
+    }
+    errno = EEXIST;
+    return std::nullopt;
 }
 
 // Opens a FIFO or a device for writing; -1 (errno) when it cannot be. This may wait as
@@ -153,20 +170,18 @@ ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, std::sp
         return OpenResult::couldNotOpen;
     }
 #endif
-    const std::size_t nameLimit = NameLimitOf(folder);
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = folder + "/" + TemporaryName(".", name, std::to_string(random()), nameLimit);
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            m_handle = fd;
-            m_temporary = candidate;
-            return OpenResult::opened;
-        }
-        if (errno != EEXIST) break;
+    int fd = -1;
+    const auto created = CreateUnderFreshName(folder, name, [&](const std::string& candidate) {
+        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+        return fd >= 0;
+    });
+    if (!created) {
+        m_error = errno;
+        return OpenResult::couldNotOpen;
     }
-    m_error = errno;
-    return OpenResult::couldNotOpen;
+    m_handle = fd;
+    m_temporary = *created;
+    return OpenResult::opened;
 }
 
 // The folder is made 0700 with a fresh name, then opened without following a link and
@@ -174,45 +189,43 @@ ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, std::sp
 // is left alone and another name tried. Its files are reached through the held folder.
 ReplacingFile::OpenResult ReplacingFile::OpenForLibrary(const std::string& folder, const std::string& name,
                                                         unsigned mode) {
-    const std::size_t nameLimit = NameLimitOf(folder);
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = folder + "/" + TemporaryName(".", name, std::to_string(random()), nameLimit);
-        if (::mkdir(candidate.c_str(), 0700) != 0) {
-            if (errno == EEXIST) continue;
-            m_error = errno;
-            return OpenResult::couldNotOpen;
-        }
-        const int held = ::open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int held = -1;
+    const auto made = CreateUnderFreshName(folder, name, [&](const std::string& candidate) {
+        if (::mkdir(candidate.c_str(), 0700) != 0) return false;
+        held = ::open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         struct stat info {};
-        if (held < 0 || ::fstat(held, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
-            if (held >= 0) ::close(held);
-            continue;
+        if (held >= 0 && ::fstat(held, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0) {
+            return true;
         }
-        m_folder = candidate;
-        m_folderHandle = held;
-        const int fd = ::openat(held, kNewFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
-        struct stat created {};
-        if (fd < 0 || ::fstat(fd, &created) != 0) {
-            m_error = errno;
-            if (fd >= 0) ::close(fd);
-            Abandon();
-            return OpenResult::couldNotOpen;
-        }
-        m_handle = fd;
-        // Without /proc the folder's own name is what is left, which another user who may
-        // write `folder` could rename away while the library opens it.
-        const std::string throughHold = HeldPath(held, kNewFileName);
-        struct stat reached {};
-        const bool holdReaches = ::stat(throughHold.c_str(), &reached) == 0 && SameFile(reached, created);
-        m_temporary = holdReaches ? throughHold : m_folder + "/" + kNewFileName;
-        m_forLibrary = NamedNewFile{m_temporary,
-                                    {static_cast<std::uint64_t>(created.st_dev), static_cast<std::uint64_t>(created.st_ino)},
-                                    holdReaches};
-        return OpenResult::opened;
+        if (held >= 0) ::close(held);
+        errno = EEXIST;  // another user's folder under the name: another name
+        return false;
+    });
+    if (!made) {
+        m_error = errno;
+        return OpenResult::couldNotOpen;
     }
-    m_error = EEXIST;
-    return OpenResult::couldNotOpen;
+    m_folder = *made;
+    m_folderHandle = held;
+    const int fd = ::openat(held, kNewFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+    struct stat created {};
+    if (fd < 0 || ::fstat(fd, &created) != 0) {
+        m_error = errno;
+        if (fd >= 0) ::close(fd);
+        Abandon();
+        return OpenResult::couldNotOpen;
+    }
+    m_handle = fd;
+    // Without /proc the folder's own name is what is left, which another user who may
+    // write `folder` could rename away while the library opens it.
+    const std::string throughHold = HeldPath(held, kNewFileName);
+    struct stat reached {};
+    const bool holdReaches = ::stat(throughHold.c_str(), &reached) == 0 && SameFile(reached, created);
+    m_temporary = holdReaches ? throughHold : m_folder + "/" + kNewFileName;
+    m_forLibrary = NamedNewFile{m_temporary,
+                                {static_cast<std::uint64_t>(created.st_dev), static_cast<std::uint64_t>(created.st_ino)},
+                                holdReaches};
+    return OpenResult::opened;
 }
 
 bool ReplacingFile::Write(const char* data, std::size_t size) {
@@ -247,17 +260,14 @@ bool ReplacingFile::Name() {
     const int fd = static_cast<int>(m_handle);
     const std::string folder = FolderOf(m_target);
     const std::string name = fs::path(m_target).filename().string();
-    const std::size_t nameLimit = NameLimitOf(folder);
     const std::string self = HeldPath(fd, nullptr);
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = folder + "/" + TemporaryName(".", name, std::to_string(random()), nameLimit);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            m_temporary = candidate;
-            m_unnamed = false;
-            return true;
-        }
-        if (errno != EEXIST) break;
+    const auto linked = CreateUnderFreshName(folder, name, [&](const std::string& candidate) {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
+    if (linked) {
+        m_temporary = *linked;
+        m_unnamed = false;
+        return true;
     }
     m_error = errno;
     Abandon();
