@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #include "platform/replacing_file.h"
@@ -62,6 +63,23 @@ std::size_t NameLimitBeside(const std::string& folderPrefix, std::size_t nameSiz
     return std::min(kNameMax, MAX_PATH - 1 - folderSize);
 }
 
+// Tries `create` on fresh hidden names beside `name` in `folder` (TemporaryName, at most
+// `nameLimit` bytes) until one is not taken: the name created, or nothing, with the
+// system's code in `error`, when `create` failed otherwise or 100 names were taken.
+template <class Create>
+std::optional<std::string> CreateUnderFreshName(const std::string& folder, const std::string& name,
+                                                std::size_t nameLimit, long& error, Create create) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = folder + TemporaryName("~", name, std::to_string(random()), nameLimit, AnsiCut);
+        if (create(candidate)) return candidate;
+        error = static_cast<long>(::GetLastError());
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return std::nullopt;
+    }
+    error = ERROR_ALREADY_EXISTS;
+    return std::nullopt;
+}
+
 }  // namespace
 
 ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, std::span<const FileStatus> databases,
@@ -104,21 +122,17 @@ ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, std::sp
     const std::string folder = FolderPrefixOf(target);
     const std::string name = target.substr(folder.size());
     if (writer == Writer::library) return OpenForLibrary(folder, name, 0);
-    const std::size_t nameLimit = NameLimitBeside(folder, name.size());
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = folder + TemporaryName("~", name, std::to_string(random()), nameLimit, AnsiCut);
-        const HANDLE handle = ::CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            m_handle = reinterpret_cast<std::intptr_t>(handle);
-            m_temporary = candidate;
-            return OpenResult::opened;
-        }
-        if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) break;
-    }
-    m_error = static_cast<long>(::GetLastError());
-    return OpenResult::couldNotOpen;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const auto created = CreateUnderFreshName(folder, name, NameLimitBeside(folder, name.size()), m_error,
+                                              [&](const std::string& candidate) {
+                                                  handle = ::CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                                  return handle != INVALID_HANDLE_VALUE;
+                                              });
+    if (!created) return OpenResult::couldNotOpen;
+    m_handle = reinterpret_cast<std::intptr_t>(handle);
+    m_temporary = *created;
+    return OpenResult::opened;
 }
 
 // The folder gets a fresh name and is held open without the sharing that a rename or a
@@ -127,42 +141,36 @@ ReplacingFile::OpenResult ReplacingFile::Open(const std::string& target, std::sp
 ReplacingFile::OpenResult ReplacingFile::OpenForLibrary(const std::string& folder, const std::string& name, unsigned) {
     const std::size_t limit = NameLimitBeside(folder, name.size());
     const std::size_t nameLimit = limit > kInFolder ? limit - kInFolder : 0;
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = folder + TemporaryName("~", name, std::to_string(random()), nameLimit, AnsiCut);
-        if (!::CreateDirectoryA(candidate.c_str(), nullptr)) {
-            if (::GetLastError() == ERROR_ALREADY_EXISTS) continue;
-            m_error = static_cast<long>(::GetLastError());
-            return OpenResult::couldNotOpen;
-        }
-        m_folder = candidate;
-        const HANDLE held = ::CreateFileA(candidate.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                          nullptr);
-        if (held == INVALID_HANDLE_VALUE) {
-            m_error = static_cast<long>(::GetLastError());
-            Abandon();
-            return OpenResult::couldNotOpen;
-        }
-        m_folderHandle = reinterpret_cast<std::intptr_t>(held);
-        const std::string path = candidate + "\\" + kNewFileName;
-        const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(handle, &info)) {
-            m_error = static_cast<long>(::GetLastError());
-            if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-            Abandon();
-            return OpenResult::couldNotOpen;
-        }
-        m_handle = reinterpret_cast<std::intptr_t>(handle);
-        m_temporary = path;
-        m_forLibrary = NamedNewFile{
-            path, {info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow}, false};
-        return OpenResult::opened;
+    const auto made = CreateUnderFreshName(folder, name, nameLimit, m_error, [](const std::string& candidate) {
+        return ::CreateDirectoryA(candidate.c_str(), nullptr) != 0;
+    });
+    if (!made) return OpenResult::couldNotOpen;
+    const std::string& candidate = *made;
+    m_folder = candidate;
+    const HANDLE held = ::CreateFileA(candidate.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                      nullptr);
+    if (held == INVALID_HANDLE_VALUE) {
+        m_error = static_cast<long>(::GetLastError());
+        Abandon();
+        return OpenResult::couldNotOpen;
     }
-    m_error = ERROR_ALREADY_EXISTS;
-    return OpenResult::couldNotOpen;
+    m_folderHandle = reinterpret_cast<std::intptr_t>(held);
+    const std::string path = candidate + "\\" + kNewFileName;
+    const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(handle, &info)) {
+        m_error = static_cast<long>(::GetLastError());
+        if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+        Abandon();
+        return OpenResult::couldNotOpen;
+    }
+    m_handle = reinterpret_cast<std::intptr_t>(handle);
+    m_temporary = path;
+    m_forLibrary = NamedNewFile{
+        path, {info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow}, false};
+    return OpenResult::opened;
 }
 
 bool ReplacingFile::Write(const char* data, std::size_t size) {
