@@ -69,6 +69,7 @@ std::string QueryOne(const std::string& path, const std::string& sql) {
     return value;
 }
 
+#ifndef _WIN32
 // A database of the user's that has nothing to do with the export.
 std::string UnrelatedDatabase(const std::string& path) {
     sqlite3* db = nullptr;
@@ -77,6 +78,7 @@ std::string UnrelatedDatabase(const std::string& path) {
     sqlite3_close(db);
     return ReadWholeFile(path);
 }
+#endif
 
 // Runs `then` once, right after the step that opens the new file: the moment between the
 // new file's creation and SQLite's open of it.
