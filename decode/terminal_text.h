@@ -45,6 +45,24 @@ inline std::size_t BidiControlSize(std::string_view text, std::size_t at) {
     return 0;
 }
 
+// The control character that starts at `at`, a C0 control, DEL or a C1 control as UTF-8
+// writes it (0xC2 0x80 to 0xC2 0x9F), appended to `out` as \xNN for each byte: its length,
+// or 0 (nothing appended) for another byte.
+inline std::size_t AppendIfControl(std::string& out, std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+    if (byte < 0x20 || byte == 0x7F) {
+        AppendEscapedByte(out, byte);
+        return 1;
+    }
+    if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+        AppendEscapedByte(out, byte);
+        AppendEscapedByte(out, next);
+        return 2;
+    }
+    return 0;
+}
+
 // `text` (a file name, or a line that holds one) with each control character as \xNN:
 // the C0 controls 0x00 to 0x1F, DEL, the C1 controls U+0080 to U+009F as UTF-8 writes them
 // (0xC2 0x80 to 0xC2 0x9F, both bytes escaped), and the bidirectional formatting
@@ -54,14 +72,8 @@ inline std::string WithControlsEscaped(std::string_view text) {
     std::string shown;
     shown.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
-        if (byte < 0x20 || byte == 0x7F) {
-            AppendEscapedByte(shown, byte);
-        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
-            AppendEscapedByte(shown, byte);
-            AppendEscapedByte(shown, next);
-            ++at;
+        if (const std::size_t control = AppendIfControl(shown, text, at); control != 0) {
+            at += control - 1;
         } else if (const std::size_t bidi = BidiControlSize(text, at); bidi != 0) {
             for (std::size_t index = 0; index < bidi; ++index) {
                 AppendEscapedByte(shown, static_cast<unsigned char>(text[at + index]));
@@ -98,12 +110,8 @@ public:
             const auto next = at + 1 < bytes.size() ? static_cast<unsigned char>(bytes[at + 1]) : 0;
             if (byte == '\t' || byte == '\n' || (byte == '\r' && next == '\n')) {
                 shown.push_back(bytes[at]);
-            } else if (byte < 0x20 || byte == 0x7F) {
-                AppendEscapedByte(shown, byte);
-            } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
-                AppendEscapedByte(shown, byte);
-                AppendEscapedByte(shown, next);
-                ++at;
+            } else if (const std::size_t control = AppendIfControl(shown, bytes, at); control != 0) {
+                at += control - 1;
             } else {
                 shown.push_back(bytes[at]);
             }
