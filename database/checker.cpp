@@ -1,7 +1,6 @@
 #include "database/checker.h"
 
 #include <algorithm>
-#include <numeric>
 #include <memory>
 #include <span>
 
@@ -60,7 +59,8 @@ struct Room {
 class Checker::Rules {
 public:
     Rules(DatabaseSession& session, DatabaseCheck& check)
-        : m_file(session.File()),
+        : m_session(session),
+          m_file(session.File()),
           m_check(check),
           m_header(session.Header()),
           m_entries(session.Records()),
@@ -205,8 +205,6 @@ private:
     }
 
     void CheckEntries() {
-        FindRoomEnds();
-
         const std::uint64_t listEnd = kPdbHeaderSize + std::uint64_t{kPdbRecordEntrySize} * m_entries.size();
         CheckedEntries& out = m_check.entries;
         Tally pastEnd, unreachable, inHeader, outOfOrder;
@@ -255,31 +253,8 @@ private:
         Damaged("entries-out-of-order", "Entries pointing before the entry ahead of them", outOfOrder);
     }
 
-    // Each record's room ends where the next record in the file starts: the entries
-    // sorted by offset, those of one offset in entry order.
-    void FindRoomEnds() {
-        m_roomEnds.assign(m_entries.size(), UINT64_MAX);
-        // A handheld writes its records in entry order: the sort is then not needed.
-        const auto byOffset = [](const PdbRecordEntry& a, const PdbRecordEntry& b) { return a.offset < b.offset; };
-        if (std::is_sorted(m_entries.begin(), m_entries.end(), byOffset)) {
-            for (std::size_t index = 0; index + 1 < m_entries.size(); ++index) m_roomEnds[index] = m_entries[index + 1].offset;
-            return;
-        }
-        std::vector<std::uint32_t> order(m_entries.size());
-        std::iota(order.begin(), order.end(), 0u);
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return m_entries[a].offset < m_entries[b].offset;
-        });
-        for (std::size_t place = 0; place + 1 < order.size(); ++place) {
-            m_roomEnds[order[place]] = m_entries[order[place + 1]].offset;
-        }
-    }
-
     Room RoomOf(std::size_t index) const {
-        const std::uint64_t start = m_entries[index].offset;
-        const std::uint64_t next = m_roomEnds[index];
-        const std::uint64_t end = std::min(next, m_size);
-        return {end > start ? end - start : 0, next <= m_size};
+        return {m_session.RoomOf(index), m_session.RoomEndedByNextRecord(index)};
     }
 
     // Whether the readers can position at the record; past the end of the file they read zeros.
@@ -381,12 +356,12 @@ private:
         m_recordSize = static_cast<std::uint64_t>(m_check.definitions.recordSize);
     }
 
+    const DatabaseSession& m_session;
     CFile& m_file;
     DatabaseCheck& m_check;
     const PdbHeader& m_header;
     const std::vector<PdbRecordEntry>& m_entries;  // as the session read them, right after the header
     const std::uint64_t m_size;
-    std::vector<std::uint64_t> m_roomEnds;  // per entry: where the next record in the file starts
     CorvelSummary m_summary;                // zeros until record 0 is read, as in the readers
     CorvelDefinitions m_definitions;
     // The check of the data records, entry by entry from 2.

@@ -10,10 +10,6 @@
 #include "database/check.h"
 #include "database/session.h"
 
-// Where the readers can no longer position: offsets of 2^31 and more are negative as
-// CFile::Seek takes them.
-inline constexpr std::uint32_t kFirstUnreachableOffset = 0x80000000;
-
 // The check of the file that a session holds open, made once its entry list is read:
 // the header, the entry list and records 0 and 1 when it is made, the data records as a
 // walk of the session reads them (DatabaseSession::Watch) or, those that no walk handed,

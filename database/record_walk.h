@@ -16,6 +16,12 @@ class RecordVisitor {
 public:
     virtual ~RecordVisitor() = default;
     virtual void OnDeleted() {}
+    // A live data record of entry `index` that a walk by the exact rule leaves out: absent
+    // or unreachable.
+    virtual void OnLeftOut(std::size_t index, RecordStatus status) {
+        (void)index;
+        (void)status;
+    }
     // Called after record 0 replaced the summary in force.
     virtual void OnSummary(const CorvelSummary& summary) { (void)summary; }
     // Called after record 1 replaced the definitions in force.

@@ -1,12 +1,15 @@
 #include "database/session.h"
 
+#include <algorithm>
 #include <new>
+#include <numeric>
 
 #include "database/record_walk.h"
 #include "platform/local_time.h"
 
 void DatabaseSession::Open(const std::string& path) {
     m_records.clear();
+    m_roomEnds.clear();
     m_header = PdbHeader{};
     m_path = path;
     if (m_file.IsOpen()) m_file.Close();
@@ -20,9 +23,39 @@ void DatabaseSession::Open(const std::string& path) {
         throw CMemoryException();
     }
     for (PdbRecordEntry& entry : m_records) ReadRecordEntry(m_file, entry);
+    FindRoomEnds();
 }
 
-void DatabaseSession::Walk(RecordVisitor& visitor) {
+void DatabaseSession::FindRoomEnds() {
+    m_roomEnds.assign(m_records.size(), UINT64_MAX);
+    // A handheld writes its records in entry order: the sort is then not needed.
+    const auto byOffset = [](const PdbRecordEntry& a, const PdbRecordEntry& b) { return a.offset < b.offset; };
+    if (std::is_sorted(m_records.begin(), m_records.end(), byOffset)) {
+        for (std::size_t index = 0; index + 1 < m_records.size(); ++index) m_roomEnds[index] = m_records[index + 1].offset;
+        return;
+    }
+    std::vector<std::uint32_t> order(m_records.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return m_records[a].offset < m_records[b].offset; });
+    for (std::size_t place = 0; place + 1 < order.size(); ++place) m_roomEnds[order[place]] = m_records[order[place + 1]].offset;
+}
+
+std::uint64_t DatabaseSession::RoomOf(std::size_t index) const {
+    const std::uint64_t start = m_records[index].offset;
+    const std::uint64_t end = std::min(m_roomEnds[index], FileSize());
+    return end > start ? end - start : 0;
+}
+
+RecordStatus DatabaseSession::StatusOf(std::size_t index, std::int32_t readSize) const {
+    if (m_records[index].offset >= kFirstUnreachableOffset) return RecordStatus::unreachable;
+    const std::uint64_t room = RoomOf(index);
+    if (room < 4) return RecordStatus::absent;
+    return room < static_cast<std::uint64_t>(readSize) ? RecordStatus::cut : RecordStatus::whole;
+}
+
+void DatabaseSession::Walk(RecordVisitor& visitor, WalkRule rule) {
+    const bool exact = rule == WalkRule::exact;
     PrepareLocalTime();  // the record dates read the zone once per walk, not once per record
     std::vector<std::uint8_t> record;  // one data record at a time
     DataRecordDecoder decoder;
@@ -43,7 +76,14 @@ void DatabaseSession::Walk(RecordVisitor& visitor) {
     try {
         for (std::size_t index = 0; index < m_records.size(); ++index) {
             const PdbRecordEntry& entry = m_records[index];
-            m_file.Seek(static_cast<std::int32_t>(entry.offset));  // 2^31 and more are negative: refused
+            const bool data = index >= 2 && !IsDeleted(entry);
+            const RecordStatus status = exact && data ? StatusOf(index, DataRecordReadSize(m_definitions)) : RecordStatus::whole;
+            if (status == RecordStatus::absent || status == RecordStatus::unreachable) {
+                if (m_watcher != nullptr) m_watcher->OnEntry(index, nullptr);
+                visitor.OnLeftOut(index, status);
+                continue;
+            }
+            if (!exact || !IsDeleted(entry)) m_file.Seek(static_cast<std::int32_t>(entry.offset));  // 2^31 and more are negative: refused
             if (IsDeleted(entry)) {
                 if (m_watcher != nullptr) m_watcher->OnEntry(index, nullptr);
                 visitor.OnDeleted();
@@ -64,7 +104,8 @@ void DatabaseSession::Walk(RecordVisitor& visitor) {
                     const std::span<const std::uint8_t> bytes(record.data(), static_cast<std::size_t>(DataRecordReadSize(m_definitions)));
                     m_watcher->OnEntry(index, &bytes);
                 }
-                visitor.OnDataRecord(decoder.Decode(record, m_summary, m_definitions, entry.uniqueID), m_definitions);
+                const std::size_t room = status == RecordStatus::cut ? static_cast<std::size_t>(RoomOf(index)) : SIZE_MAX;
+                visitor.OnDataRecord(decoder.Decode(record, m_summary, m_definitions, entry.uniqueID, room), m_definitions);
             }
             if (index == 1) beginData();
         }

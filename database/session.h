@@ -19,6 +19,24 @@
 
 class RecordVisitor;
 
+// How a walk takes the data records. The designed report and legacy CSV read each record's
+// size from its offset, past the end of the file as zeros, and stop at an entry they cannot
+// position at; the typed formats keep to the bytes that are each record's own.
+enum class WalkRule { designed, exact };
+
+// What a live data record is in the file, by its entry, its room and the record size in
+// force.
+enum class RecordStatus : std::uint8_t {
+    whole,        // all its bytes are its own in the file
+    cut,          // its day number is, some field bytes are not: those fields are lost
+    absent,       // its day number is not wholly its own in the file: no row, only counted
+    unreachable,  // its entry points at 2^31 or more: no row, only counted
+};
+
+// Where the readers can no longer position: offsets of 2^31 and more are negative as
+// CFile::Seek takes them.
+inline constexpr std::uint32_t kFirstUnreachableOffset = 0x80000000;
+
 // What a walk also tells, entry by entry, beside its visitor: a check made along it.
 class RecordWatcher {
 public:
@@ -38,10 +56,24 @@ public:
     void Open(const std::string& path);
 
     // Walks the record list over the held file, in order, reading records 0 and 1 into the
-    // summary and definitions in force (RecordVisitor says what the visitor meets). Each
-    // entry is positioned first, deleted or not, so an offset of 2^31 or more ends the walk
-    // with a file error.
-    void Walk(RecordVisitor& visitor);
+    // summary and definitions in force (RecordVisitor says what the visitor meets). By the
+    // designed rule each entry is positioned first, deleted or not, so an offset of 2^31 or
+    // more ends the walk with a file error. By the exact rule a deleted entry is not
+    // positioned, an absent or unreachable data record is left out (OnLeftOut) and a cut
+    // one loses the fields past its room (DataRecord::Cut).
+    void Walk(RecordVisitor& visitor, WalkRule rule = WalkRule::designed);
+
+    // The bytes record `index` has in the file: from its offset to the next record's (the
+    // entries sorted by offset, those of one offset in entry order) or to the end of the
+    // file, whichever comes first.
+    std::uint64_t RoomOf(std::size_t index) const;
+    // Whether the next record, rather than the end of the file, ends that room.
+    bool RoomEndedByNextRecord(std::size_t index) const { return m_roomEnds[index] <= FileSize(); }
+    // What the live data record of entry `index` is, under a record size of `readSize`
+    // (DataRecordReadSize).
+    RecordStatus StatusOf(std::size_t index, std::int32_t readSize) const;
+    // The size of the file as it was opened.
+    std::uint64_t FileSize() const { return m_file.OpenedStatus().size; }
 
     // Tells `watcher` (null: none) of every entry that the walks read from now on.
     void Watch(RecordWatcher* watcher) { m_watcher = watcher; }
@@ -56,10 +88,13 @@ public:
     const CorvelDefinitions& Definitions() const { return m_definitions; }
 
 private:
+    void FindRoomEnds();
+
     std::string m_path;
     CFile m_file;
     PdbHeader m_header;
     std::vector<PdbRecordEntry> m_records;
+    std::vector<std::uint64_t> m_roomEnds;  // per entry: where the next record in the file starts
     CorvelSummary m_summary;
     CorvelDefinitions m_definitions;
     RecordWatcher* m_watcher = nullptr;

@@ -48,12 +48,14 @@ namespace {
 // The walk of a session as the rows of its table.
 class SessionRows : public RecordVisitor {
 public:
-    SessionRows(std::span<const TableSource> sources, TableVisitor& visitor) : m_visitor(visitor) {
+    SessionRows(const DatabaseSession& session, std::span<const TableSource> sources, TableVisitor& visitor)
+        : m_session(session), m_visitor(visitor) {
         m_table.sources.assign(sources.begin(), sources.end());
     }
 
     void OnDeleted() override { m_visitor.OnDeleted(); }
     void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
+        CountStatuses(DataRecordReadSize(definitions));
         m_table.columns = ColumnsInForce(summary, definitions);
         m_table.summary = summary;
         m_table.valueLists = {&definitions};
@@ -62,6 +64,30 @@ public:
     void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override { m_visitor.OnRow(TableRow(record)); }
 
 private:
+    // The statuses are known from the entries and their rooms alone: the formats are told
+    // of them with the table, before the rows.
+    void CountStatuses(std::int32_t readSize) {
+        SourceCounts& counts = m_table.sources.front().counts;
+        const std::vector<PdbRecordEntry>& entries = m_session.Records();
+        for (std::size_t index = 2; index < entries.size(); ++index) {
+            if (IsDeleted(entries[index])) continue;
+            switch (m_session.StatusOf(index, readSize)) {
+                case RecordStatus::whole:
+                    break;
+                case RecordStatus::cut:
+                    if (counts.cut++ == 0) counts.firstCut = index;
+                    break;
+                case RecordStatus::absent:
+                    ++counts.absent;
+                    break;
+                case RecordStatus::unreachable:
+                    ++counts.unreachable;
+                    break;
+            }
+        }
+    }
+
+    const DatabaseSession& m_session;
     TableVisitor& m_visitor;
     Table m_table;  // alive until the visitor's OnEnd
 };
@@ -80,6 +106,6 @@ SessionTable::SessionTable(DatabaseSession& session) : m_session(session) {
 }
 
 void SessionTable::Walk(TableVisitor& visitor) const {
-    SessionRows rows(m_sources, visitor);
-    EndTableWalk(visitor, [&] { m_session.Walk(rows); });
+    SessionRows rows(m_session, m_sources, visitor);
+    EndTableWalk(visitor, [&] { m_session.Walk(rows, WalkRule::exact); });
 }

@@ -31,6 +31,17 @@ struct SourceCounts {
     std::size_t changed = 0;     // known again with other values: the higher-ranked copy stays
     std::size_t duplicates = 0;  // equal to a record of a higher-ranked backup on their date
     std::size_t deleted = 0;     // their unique id was deleted in a higher-ranked backup
+    std::size_t repaired = 0;    // whole copies that stand in for a cut copy of a higher-ranked backup
+    // Of the live data records (`records`): those with some field bytes not in the file,
+    // and those left out with no row, their day number not wholly in the file or their
+    // entry unreachable (database/session.h, RecordStatus).
+    std::size_t cut = 0;
+    std::size_t absent = 0;
+    std::size_t unreachable = 0;
+    std::size_t firstCut = 0;  // the entry of the first cut record, when `cut` is not 0
+
+    // Whether some live data record lost a value or was left out.
+    bool Lost() const { return cut + absent + unreachable > 0; }
 };
 
 // One database that the rows come from.
@@ -124,7 +135,10 @@ public:
     // The index of its source in Table::sources.
     std::uint32_t Source() const { return m_record.Source(); }
     std::size_t ValueCount() const { return m_record.ValueCount(); }
+    // A value of a field whose bytes are not all in the file is a LostValue.
     FieldValue Value(std::size_t index) const { return m_record.Value(index); }
+    // Whether some of the record's fields were lost (RecordStatus::cut).
+    bool Cut() const { return m_record.Cut(); }
 
 private:
     const DataRecord& m_record;
@@ -157,8 +171,10 @@ public:
 };
 
 // The table of the database that `session` holds open (made after its open): a walk
-// reads the record list again (DatabaseSession::Walk), so the summary and definitions in
-// force are those of that walk.
+// reads the record list again (DatabaseSession::Walk by the exact rule), so the summary
+// and definitions in force are those of that walk, and the counts of its source's cut,
+// absent and unreachable records are those of the definitions in force where the rows
+// begin.
 class SessionTable : public TableWalk {
 public:
     explicit SessionTable(DatabaseSession& session);

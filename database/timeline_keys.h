@@ -23,7 +23,7 @@ constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
 // choice without a text and an unknown type are none like a track the backup lacks, and
 // reals are equal when their bits are.
 struct MergedValue {
-    enum class Kind : std::uint8_t { none, integer, real, yesNo, time, choice };
+    enum class Kind : std::uint8_t { none, integer, real, yesNo, time, choice, lost };
     Kind kind = Kind::none;
     std::uint32_t bits = 0;
     std::string_view text;  // a choice's slot text as stored
@@ -47,6 +47,7 @@ inline MergedValue Compared(const FieldValue& value) {
                 return MergedValue{Kind::choice, 0, v.Text()};
             },
             [](UnknownTypeValue) { return MergedValue{}; },
+            [](LostValue) { return MergedValue{MergedValue::Kind::lost, 0, {}}; },
         },
         value);
 }

@@ -96,6 +96,7 @@ inline ExactText WriteExactValue(char* at, const FieldValue& value) {
                 return ExactText{ExactKind::text, WriteUtf8(at, v.Text())};
             },
             [at](UnknownTypeValue) { return ExactText{ExactKind::none, at}; },
+            [at](LostValue) { return ExactText{ExactKind::none, at}; },
         },
         value);
 }

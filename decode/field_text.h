@@ -53,6 +53,7 @@ inline char* WriteValueText(char* at, const FieldValue& value) {
                 return at + SlotText(v.slot).size();
             },
             [at](UnknownTypeValue) { return at; },  // no text
+            [at](LostValue) { return at; },
         },
         value);
 }

@@ -45,8 +45,12 @@ struct UnknownTypeValue {  // TrackType::unknown: the field takes no bytes and h
     std::uint8_t typeCode;
 };
 
+// A field of a cut record whose bytes are not all the record's in the file: its value is
+// lost, and no output writes one for it.
+struct LostValue {};
+
 using FieldValue =
-    std::variant<IntegerValue, RealValue, YesNoValue, TimeOfDayValue, ChoiceValue, UnknownTypeValue>;
+    std::variant<IntegerValue, RealValue, YesNoValue, TimeOfDayValue, ChoiceValue, UnknownTypeValue, LostValue>;
 
 // Visits a FieldValue with one lambda per kind: std::visit(Overloaded{...}, value).
 template <class... Visitors>
@@ -95,10 +99,18 @@ inline FieldValue DecodeField(const TrackDefinition& track, std::span<const std:
 // next record.
 class DataRecord {
 public:
-    // Every place starts inside `bytes` or at its end.
+    // Every place starts inside `bytes` or at its end. The record's own bytes in the file are
+    // its first `room` (all of `bytes` when larger): a field that reaches past them is lost.
     DataRecord(std::span<const std::uint8_t> bytes, std::span<const FieldPlace> places,
-               const CorvelDefinitions& definitions, std::uint32_t uniqueID = 0, std::uint32_t source = 0)
-        : m_bytes(bytes), m_places(places), m_definitions(&definitions), m_uniqueID(uniqueID), m_source(source) {}
+               const CorvelDefinitions& definitions, std::uint32_t uniqueID = 0, std::uint32_t source = 0,
+               std::size_t room = SIZE_MAX)
+        : m_bytes(bytes),
+          m_places(places),
+          m_definitions(&definitions),
+          m_uniqueID(uniqueID),
+          m_source(source),
+          m_room(room < bytes.size() ? room : bytes.size()),
+          m_cut(m_room < bytes.size()) {}
 
     std::uint32_t DayNumber() const { return ByteCursor(m_bytes).U32(); }
     // The 24-bit unique id of the record's entry.
@@ -108,9 +120,14 @@ public:
     std::uint32_t Source() const { return m_source; }
     // The record's bytes as read, from the day number on.
     std::span<const std::uint8_t> Bytes() const { return m_bytes; }
+    // How many of those bytes are the record's own in the file.
+    std::size_t Room() const { return m_room; }
+    // Whether some of its bytes are not in the file: the fields past them are lost.
+    bool Cut() const { return m_cut; }
     std::size_t ValueCount() const { return m_places.size(); }
     FieldValue Value(std::size_t index) const {
         const FieldPlace& place = m_places[index];
+        if (m_cut && place.offset + static_cast<std::size_t>(place.size) > m_room) return LostValue{};
         return DecodeField(place.type, place.track, m_bytes.subspan(place.offset), *m_definitions);
     }
 
@@ -120,6 +137,8 @@ private:
     const CorvelDefinitions* m_definitions;
     std::uint32_t m_uniqueID;
     std::uint32_t m_source;
+    std::size_t m_room;
+    bool m_cut;  // tested first: a whole record's values cost no comparison with the room
 };
 
 // Makes the DataRecord of each record's bytes with the summary and definitions in force:
@@ -131,7 +150,7 @@ class DataRecordDecoder {
 public:
     void Invalidate() { m_valid = false; }
     DataRecord Decode(std::span<const std::uint8_t> record, const CorvelSummary& summary,
-                      const CorvelDefinitions& definitions, std::uint32_t uniqueID = 0);
+                      const CorvelDefinitions& definitions, std::uint32_t uniqueID = 0, std::size_t room = SIZE_MAX);
 
 private:
     std::span<const FieldPlace> m_fields;

@@ -206,6 +206,7 @@ private:
                        [&](TimeOfDayValue) { exactCell(other); },
                        [&](const ChoiceValue&) { exactCell(other); },
                        [&](UnknownTypeValue) { exactCell(other); },
+                       [&](LostValue) { exactCell(other); },
                    },
                    value);
     }

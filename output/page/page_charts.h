@@ -53,6 +53,7 @@ inline double ChartValue(const FieldValue& value, const ChartChoices& choices) {
                 return none;
             },
             [](UnknownTypeValue) -> double { return none; },
+            [](LostValue) -> double { return none; },
         },
         value);
 }

@@ -74,6 +74,7 @@ inline SqlValue SqlValueOf(const std::optional<FieldValue>& field, char* buffer)
                 if (choice.HasText()) written(SqlValue::Kind::text, WriteUtf8(buffer, choice.Text()));
             },
             [](UnknownTypeValue) {},
+            [](LostValue) {},
         },
         *field);
     return value;

@@ -137,6 +137,7 @@ private:
                     return WriteText(at, last.quoted);
                 },
                 [at](UnknownTypeValue) { return WriteText(at, "NULL"); },
+                [at](LostValue) { return WriteText(at, "NULL"); },
             },
             *field);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <memory>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@
 #include "decode/exact_values.h"
 #include "output/export.h"
 #include "database/table.h"
+#include "tests/support/failing_file.h"
 #include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"
 
@@ -266,18 +268,18 @@ TEST(ExportFormats, ACsvRowIsNeverAnEmptyLine) {
     EXPECT_EQ(noTracks.In(Format(ExportFormat::csv)), "date\r\n\"\"\r\n2001-04-09\r\n");
 }
 
-// The records before a failure of the walk stay a whole json document, marked as not all.
+// The records before a failure of the walk (a bad sector under the last record) stay a
+// whole json document, marked as not all.
 TEST(ExportFormats, AJsonCutShortByAFailureIsWholeAndMarked) {
     test_support::TempDir dir;
-    Record beyond{pdb_writer::DataRecord(kApril9).Integer(2)};
-    beyond.offset = 0x80000000;  // cannot be positioned
-    const std::string path = dir.Write("CorvelDB.pdb", BuildPdb({}, {{SummaryRecord(2, 1, 0)},
-                                                                      {DefinitionsRecord({{kInteger, 0, "n"}}, {})},
-                                                                      {pdb_writer::DataRecord(kApril9).Integer(1)},
-                                                                      beyond}));
+    const Bytes database = BuildPdb({}, {{SummaryRecord(2, 1, 0)},
+                                         {DefinitionsRecord({{kInteger, 0, "n"}}, {})},
+                                         {pdb_writer::DataRecord(kApril9).Integer(1)},
+                                         {pdb_writer::DataRecord(kApril9).Integer(2)}});
+    const std::string path = dir.Write("CorvelDB.pdb", database);
     DatabaseSession session;
-    StringReportList report;
-    EXPECT_THROW(LoadDatabase(session, path, report), CFileException);
+    session.Open(path);
+    session.File().Attach(std::make_unique<test_support::FailingFile>(database, database.size() - 2, *StatusOfPath(path)));
     StringSink sink;
     EXPECT_THROW(WriteExport(session, Format(ExportFormat::json), sink), CFileException);
     EXPECT_NE(sink.bytes.find("\"records\":[\n{\"date\":\"2001-04-09\",\"n\":1}\n],\"incomplete\":true}\n"),

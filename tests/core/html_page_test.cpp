@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <regex>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "output/export.h"
 #include "output/page/html_text.h"
 #include "output/page/page_charts.h"
+#include "tests/support/failing_file.h"
 #include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"
 
@@ -487,14 +489,21 @@ TEST(HtmlPage, DatesAreWrittenForPeople) {
     }
 }
 
-// A walk that fails says so at the top; the records before the failure are shown.
+// A walk that fails (a bad sector under the last record) says so at the top; the records
+// before the failure are shown.
 TEST(HtmlPage, AFailureIsNamedAtTheTop) {
-    Record beyond{pdb_writer::DataRecord(DayNumber(2001, 4, 10)).Integer(2)};
-    beyond.offset = 0x80000000;
-    const std::string page = PageOf(BuildPdb({}, {{SummaryRecord(2, 1, 0)},
-                                                  {DefinitionsRecord({{kInteger, 0, "n"}}, {})},
-                                                  {pdb_writer::DataRecord(DayNumber(2001, 4, 9)).Integer(1)},
-                                                  beyond}));
+    const Bytes database = BuildPdb({}, {{SummaryRecord(2, 1, 0)},
+                                         {DefinitionsRecord({{kInteger, 0, "n"}}, {})},
+                                         {pdb_writer::DataRecord(DayNumber(2001, 4, 9)).Integer(1)},
+                                         {pdb_writer::DataRecord(DayNumber(2001, 4, 10)).Integer(2)}});
+    test_support::TempDir dir;
+    const std::string path = dir.Write("CorvelDB.pdb", database);
+    DatabaseSession session;
+    session.Open(path);
+    session.File().Attach(std::make_unique<test_support::FailingFile>(database, database.size() - 2, *StatusOfPath(path)));
+    StringSink sink;
+    EXPECT_THROW(WriteExport(session, Html(), sink), CFileException);
+    const std::string& page = sink.bytes;
     EXPECT_NE(page.find("<p class=\"failure\">Reading the database failed: "), std::string::npos) << page;
     EXPECT_NE(page.find("The page shows the records before the failure."), std::string::npos);
     EXPECT_NE(page.find("<tr><td>2001-04-09</td><td class=\"number\">1</td></tr>"), std::string::npos);
