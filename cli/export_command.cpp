@@ -121,9 +121,11 @@ std::optional<std::string> OpenDatabase(DatabaseSession& session, const std::str
 // the open file (`warning`) follows. A database whose layout is damaged is loaded first,
 // so that a failure of the walk leaves OUT untouched; a sound layout leaves nothing that
 // stops a walk but a read that the system refuses.
-int ExportOpenDatabase(DatabaseSession& session, const std::string& outPath, const ExportOptions& options,
+int ExportOpenDatabase(DatabaseSession& session, const std::string& outPath, const ExportOptions& given,
                        WalkWarning& warning, ReplacingFile::Target target = ReplacingFile::Target::asNamed) {
     const std::string& databasePath = session.Path();
+    ExportOptions options = given;
+    options.checkFindings = &warning.Findings();
     try {
         if (warning.LayoutDamaged()) {
             DiscardedReportList report;

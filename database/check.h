@@ -67,6 +67,8 @@ struct CheckFinding {
     // For a finding that makes the load fail: its first case in a few plain words, for the
     // failure's message ("entry 7 of 12 is at offset 2147483648, ..."); empty otherwise.
     std::string detail;
+    // The record (entry, from 0) of the first case, where the cases are records.
+    std::optional<std::size_t> record;
 };
 
 struct CheckedHeader {

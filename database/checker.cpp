@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "decode/byte_cursor.h"
@@ -33,14 +34,27 @@ public:
         m_first = describe();
         m_detail = detail();
     }
+    // The same for a case of record (entry) `record`.
+    template <class Describe, class Detail>
+    void AddRecord(std::size_t record, Describe describe, Detail detail) {
+        if (m_count == 0) m_record = record;
+        Add(describe, detail);
+    }
+    template <class Describe>
+    void AddRecord(std::size_t record, Describe describe) {
+        AddRecord(record, describe, [] { return std::string(); });
+    }
     std::uint64_t Count() const { return m_count; }
     const std::string& First() const { return m_first; }
+    // The record of the first case, where the cases are records.
+    std::optional<std::size_t> Record() const { return m_record; }
     const std::string& Detail() const { return m_detail; }
 
 private:
     std::uint64_t m_count = 0;
     std::string m_first;
     std::string m_detail;
+    std::optional<std::size_t> m_record;
 };
 
 std::string RecordAt(std::size_t index, std::uint32_t offset) {
@@ -91,7 +105,7 @@ public:
         if (!Reachable(entry) || entry.offset > m_size) return;  // named with the entries
         const Room room = RoomOf(index);
         if (room.bytes < m_recordSize) {
-            (room.endedByNextRecord ? m_cutByNext : m_cutByEnd).Add([&] {
+            (room.endedByNextRecord ? m_cutByNext : m_cutByEnd).AddRecord(index, [&] {
                 return "record " + Number(index) + ", " + Number(room.bytes) + " bytes";
             });
         }
@@ -113,7 +127,7 @@ public:
 
         const std::uint32_t day = ByteCursor(record).U32();
         if (day < kDayNumberOf1970 || day > kLastReportDay) {
-            m_dayOutside.Add([&] { return "record " + Number(index) + ", day " + Number(day); });
+            m_dayOutside.AddRecord(index, [&] { return "record " + Number(index) + ", day " + Number(day); });
         }
         if (!checkFields) return;
         m_fieldsLeft -= tracks;
@@ -121,7 +135,7 @@ public:
         for (const ChoicePlace& choice : m_choices) {
             const std::uint8_t number = ByteCursor(record, choice.offset).U8();
             if (number > kHighestChoice) {
-                m_choiceAbove.Add([&] {
+                m_choiceAbove.AddRecord(index, [&] {
                     return "record " + Number(index) + ", track " + Number(choice.track + 1u) + ", number " +
                            Number(number);
                 });
@@ -156,8 +170,9 @@ private:
                            [](const CheckFinding& finding) { return finding.notCorvel; });
     }
     void NotCorvel(const char* id, std::string sentence) { m_check.findings.push_back({id, std::move(sentence), true}); }
-    void Damaged(const char* id, std::string sentence, std::string detail = {}) {
-        m_check.findings.push_back({id, std::move(sentence), false, std::move(detail)});
+    void Damaged(const char* id, std::string sentence, std::string detail = {},
+                 std::optional<std::size_t> record = std::nullopt) {
+        m_check.findings.push_back({id, std::move(sentence), false, std::move(detail), record});
     }
     // "What: count (the first case)."
     void Damaged(const char* id, const std::string& what, const Tally& tally) {
@@ -165,7 +180,7 @@ private:
         Damaged(id,
                 what + ": " + Number(tally.Count()) + (tally.Count() == 1 ? " (" : " (the first: ") + tally.First() +
                     ").",
-                tally.Detail());
+                tally.Detail(), tally.Record());
     }
 
     // Whether the file holds a header and its entry list, to be judged further.
@@ -214,18 +229,18 @@ private:
             IsDeleted(entry) ? ++out.deleted : ++out.live;
             if (offset >= kFirstUnreachableOffset) {
                 // The walk positions every entry in order: the first of these is where it stops.
-                unreachable.Add([&] { return RecordAt(index, offset); },
+                unreachable.AddRecord(index, [&] { return RecordAt(index, offset); },
                                 [&] {
                                     return "entry " + Number(index) + " of " + Number(m_entries.size()) +
                                            " is at offset " + Number(offset) + ", past where the file can be read";
                                 });
             } else if (offset > m_size) {
-                pastEnd.Add([&] { return RecordAt(index, offset); });
+                pastEnd.AddRecord(index, [&] { return RecordAt(index, offset); });
             }
             if (offset < listEnd) {
-                inHeader.Add([&] { return RecordAt(index, offset); });
+                inHeader.AddRecord(index, [&] { return RecordAt(index, offset); });
             } else if (index > 0 && offset < m_entries[index - 1].offset) {
-                outOfOrder.Add([&] {
+                outOfOrder.AddRecord(index, [&] {
                     return RecordAt(index, offset) + ", after " + Number(m_entries[index - 1].offset);
                 });
             }
@@ -383,6 +398,9 @@ void Checker::OnEntry(std::size_t index, const std::span<const std::uint8_t>* da
     if (!m_dataLeft || index < m_rules->NextIndex() || index >= m_rules->EntryCount()) return;
     for (std::size_t earlier = m_rules->NextIndex(); earlier < index; ++earlier) m_rules->CheckDataRecord(earlier, nullptr);
     m_rules->CheckDataRecord(index, dataRecord);
+    // The walk's last entry: the findings are whole before the walk ends, for the formats
+    // that list them.
+    if (index + 1 == m_rules->EntryCount()) Finish();
 }
 
 void Checker::Finish() {

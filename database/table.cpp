@@ -94,8 +94,9 @@ private:
 
 }  // namespace
 
-SessionTable::SessionTable(DatabaseSession& session) : m_session(session) {
+SessionTable::SessionTable(DatabaseSession& session, const std::vector<CheckFinding>* findings) : m_session(session) {
     TableSource source;
+    source.findings = findings;
     source.path = session.Path();
     source.rank = 1;
     source.header = session.Header();

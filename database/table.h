@@ -22,6 +22,7 @@
 #include "platform/file_status.h"
 
 class DatabaseSession;
+struct CheckFinding;
 
 // What became of one source's data records.
 struct SourceCounts {
@@ -56,6 +57,9 @@ struct TableSource {
     std::optional<std::string> failure;
     // It holds records, and none of their identities is in another backup.
     bool sharesNoRecord = false;
+    // What the check of the file made along the walk found, whole by the walk's OnEnd
+    // (database/check.h); null where no check was made.
+    const std::vector<CheckFinding>* findings = nullptr;
 };
 
 // A record that two backups hold with different values: the copy of `kept` stays, that of
@@ -177,7 +181,8 @@ public:
 // begin.
 class SessionTable : public TableWalk {
 public:
-    explicit SessionTable(DatabaseSession& session);
+    // `findings`: those of the check made along the walk, if one is (TableSource::findings).
+    explicit SessionTable(DatabaseSession& session, const std::vector<CheckFinding>* findings = nullptr);
     void Walk(TableVisitor& visitor) const override;
     std::span<const TableSource> Sources() const override { return m_sources; }
 

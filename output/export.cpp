@@ -202,7 +202,7 @@ NewVersionWriter WriterInto(const ExportSubject& subject, const ExportOptions& o
 }  // namespace
 
 bool WriteExport(DatabaseSession& session, const ExportOptions& options, ByteSink& out, std::string* reason) {
-    const SessionTable table(session);
+    const SessionTable table(session, options.checkFindings);
     return Written(WriteSubject({table, &session}, options, out), reason);
 }
 
@@ -222,7 +222,7 @@ bool WriteExport(const TableWalk& merged, const ExportOptions& options, std::FIL
 
 ExportResult Export(DatabaseSession& session, const std::string& path, const ExportOptions& options,
                     ExportGuard* guard, ReplacingFile::Target target) {
-    const SessionTable table(session);
+    const SessionTable table(session, options.checkFindings);
     return ReplaceWith(path, std::span(&session.File().OpenedStatus(), 1), WriterInto({table, &session}, options),
                        WriterOf(options), [&] { return session.File().ChangedSinceOpen(); }, guard, target);
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
+
+struct CheckFinding;
 
 enum class ExportFormat { legacy, csv, json, ndjson, html, sqlite, sql };
 
@@ -18,6 +21,9 @@ struct ExportOptions {
     // (DayNumberOfDate of decode/exact_values.h); none for an open end.
     std::optional<std::int64_t> fromDay;
     std::optional<std::int64_t> toDay;
+    // The findings of the check made along the export's walk of one database, whole by its
+    // end (database/check.h), for the formats that list them; null where none is made.
+    const std::vector<CheckFinding>* checkFindings = nullptr;
 };
 
 // Whether the export keeps only the data records of a period.
