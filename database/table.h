@@ -174,6 +174,12 @@ public:
     virtual std::span<const TableSource> Sources() const = 0;
 };
 
+// Counts the cut, absent and unreachable live data records of the database that `session`
+// holds open into `counts`, under a record size of `readSize` (DataRecordReadSize of the
+// definitions in force): the statuses are known from the entries and their rooms alone,
+// so the formats are told of them with the table, before the rows.
+void CountRecordStatuses(const DatabaseSession& session, std::int32_t readSize, SourceCounts& counts);
+
 // The table of the database that `session` holds open (made after its open): a walk
 // reads the record list again (DatabaseSession::Walk by the exact rule), so the summary
 // and definitions in force are those of that walk, and the counts of its source's cut,
