@@ -334,6 +334,31 @@ TEST_F(Merging, ACutCopyNeverOutranksAWholeOne) {
     EXPECT_EQ(Csv(alone), "date,Steps,Pulse,source\r\n2026-03-02,100,61,cut.pdb\r\n2026-03-03,200,,cut.pdb\r\n");
 }
 
+// A record cut in two copies keeps the copy with more values in the file, whichever ranks
+// first.
+TEST_F(Merging, OfTwoCutCopiesTheFullerStays) {
+    Backup database;
+    database.tracks = {{kInteger, 0, "Steps"}, {kInteger, 0, "Pulse"}, {kInteger, 0, "Weight"}};
+    database.data = {{pdb_writer::DataRecord(kDay).Integer(100).Integer(61).Integer(80), 0, 1},
+                     {pdb_writer::DataRecord(kDay + 1).Integer(200).Integer(62).Integer(81), 0, 2}};
+    Backup newer = database;
+    newer.modified = PalmSeconds(2026, 6, 1);
+    Bytes shorter = Build(newer);
+    shorter.resize(shorter.size() - 6);  // inside the Pulse of the last record
+    Bytes longer = Build(database);
+    longer.resize(longer.size() - 2);  // inside its Weight
+    const std::string shorterPath = m_dir.Write("shorter.pdb", shorter);
+    const std::string longerPath = m_dir.Write("longer.pdb", longer);
+    for (const auto& order : {std::vector<std::string>{shorterPath, longerPath}, std::vector<std::string>{longerPath, shorterPath}}) {
+        const Timeline timeline = Merge(order);
+        const std::size_t shorterAt = order[0] == shorterPath ? 0 : 1;
+        EXPECT_EQ(timeline.Sources()[shorterAt].counts.repaired, 1u);
+        EXPECT_EQ(timeline.Sources()[1 - shorterAt].counts.repaired, 0u);
+        EXPECT_EQ(Csv(timeline), "date,Steps,Pulse,Weight,source\r\n2026-03-01,100,61,80,shorter.pdb\r\n"
+                                 "2026-03-02,200,62,,longer.pdb\r\n");
+    }
+}
+
 // A backup that a writer changed while it was read takes no part at all: what was read may
 // be of two files, so neither its tracks, nor its records, nor its deleted entries count.
 TEST_F(Merging, ABackupThatChangedWhileItWasReadTakesNoPart) {
