@@ -49,7 +49,7 @@ void Require(bool holds, const char* what) {
 
 // The rows of the table that the typed formats write (the session's walk by the exact
 // rule), each beside its entry, which the watcher hears of just before the row: a row's
-// date lies inside the input, and so do all the bytes of a row that is not cut.
+// entry and date lie inside the input, and so do all the bytes of a row that is not cut.
 class RowsInsideTheInput : public TableVisitor, public RecordWatcher {
 public:
     explicit RowsInsideTheInput(const DatabaseSession& session) : m_session(session) {}
@@ -58,6 +58,8 @@ public:
     void OnRow(const TableRow& row) override {
         const std::uint64_t offset = m_session.Records()[m_entry].offset;
         const std::uint64_t size = m_session.FileSize();
+        Require(kPdbHeaderSize + (m_entry + 1) * std::uint64_t{kPdbRecordEntrySize} <= size,
+                "a row of an entry that lies past the end of the input");
         Require(offset + 4 <= size, "a row whose date lies past the end of the input");
         const auto recordSize = static_cast<std::uint64_t>(DataRecordReadSize(m_session.Definitions()));
         Require(row.Cut() || offset + recordSize <= size, "a row not marked cut whose bytes lie past the end of the input");
