@@ -186,29 +186,29 @@ TEST(CliSqlite, MoreTracksThanSqliteTakesAreRefused) {
         records.push_back({record, 0, 1});
         return dir.Write("wide" + std::to_string(count) + ".pdb", BuildPdb({}, records));
     };
-    const std::string widest = wide(1996);
+    const std::string widest = wide(1995);
     ASSERT_EQ(RunCli({"export", widest, dir.File("widest.sql")}).status, 0);
     const auto loaded = test_support::RunCliInShell(
         "sqlite3 -bail " + test_support::ShellQuote(dir.File("widest.db")) + " <" +
             test_support::ShellQuote(dir.File("widest.sql")) + " && sqlite3 " +
-            test_support::ShellQuote(dir.File("widest.db")) + " 'SELECT \"T1995\" FROM records' >" +
+            test_support::ShellQuote(dir.File("widest.db")) + " 'SELECT \"T1994\" FROM records' >" +
             test_support::ShellQuote(dir.File("loaded")) + ";",
         {"--version"});
-    EXPECT_EQ(ReadWholeFile(dir.File("loaded")), "1995\n");
+    EXPECT_EQ(ReadWholeFile(dir.File("loaded")), "1994\n");
 
-    const std::string tooWide = wide(1997);
+    const std::string tooWide = wide(1996);
     for (const std::string name : {"too-wide.sql", "too-wide.sqlite"}) {
         const auto result = RunCli({"export", tooWide, dir.File(name)});
         EXPECT_EQ(result.status, 1) << name;
         EXPECT_NE(result.err.find(dir.File(name)), std::string::npos) << result.err;
-        EXPECT_NE(result.err.find("(too many tracks for a SQLite table: 1997, at most 1996)"), std::string::npos)
+        EXPECT_NE(result.err.find("(too many tracks for a SQLite table: 1996, at most 1995)"), std::string::npos)
             << result.err;
         EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
     }
     const auto toStandardOutput = RunCli({"export", "--format=sql", tooWide, "-"});
     EXPECT_EQ(toStandardOutput.status, 1);
     EXPECT_NE(toStandardOutput.err.find("standard output: Could not write file, the export is incomplete (too many "
-                                        "tracks for a SQLite table: 1997, at most 1996)"),
+                                        "tracks for a SQLite table: 1996, at most 1995)"),
               std::string::npos)
         << toStandardOutput.err;
     EXPECT_TRUE(toStandardOutput.out.empty()) << toStandardOutput.out.size() << " bytes written";
@@ -234,7 +234,7 @@ TEST(CliSqlite, AFailedExportSaysWhyAndKeepsTheEarlierFile) {
         std::string reason;
     } cases[] = {
         {"ulimit -f 64;", large, "File too large"},
-        {"", wide, "too many tracks for a SQLite table: 2000, at most 1996"},
+        {"", wide, "too many tracks for a SQLite table: 2000, at most 1995"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
