@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cut_database.h"
 #include "tests/support/test_support.h"
 #include "tools/pdb_writer/pdb_writer.h"
 #include "tools/pdb_writer/sample_database.h"
@@ -18,8 +19,8 @@ using test_support::ReadWholeFile;
 using test_support::RunCli;
 
 #ifndef _WIN32
-// Compares the sqlite file with the json export: every record's every value, the types of
-// the columns, the tracks, the choices, the sources; and loads the sql text into a fresh
+// Compares the sqlite file with the json export: every record's every value and status,
+// the types of the columns, the tracks, the choices, the sources; and loads the sql text into a fresh
 // database with the sqlite3 shell and with Python's executescript, whose tables, records'
 // column names and view must be the file's.
 constexpr const char* kReadBack = R"(import json, sqlite3, subprocess, sys
@@ -50,6 +51,8 @@ for row, record in zip(rows, doc['records']):
             expected = int(expected)
         assert value == expected, (track['key'], value, expected)
         assert value is None or type(value).__name__ == {'integer': 'int', 'text': 'str', 'real': 'float'}[sqltype[track['type']]], (track, value)
+statuses = [r[0] for r in db.execute('SELECT status FROM records ORDER BY id')]
+assert statuses == [r.get('status') for r in doc['records']], statuses
 types = db.execute('SELECT ' + ', '.join('typeof("' + c.replace('"', '""') + '")' for c in ['id', 'date', 'source_id', 'unique_id'] + columns) + ' FROM records').fetchall()
 for row in types:
     assert row[0] == 'integer' and row[1] in ('text', 'null') and row[2] == 'integer' and row[3] == 'integer', row
@@ -70,7 +73,7 @@ script = sqlite3.connect(':memory:')
 with open(sql_path, encoding='utf-8', newline='') as f:
     script.executescript(f.read())
 def contents(db):
-    tables = [db.execute('SELECT * FROM "%s" ORDER BY 1, 2' % t).fetchall() for t in ('sources', 'tracks', 'choices', 'records')]
+    tables = [db.execute('SELECT * FROM "%s" ORDER BY 1, 2' % t).fetchall() for t in ('sources', 'findings', 'tracks', 'choices', 'records')]
     names = [r[0] for r in db.execute("SELECT name FROM pragma_table_info('records') ORDER BY cid")]
     view = db.execute('SELECT record_id, track, CAST(value AS TEXT) FROM observations ORDER BY 1, 2').fetchall()
     return tables + [names, view]
@@ -116,6 +119,30 @@ TEST(CliSqlite, TheSampleAndAMergeReadBackAsTheirJson) {
         ASSERT_EQ(result.status, 0) << result.err;
     }
     ExpectSameAsJson(dir, "merged");
+}
+
+// A copy cut short in a record's fields: its values and status read back as json has them,
+// the check's findings and what was lost are in the file and in the loaded text alike.
+TEST(CliSqlite, ACutCopyReadsBackWithItsFindingsAndLosses) {
+    test_support::TempDir dir;
+    const std::string cut = dir.Write("cut.pdb", test_support::CutDatabase());
+    for (const std::string extension : {".sqlite", ".json", ".sql"}) {
+        const auto result = RunCli({"export", cut, dir.File("cut" + extension)});
+        EXPECT_NE(result.status, 2) << result.err;
+    }
+    ExpectSameAsJson(dir, "cut");
+    const std::string queried = dir.File("queried.txt");
+    const int status = std::system(
+        ("sqlite3 " + test_support::ShellQuote(dir.File("cut.sqlite")) +
+         " 'SELECT count(*), group_concat(status) FROM records' 'SELECT code, record FROM findings ORDER BY code'"
+         " 'SELECT failed FROM sources' >" + test_support::ShellQuote(queried))
+            .c_str());
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(ReadWholeFile(queried),
+              "3|cut\n"
+              "entry-past-end|5\n"
+              "record-cut-by-end|4\n"
+              "1 record whose date is not in the file left out, 1 record cut (record 4)\n");
 }
 
 // Keys that would break unquoted SQL, and keys that SQLite takes for one another.
