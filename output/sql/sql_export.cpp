@@ -36,11 +36,13 @@ std::optional<std::string> LostText(const SourceCounts& counts) {
     return text;
 }
 
-// The walk's failure and what was lost, joined; none when neither is.
+// The walk's failure and what was lost, joined in one sentence ("... while accessing the
+// file; 1 record cut (record 52)"); none when neither is.
 std::optional<std::string> FailedText(std::optional<std::string> failure, const SourceCounts& counts) {
     const std::optional<std::string> lost = LostText(counts);
-    if (failure && lost) return *failure + "; " + *lost;
-    return failure ? failure : lost;
+    if (!failure || !lost) return failure ? failure : lost;
+    if (failure->ends_with('.')) failure->pop_back();
+    return *failure + "; " + *lost;
 }
 
 class SqlTablesFormatter : public ExportFormatter {
