@@ -2,6 +2,7 @@
 // SQL value of a record's field.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -17,8 +18,10 @@
 // The SQLite file keeps each value's type everywhere; the SQL text is for every engine.
 enum class SqlDialect { sqlite, text };
 
-// The records' own columns before the tracks': id, date, source_id, unique_id, status.
-inline constexpr std::size_t kRecordOwnColumns = 5;
+// The records' own columns, before the tracks': no track's column takes their names.
+inline constexpr std::array<std::string_view, 5> kRecordOwnColumnNames = {"id", "date", "source_id", "unique_id",
+                                                                         "status"};
+inline constexpr std::size_t kRecordOwnColumns = kRecordOwnColumnNames.size();
 
 // The most tracks of both formats: SQLite's most columns of a table, 2000 (the library's
 // default), less the records' own. The SQL text is bound by it too: past it the sqlite3

@@ -83,7 +83,8 @@ std::string ObservationsView(std::span<const SqlTrackRow> tracks, SqlDialect dia
 }  // namespace
 
 std::vector<std::string> RecordColumnNames(std::span<const std::string> keys) {
-    std::unordered_set<std::string> taken = {"id", "date", "source_id", "unique_id", "status"};
+    std::unordered_set<std::string> taken;
+    for (const std::string_view name : kRecordOwnColumnNames) taken.emplace(name);
     // The next suffix to try for each folded key, as the keys' rule keeps it.
     std::unordered_map<std::string, int> nextSuffix;
     std::vector<std::string> names;
