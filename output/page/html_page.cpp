@@ -17,8 +17,8 @@
 #include "decode/exact_values.h"
 #include "output/formatter.h"
 #include "output/page/html_text.h"
-#include "output/page/page_damage.h"
 #include "output/page/page_charts.h"
+#include "output/page/page_damage.h"
 
 namespace {
 
@@ -216,12 +216,13 @@ private:
     void WriteHead(const CException* failure) {
         const bool merged = m_merged;
         const std::string damage = DamageBlock(m_sources, merged, m_records, HasPeriod(m_options));
+        const char* const damageStyle = damage.empty() && !m_cutRows ? "" : kDamageStyle;
         const PdbHeader header = m_sources.empty() ? PdbHeader{} : FirstRanked(m_sources).header;
         const std::string name = HtmlEscaped(Utf8(header.name));
         std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
                            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-                           name + " \xE2\x80\x93 Corvel database</title>\n<style>" + kStyle + (damage.empty() && !m_cutRows ? "" : kDamageStyle) + "</style>\n</head>\n<body>\n<header>\n<h1>" +
+                           name + " \xE2\x80\x93 Corvel database</title>\n<style>" + kStyle + damageStyle + "</style>\n</head>\n<body>\n<header>\n<h1>" +
                            name + "</h1>\n<dl class=\"facts\">\n";
         const auto fact = [&page](const char* term, const std::string& text) {
             page += "<dt>" + std::string(term) + "</dt><dd>" + text + "</dd>\n";
