@@ -18,6 +18,7 @@
 #include "output/formatter.h"
 #include "output/page/html_text.h"
 #include "output/page/page_charts.h"
+#include "output/page/page_damage.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ public:
         const bool dated = HasCalendarDate(day);
         if (m_pass == 0) {
             ++m_records;
+            m_cutRows = m_cutRows || record.Cut();
             if (dated) m_days.Add(day);
             return;
         }
@@ -152,7 +154,7 @@ public:
         if (drawn || tabled) {
             const DayPlace place{drawn ? m_days.Column(day) : 0, drawn && m_needBars ? m_bars.Of(day) : -1};
             std::string& rows = TableCut() && m_index >= kTableEnds ? m_lastRows : m_firstRows;
-            if (tabled) rows += "<tr><td>" + CalendarDate(day) + "</td>";
+            if (tabled) rows += (record.Cut() ? "<tr class=\"cut\"><td>" : "<tr><td>") + CalendarDate(day) + "</td>";
             for (std::size_t index = 0; index < Shown(record); ++index) {
                 const FieldValue value = record.Value(index);
                 TrackChart& chart = m_charts[index];
@@ -206,19 +208,21 @@ private:
                        [&](TimeOfDayValue) { exactCell(other); },
                        [&](const ChoiceValue&) { exactCell(other); },
                        [&](UnknownTypeValue) { exactCell(other); },
-                       [&](LostValue) { exactCell(other); },
+                       [&](LostValue) { row += "<td class=\"lost\"></td>"; },
                    },
                    value);
     }
 
     void WriteHead(const CException* failure) {
         const bool merged = m_merged;
+        const std::string damage = DamageBlock(m_sources, merged, m_records, HasPeriod(m_options));
+        const char* const damageStyle = damage.empty() && !m_cutRows ? "" : kDamageStyle;
         const PdbHeader header = m_sources.empty() ? PdbHeader{} : FirstRanked(m_sources).header;
         const std::string name = HtmlEscaped(Utf8(header.name));
         std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
                            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-                           name + " \xE2\x80\x93 Corvel database</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<header>\n<h1>" +
+                           name + " \xE2\x80\x93 Corvel database</title>\n<style>" + kStyle + damageStyle + "</style>\n</head>\n<body>\n<header>\n<h1>" +
                            name + "</h1>\n<dl class=\"facts\">\n";
         const auto fact = [&page](const char* term, const std::string& text) {
             page += "<dt>" + std::string(term) + "</dt><dd>" + text + "</dd>\n";
@@ -248,7 +252,7 @@ private:
             page += "<p class=\"failure\">Reading the database failed: " + HtmlEscaped(ValidUtf8(failure->GetErrorMessage())) +
                     " The page shows the records before the failure.</p>\n";
         }
-        page += "</header>\n<main>\n";
+        page += "</header>\n<main>\n" + damage;
         if (m_charts.empty()) page += "<p>The database defines no tracks.</p>\n";
         if (m_allTracks > m_tracks.size()) {
             page += "<p class=\"note\">The database defines " + std::to_string(m_allTracks) + " tracks; the page shows the first " +
@@ -320,6 +324,7 @@ private:
     MonthBars m_bars;  // of m_days, once the first walk found them
     std::size_t m_records = 0;  // data records, as the first walk counted them
     std::size_t m_deleted = 0;
+    bool m_cutRows = false;  // some row lost fields: the page needs the style of its mark
     std::size_t m_index = 0;    // of the data record in the walk
     std::string m_firstRows;
     std::string m_lastRows;  // of a cut table

@@ -10,6 +10,7 @@
 
 #include "database/load.h"
 #include "database/session.h"
+#include "database/table.h"
 #include "output/export.h"
 #include "output/page/html_text.h"
 #include "output/page/page_charts.h"
@@ -29,7 +30,7 @@ ExportOptions Html() {
 }
 
 // The page of a database; a failure of the walk is caught, and what was written kept.
-std::string PageOf(const Bytes& database, const std::string& name = "CorvelDB.pdb") {
+std::string PageOf(const Bytes& database, const std::string& name = "CorvelDB.pdb", const ExportOptions& options = Html()) {
     test_support::TempDir dir;
     const std::string path = dir.Write(name, database);
     DatabaseSession session;
@@ -40,7 +41,7 @@ std::string PageOf(const Bytes& database, const std::string& name = "CorvelDB.pd
     }
     StringSink sink;
     try {
-        EXPECT_TRUE(WriteExport(session, Html(), sink));
+        EXPECT_TRUE(WriteExport(session, options, sink));
     } catch (const CException&) {
     }
     return sink.bytes;
@@ -508,6 +509,148 @@ TEST(HtmlPage, AFailureIsNamedAtTheTop) {
     EXPECT_NE(page.find("The page shows the records before the failure."), std::string::npos);
     EXPECT_NE(page.find("<tr><td>2001-04-09</td><td class=\"number\">1</td></tr>"), std::string::npos);
     EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+}
+
+// The damage block of a page: `text` between the block's heading and its end; empty when
+// the page has none. It stands in <main> before the summary.
+std::string DamageText(const std::string& page) {
+    const std::size_t block = page.find("<section class=\"damage\"");
+    if (block == std::string::npos) return "";
+    EXPECT_LT(page.find("</header>\n<main>\n"), block);
+    EXPECT_LT(block, page.find("<section class=\"summary\"")) << "the block comes before the summary";
+    const std::string heading = "<h2>Damaged database</h2>\n";
+    const std::size_t text = page.find(heading, block);
+    EXPECT_NE(text, std::string::npos);
+    return page.substr(text + heading.size(), page.find("</section>", block) - text - heading.size());
+}
+
+// A damaged file says what was left out and what is cut, with the records its figures are
+// made of; a sound one has no block and none of its style. The cut record's row is marked
+// and its lost cells are empty; the lost values count for nothing in the summary.
+TEST(HtmlPage, ADamagedDatabaseSaysWhatItLost) {
+    const auto data = [](int day, std::int32_t n, std::int32_t m) {
+        return Record{pdb_writer::DataRecord(DayNumber(2001, 4, day)).Integer(n).Integer(m)};  // 12 bytes
+    };
+    const auto at = [](Record record, std::uint32_t offset) {
+        record.offset = offset;
+        return record;
+    };
+    const Record head[] = {{SummaryRecord(3, 2, 0)}, {DefinitionsRecord({{kInteger, 0, "n"}, {kInteger, 0, "m"}}, {})}};
+    const std::string cutMark = "<p>In the data table, the row of a record cut short is marked \xE2\x80\x9C" "cut short\xE2\x80\x9D.</p>\n";
+    struct Case {
+        const char* name;
+        std::vector<Record> data;
+        std::size_t cutBytes;  // taken off the end of the file
+        std::optional<int> fromDay;
+        std::string text;  // of the block
+    };
+    const std::vector<Case> cases = {
+        {"sound", {data(9, 1, 2), data(10, 3, 4)}, 0, {}, ""},
+        {"the last field cut",
+         {data(9, 1, 2), data(10, 3, 4)}, 3, {},
+         "<p>This copy of the database is damaged: 1 record is cut short (its last fields are missing, shown empty).</p>\n" +
+             cutMark + "<p>The summary and the charts are made from the 2 records that are in the file, without the missing fields.</p>"},
+        {"the last date cut",
+         {data(9, 1, 2), data(10, 3, 4)}, 9, {},
+         "<p>This copy of the database is damaged: 1 record that is missing from the file is left out.</p>\n"
+         "<p>The summary and the charts are made from the 1 record that is in the file, without the missing fields.</p>"},
+        {"every kind of loss, in a period",
+         {data(8, 9, 9), data(9, 1, 2), at(data(11, 5, 6), 0x10000), at(data(12, 7, 8), 0x10010), at(data(13, 7, 8), 0x80000000),
+          data(10, 3, 4)},
+         3, 9,
+         "<p>This copy of the database is damaged: 2 records that are missing from the file are left out, 1 record whose place in "
+         "the file cannot be read is left out, and 1 record is cut short (its last fields are missing, shown empty).</p>\n" +
+             cutMark + "<p>The summary and the charts are made from the 2 records dated within the period that are in the file, "
+             "without the missing fields.</p>"},
+        {"no record in the file",
+         {at(data(9, 1, 2), 0x10000), at(data(10, 3, 4), 0x10000)}, 0, {},
+         "<p>This copy of the database is damaged: 2 records that are missing from the file are left out.</p>\n"
+         "<p>No data record is in the file: the summary and the charts have no values.</p>"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Record> records(std::begin(head), std::end(head));
+        records.insert(records.end(), c.data.begin(), c.data.end());
+        Bytes database = BuildPdb({}, records);
+        database.resize(database.size() - c.cutBytes);
+        ExportOptions options = Html();
+        if (c.fromDay) options.fromDay = DayNumber(2001, 4, *c.fromDay);
+        const std::string page = PageOf(database, "CorvelDB.pdb", options);
+        EXPECT_EQ(DamageText(page), c.text) << c.name;
+        EXPECT_EQ(page.find(".damage{") != std::string::npos, !c.text.empty()) << c.name << ": its style";
+        EXPECT_EQ(page.find("class=\"cut\"") != std::string::npos, c.cutBytes == 3) << c.name;
+        if (c.cutBytes == 3) {
+            EXPECT_NE(page.find("<tr class=\"cut\"><td>2001-04-10</td><td class=\"number\">3</td><td class=\"lost\"></td></tr>"),
+                      std::string::npos)
+                << c.name;
+            EXPECT_NE(page.find("<tr><td>m</td><td>integer</td><td class=\"number\">1</td><td>2001-04-09</td><td>2001-04-09</td>"),
+                      std::string::npos)
+                << c.name << ": the lost value is not counted";
+        }
+    }
+}
+
+// A walk of a table as a merge of `sources`: the rows are those of the table walked.
+class AsMerged : public TableWalk {
+public:
+    AsMerged(const TableWalk& rows, std::vector<TableSource> sources) : m_rows(rows), m_sources(std::move(sources)) {}
+    void Walk(TableVisitor& visitor) const override {
+        struct Merged : TableVisitor {
+            Merged(TableVisitor& to, const std::vector<TableSource>& sources) : to(to), sources(sources) {}
+            void OnTable(const Table& table) override {
+                Table merged = table;
+                merged.merged = true;
+                merged.sources = sources;
+                to.OnTable(merged);
+            }
+            void OnRow(const TableRow& row) override { to.OnRow(row); }
+            void OnEnd(const CException* failure) override { to.OnEnd(failure); }
+            TableVisitor& to;
+            const std::vector<TableSource>& sources;
+        } merged(visitor, m_sources);
+        m_rows.Walk(merged);
+    }
+    std::span<const TableSource> Sources() const override { return m_sources; }
+
+private:
+    const TableWalk& m_rows;
+    std::vector<TableSource> m_sources;
+};
+
+// The page of a merge names each damaged backup by its path with what it lost, and says
+// how many cut records another backup holds whole; a sound backup is not named.
+TEST(HtmlPage, AMergeNamesEachDamagedBackup) {
+    test_support::TempDir dir;
+    const std::string path =
+        dir.Write("CorvelDB.pdb", BuildPdb({}, {{SummaryRecord(1, 1, 0)},
+                                                {DefinitionsRecord({{kInteger, 0, "n"}}, {})},
+                                                {pdb_writer::DataRecord(DayNumber(2001, 4, 9)).Integer(1)}}));
+    DatabaseSession session;
+    StringReportList report;
+    LoadDatabase(session, path, report);
+    const SessionTable rows(session);
+    std::vector<TableSource> sources(3);
+    sources[0].path = "new/CorvelDB.pdb";
+    sources[1].path = "old/<Corvel>.pdb";
+    sources[1].counts.absent = 3;
+    sources[1].counts.cut = 1;
+    sources[2].path = "laptop/CorvelDB.pdb";
+    sources[2].counts.unreachable = 2;
+    sources[2].counts.repaired = 1;
+    StringSink sink;
+    ASSERT_TRUE(WriteExport(AsMerged(rows, sources), Html(), sink));
+    EXPECT_EQ(DamageText(sink.bytes),
+              "<p>Backups merged are damaged; what is missing from them is not in the timeline:</p>\n<ul>\n"
+              "<li>old/&lt;Corvel&gt;.pdb: 3 records that are missing from the file are left out, and 1 record is cut short "
+              "(its last fields are missing, shown empty).</li>\n"
+              "<li>laptop/CorvelDB.pdb: 2 records whose place in the file cannot be read are left out.</li>\n</ul>\n"
+              "<p>1 record cut short in one backup is shown whole, as another backup holds it whole.</p>\n"
+              "<p>In the data table, the row of a record cut short is marked \xE2\x80\x9C" "cut short\xE2\x80\x9D.</p>\n"
+              "<p>The summary and the charts are made from the 1 record of the timeline.</p>");
+
+    sources[1].counts = sources[2].counts = {};
+    StringSink sound;
+    ASSERT_TRUE(WriteExport(AsMerged(rows, sources), Html(), sound));
+    EXPECT_EQ(sound.bytes.find("damage"), std::string::npos);
 }
 
 // A database of very many tracks: the page shows the first 256, and says so.
