@@ -66,8 +66,10 @@ std::string DamageBlock(const std::vector<TableSource>& sources, bool merged, st
     if (damaged == 0) return "";
     std::string block = "<section class=\"damage\" id=\"damage\"><h2>Damaged database</h2>\n";
     if (merged) {
-        block += damaged == 1 ? "<p>A backup merged is damaged; what is missing from it is not in the timeline:</p>\n<ul>\n"
-                              : "<p>Backups merged are damaged; what is missing from them is not in the timeline:</p>\n<ul>\n";
+        block += damaged == 1 ? "<p>A backup merged is damaged; what is missing from it is in the timeline only where another backup "
+                                "holds it:</p>\n<ul>\n"
+                              : "<p>Backups merged are damaged; what is missing from them is in the timeline only where another backup "
+                                "holds it:</p>\n<ul>\n";
         for (const TableSource& source : sources) {
             if (!source.counts.Lost()) continue;
             block += "<li>" + HtmlEscaped(ValidUtf8(source.path)) + ": " + LossText(source.counts) + ".</li>\n";

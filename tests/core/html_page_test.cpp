@@ -639,7 +639,7 @@ TEST(HtmlPage, AMergeNamesEachDamagedBackup) {
     StringSink sink;
     ASSERT_TRUE(WriteExport(AsMerged(rows, sources), Html(), sink));
     EXPECT_EQ(DamageText(sink.bytes),
-              "<p>Backups merged are damaged; what is missing from them is not in the timeline:</p>\n<ul>\n"
+              "<p>Backups merged are damaged; what is missing from them is in the timeline only where another backup holds it:</p>\n<ul>\n"
               "<li>old/&lt;Corvel&gt;.pdb: 3 records that are missing from the file are left out, and 1 record is cut short "
               "(its last fields are missing, shown empty).</li>\n"
               "<li>laptop/CorvelDB.pdb: 2 records whose place in the file cannot be read are left out.</li>\n</ul>\n"
