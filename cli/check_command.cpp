@@ -3,13 +3,17 @@
 #include <cstdio>
 
 #include "output/check_text.h"
+#include "cli/damage_messages.h"
 #include "cli/messages.h"
 #include "database/check.h"
 
 int RunCheck(const std::vector<std::string>& files) {
     int status = 0;
     for (const std::string& file : files) {
-        const DatabaseCheck check = CheckDatabase(file);
+        DatabaseCheck check = CheckDatabase(file);
+        if (check.verdict == CheckVerdict::unreadable) {
+            if (const auto folder = FolderRefusal(file)) check.failure = *folder;
+        }
         for (const std::string& line : FormatCheck(check)) std::printf("%s\n", line.c_str());
         if (check.verdict != CheckVerdict::sound) status = 1;
     }
@@ -30,4 +34,15 @@ void WarnIfNotSound(const DatabaseCheck& check) {
         Complain(path + ": warning: damaged Corvel database: " + first + "; mavrix-cli check " + Quoted(path) +
                  " names every finding");
     }
+}
+
+void WalkWarning::WarnOfLoss() {
+    if (m_warned) return;
+    if (m_rule == WalkRule::designed) return Warn();
+    const SourceCounts counts = RecordStatusCounts(m_session);
+    if (!counts.Lost() || m_session.File().ChangedSinceOpen()) return Warn();
+    m_warned = true;
+    m_recordsLost = true;
+    m_check.Finish();  // what the walk did not reach, as for any warning
+    Complain(LostRecordsMessage(m_session.Path(), counts));
 }

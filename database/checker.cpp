@@ -82,9 +82,9 @@ public:
 
     bool CheckLayout() {
         m_check.fileSize = m_size;
-        if (!CheckHeader()) return false;
+        if (!CheckHeader()) return NotCorvelLook();
         CheckEntries();
-        if (IsNotCorvel()) return false;
+        if (IsNotCorvel()) return NotCorvelLook();
         CheckSummary();
         CheckDefinitions();
         BeginDataRecords();
@@ -164,6 +164,16 @@ private:
         std::size_t offset;  // from the start of the record
         std::int32_t track;
     };
+
+    // What the file looks like instead, from its first bytes; false, as the layout is not
+    // judged further.
+    bool NotCorvelLook() {
+        std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(m_size, kFileLookBytes)));
+        m_file.Seek(0);
+        head.resize(m_file.Read(head.data(), static_cast<std::uint32_t>(head.size())));
+        m_check.look = LookOfFile(head, m_size);
+        return false;
+    }
 
     bool IsNotCorvel() const {
         return std::any_of(m_check.findings.begin(), m_check.findings.end(),

@@ -43,6 +43,32 @@ std::vector<TableColumn> ColumnsInForce(const CorvelSummary& summary, const Corv
     return columns;
 }
 
+void CountRecordStatuses(const DatabaseSession& session, std::int32_t readSize, SourceCounts& counts) {
+    const std::vector<PdbRecordEntry>& entries = session.Records();
+    for (std::size_t index = 2; index < entries.size(); ++index) {
+        if (IsDeleted(entries[index])) continue;
+        switch (session.StatusOf(index, readSize)) {
+            case RecordStatus::whole:
+                break;
+            case RecordStatus::cut:
+                if (counts.cut++ == 0) counts.firstCut = index;
+                break;
+            case RecordStatus::absent:
+                ++counts.absent;
+                break;
+            case RecordStatus::unreachable:
+                ++counts.unreachable;
+                break;
+        }
+    }
+}
+
+SourceCounts RecordStatusCounts(const DatabaseSession& session) {
+    SourceCounts counts;
+    CountRecordStatuses(session, DataRecordReadSize(session.Definitions()), counts);
+    return counts;
+}
+
 namespace {
 
 // The walk of a session as the rows of its table.
@@ -55,7 +81,7 @@ public:
 
     void OnDeleted() override { m_visitor.OnDeleted(); }
     void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
-        CountStatuses(DataRecordReadSize(definitions));
+        CountRecordStatuses(m_session, DataRecordReadSize(definitions), m_table.sources.front().counts);
         m_table.columns = ColumnsInForce(summary, definitions);
         m_table.summary = summary;
         m_table.valueLists = {&definitions};
@@ -64,29 +90,6 @@ public:
     void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override { m_visitor.OnRow(TableRow(record)); }
 
 private:
-    // The statuses are known from the entries and their rooms alone: the formats are told
-    // of them with the table, before the rows.
-    void CountStatuses(std::int32_t readSize) {
-        SourceCounts& counts = m_table.sources.front().counts;
-        const std::vector<PdbRecordEntry>& entries = m_session.Records();
-        for (std::size_t index = 2; index < entries.size(); ++index) {
-            if (IsDeleted(entries[index])) continue;
-            switch (m_session.StatusOf(index, readSize)) {
-                case RecordStatus::whole:
-                    break;
-                case RecordStatus::cut:
-                    if (counts.cut++ == 0) counts.firstCut = index;
-                    break;
-                case RecordStatus::absent:
-                    ++counts.absent;
-                    break;
-                case RecordStatus::unreachable:
-                    ++counts.unreachable;
-                    break;
-            }
-        }
-    }
-
     const DatabaseSession& m_session;
     TableVisitor& m_visitor;
     Table m_table;  // alive until the visitor's OnEnd

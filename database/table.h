@@ -45,6 +45,14 @@ struct SourceCounts {
     bool Lost() const { return cut + absent + unreachable > 0; }
 };
 
+// Adds to `counts` the cut, absent and unreachable live data records of the database that
+// `session` holds open, under a record size of `readSize` (DataRecordReadSize), and the
+// first cut one. The statuses are known from the entries and their rooms alone, so a table
+// tells the formats of them before its rows.
+void CountRecordStatuses(const DatabaseSession& session, std::int32_t readSize, SourceCounts& counts);
+// The same under the definitions in force: after a walk, the counts that its table gave.
+SourceCounts RecordStatusCounts(const DatabaseSession& session);
+
 // One database that the rows come from.
 struct TableSource {
     std::string path;

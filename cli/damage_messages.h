@@ -1,0 +1,27 @@
+// What the tool says of an input that is a damaged copy whose records an export loses, or
+// no Corvel database at all, or a folder: one sentence each, so that every command that
+// reads databases (export, the batch export, info, merge) says it in the same words.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "database/check.h"
+#include "database/session.h"
+#include "database/table.h"
+
+// "FILE: damaged copy: 69 records past the end of the file left out, 1 record cut (record
+// 52); mavrix-cli check 'FILE' names every finding": the records of `counts` that an export
+// by the exact rule left out or cut. Only for counts that Lost() something.
+std::string LostRecordsMessage(const std::string& path, const SourceCounts& counts);
+
+// "FILE: not a Corvel database: it looks like a text or CSV file" (or without what it looks
+// like where nothing better can be said), when `check` calls the file not a Corvel
+// database; nothing otherwise. The commands that would make data of the file refuse it.
+std::optional<std::string> NotCorvelRefusal(const DatabaseCheck& check);
+// The same for the file that `session` holds open, from the check of its layout alone.
+std::optional<std::string> NotCorvelRefusal(DatabaseSession& session);
+
+// "FILE is a folder: give the CorvelDB.pdb inside it" when `path` names a folder; nothing
+// otherwise (also when nothing is there: the open says so).
+std::optional<std::string> FolderRefusal(const std::string& path);
