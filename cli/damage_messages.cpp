@@ -29,10 +29,7 @@ std::string LostRecordsMessage(const std::string& path, const SourceCounts& coun
 
 std::optional<std::string> NotCorvelRefusal(const DatabaseCheck& check) {
     if (check.verdict != CheckVerdict::notCorvel) return std::nullopt;
-    const std::string_view looks = LookWords(check.look);
-    std::string text = check.path + ": not a Corvel database";
-    if (!looks.empty()) text += ": it looks like " + std::string(looks);
-    return text;
+    return check.path + ": " + NotCorvelWords(check.look);
 }
 
 std::optional<std::string> NotCorvelRefusal(DatabaseSession& session) {

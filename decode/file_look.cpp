@@ -70,3 +70,9 @@ std::string_view LookWords(FileLook look) {
     }
     return {};
 }
+
+std::string NotCorvelWords(FileLook look) {
+    std::string words = "not a Corvel database";
+    if (const std::string_view looks = LookWords(look); !looks.empty()) words += ": it looks like " + std::string(looks);
+    return words;
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 enum class FileLook {
@@ -24,3 +25,7 @@ FileLook LookOfFile(std::span<const std::uint8_t> head, std::uint64_t fileSize);
 // "a text or CSV file", "a picture", "an empty file", "a file too short to be a Palm
 // database"; for `other` nothing (empty).
 std::string_view LookWords(FileLook look);
+
+// "not a Corvel database: it looks like a picture", or "not a Corvel database" alone for
+// `other`: the verdict that the check and the refusals give.
+std::string NotCorvelWords(FileLook look);

@@ -30,7 +30,7 @@ TEST(CliCheck, AVerdictPerFileAndTheStatusOfTheWorst) {
     const Case cases[] = {
         {{sound}, 0, {sound + ": sound Corvel database"}},
         {{sound, damaged}, 1, {sound + ": sound Corvel database", damaged + ": damaged Corvel database, 2 findings"}},
-        {{foreign, sound}, 1, {foreign + ": not a Corvel database", sound + ": sound Corvel database"}},
+        {{foreign, sound}, 1, {foreign + ": not a Corvel database: it looks like a text or CSV file", sound + ": sound Corvel database"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"check"};
