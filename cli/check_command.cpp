@@ -22,18 +22,7 @@ int RunCheck(const std::vector<std::string>& files) {
 }
 
 void WarnIfNotSound(const DatabaseCheck& check) {
-    const std::string& path = check.path;
-    if (check.findings.empty()) return;
-    std::string first = check.findings.front().sentence;
-    if (check.verdict == CheckVerdict::notCorvel) {
-        Complain(path + ": warning: not a Corvel database: " + first);
-    } else if (check.verdict == CheckVerdict::damaged) {
-        if (!first.empty() && first.back() == '.') first.pop_back();
-        const std::size_t more = check.findings.size() - 1;
-        if (more > 0) first += ", and " + std::to_string(more) + (more == 1 ? " more finding" : " more findings");
-        Complain(path + ": warning: damaged Corvel database: " + first + "; mavrix-cli check " + Quoted(path) +
-                 " names every finding");
-    }
+    if (const auto warning = NotSoundWarning(check)) Complain(*warning);
 }
 
 void WalkWarning::WarnOfLoss() {

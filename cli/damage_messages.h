@@ -1,6 +1,6 @@
-// What the tool says of an input that is a damaged copy whose records an export loses, or
-// no Corvel database at all, or a folder: one sentence each, so that every command that
-// reads databases (export, the batch export, info, merge) says it in the same words.
+// Why the tool leaves an input alone: no Corvel database at all, or a folder. One sentence
+// each, so that every command that reads databases (export, the batch export, info, merge)
+// says it in the same words.
 #pragma once
 
 #include <optional>
@@ -9,11 +9,9 @@
 #include "database/check.h"
 #include "database/session.h"
 #include "database/table.h"
+#include "output/damage_text.h"
 
-// "FILE: damaged copy: 69 records past the end of the file left out, 1 record cut (record
-// 52); mavrix-cli check 'FILE' names every finding": the records of `counts` that an export
-// by the exact rule left out or cut. Only for counts that Lost() something.
-std::string LostRecordsMessage(const std::string& path, const SourceCounts& counts);
+// LostRecordsMessage (output/damage_text.h) counts the records that a typed export lost.
 
 // "FILE: not a Corvel database: it looks like a text or CSV file" (or without what it looks
 // like where nothing better can be said), when `check` calls the file not a Corvel

@@ -20,6 +20,9 @@ using test_support::TextMode;
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+// `name` in `folder`, as the batch names its outputs.
+std::string In(const std::string& folder, const char* name) { return (fs::path(folder) / name).string(); }
+
 // Bytes with no NUL in the name field and controls throughout: neither a text nor a header.
 Bytes RandomBytes() {
     Bytes bytes = test_support::RandomSource(20270103).Bytes(500);
@@ -102,8 +105,8 @@ TEST(CliDamagedInput, ABatchAndInfoOfSeveralGoOnPastAForeignFile) {
     const auto batch = RunCli({"export", "--output-dir", dir.File("out"), notes, sound});
     EXPECT_EQ(batch.status, 1);
     EXPECT_EQ(batch.err, TextMode("mavrix-cli: " + notes + ": not a Corvel database: it looks like a text or CSV file\n" +
-                                  "mavrix-cli: " + sound + ": written to " + dir.File("out/CorvelDB.csv") + "\n"));
-    EXPECT_FALSE(fs::exists(dir.File("out/notes.csv")));
+                                  "mavrix-cli: " + sound + ": written to " + In(dir.File("out"), "CorvelDB.csv") + "\n"));
+    EXPECT_FALSE(fs::exists(In(dir.File("out"), "notes.csv")));
 
     const auto info = RunCli({"info", "--format=json", notes, sound});
     EXPECT_EQ(info.status, 1);
@@ -162,8 +165,8 @@ TEST(CliDamagedInput, ATypedExportOfACutCopyIsWrittenWithStatus1AndCountsWhatItL
 
     const auto batch = RunCli({"export", "--output-dir", dir.File("batch"), cut, sound});
     EXPECT_EQ(batch.status, 1);
-    EXPECT_EQ(batch.err, TextMode(lost + "mavrix-cli: " + cut + ": written to " + dir.File("batch/cut.csv") + "\n" +
-                                  "mavrix-cli: " + sound + ": written to " + dir.File("batch/CorvelDB.csv") + "\n"));
+    EXPECT_EQ(batch.err, TextMode(lost + "mavrix-cli: " + cut + ": written to " + In(dir.File("batch"), "cut.csv") + "\n" +
+                                  "mavrix-cli: " + sound + ": written to " + In(dir.File("batch"), "CorvelDB.csv") + "\n"));
 }
 
 // A data record at 2^31, which stops the designed load, is left out by a typed export and
