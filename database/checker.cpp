@@ -1,6 +1,7 @@
 #include "database/checker.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -168,10 +169,10 @@ private:
     // What the file looks like instead, from its first bytes; false, as the layout is not
     // judged further.
     bool NotCorvelLook() {
-        std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(m_size, kFileLookBytes)));
+        std::array<std::uint8_t, kFileLookBytes> head{};
         m_file.Seek(0);
-        head.resize(m_file.Read(head.data(), static_cast<std::uint32_t>(head.size())));
-        m_check.look = LookOfFile(head, m_size);
+        const std::uint32_t got = m_file.Read(head.data(), static_cast<std::uint32_t>(head.size()));
+        m_check.look = LookOfFile(std::span(head.data(), got), m_size);
         return false;
     }
 
