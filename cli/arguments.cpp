@@ -22,6 +22,7 @@ struct OptionRow {
 };
 constexpr OptionRow kOptions[] = {
     {"--format", true}, {"--delimiter", true}, {"--no-header", false}, {"--bom", false},
+    {"--status", false},
     {"--from", true}, {"--to", true}, {"--output-dir", true}, {"--output", true},
     {"--force", false},
 };
@@ -105,7 +106,7 @@ std::optional<std::string> ApplyInfoOptions(const std::vector<Option>& options, 
 
 // Which options of `export` were given that not every format takes.
 struct FormatOnlyOptions {
-    bool csv = false;     // --delimiter, --no-header, --bom
+    bool csv = false;     // --delimiter, --no-header, --bom, --status
     bool period = false;  // --from, --to
 };
 
@@ -132,6 +133,9 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
         given.csv = true;
     } else if (option.name == "--bom") {
         parsed.options.byteOrderMark = true;
+        given.csv = true;
+    } else if (option.name == "--status") {
+        parsed.options.status = true;
         given.csv = true;
     } else if (option.name == "--from" || option.name == "--to") {
         const std::optional<std::int64_t> day = DayNumberOfDate(value);
@@ -253,7 +257,7 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
         if (parsed.command == Command::merge && !row.merges) {
             return "merge writes " + MergeFormatNames() + ", not " + std::string(row.name) + ": it has no room for the sources";
         }
-        if (given.csv && !row.csvOptions) return "--delimiter, --no-header and --bom need " + CsvOptionFormats();
+        if (given.csv && !row.csvOptions) return "--delimiter, --no-header, --bom and --status need " + CsvOptionFormats();
         if (given.period && !row.periodOptions) return "--from and --to need " + PeriodOptionFormats();
         return std::nullopt;
     };

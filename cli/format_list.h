@@ -9,7 +9,7 @@
 // its extensions (separated by blanks, the first naming a batch export's outputs), and
 // the words that apply to it, separated by blanks, of
 //   merge         merge writes it
-//   csv-options   --delimiter, --no-header and --bom apply to it
+//   csv-options   --delimiter, --no-header, --bom and --status apply to it
 //   period        --from and --to apply to it
 //   by-extension  an OUT of one of its extensions asks for it
 //   file          it is written into a file: OUT cannot be standard output

@@ -19,11 +19,18 @@ namespace {
 
 // "FILE: N records, T taken, S same, C changed, D duplicates, X deleted", the words the
 // same for every count, so that a script reads the line by them.
+// ", N word", for a count of damage that a sound backup does not have.
+std::string WhereNotZero(std::size_t count, const char* word) {
+    return count == 0 ? std::string() : ", " + std::to_string(count) + " " + word;
+}
+
 std::string CountsLine(const TimelineSource& source) {
     const TimelineCounts& counts = source.counts;
     return source.path + ": " + std::to_string(counts.records) + " records, " + std::to_string(counts.taken) +
            " taken, " + std::to_string(counts.same) + " same, " + std::to_string(counts.changed) + " changed, " +
-           std::to_string(counts.duplicates) + " duplicates, " + std::to_string(counts.deleted) + " deleted";
+           std::to_string(counts.duplicates) + " duplicates, " + std::to_string(counts.deleted) + " deleted" +
+           WhereNotZero(counts.repaired, "repaired") + WhereNotZero(counts.cut, "cut") +
+           WhereNotZero(counts.absent, "absent") + WhereNotZero(counts.unreachable, "unreachable");
 }
 
 // Whether `out` writes into one of the backups.
@@ -102,7 +109,8 @@ int RunMerge(const std::vector<std::string>& databases, const std::string& outPa
         const std::vector<CheckFinding> none;
         return DatabaseFailure(path, failure, reading != nullptr ? reading->SoFar().findings : none);
     };
-    const auto around = [&](std::size_t backup, DatabaseSession& session, const std::function<void()>& read) {
+    const auto around = [&](std::size_t backup, DatabaseSession& session,
+                            const std::function<void()>& read) -> std::optional<std::string> {
         CheckAlongWalk check(session);
         reading = &check;
         try {
@@ -112,9 +120,10 @@ int RunMerge(const std::vector<std::string>& databases, const std::string& outPa
             throw;
         }
         reading = nullptr;
-        if (session.File().ChangedSinceOpen()) return;  // what was read may be of two files: no check of it
+        if (session.File().ChangedSinceOpen()) return std::nullopt;  // what was read may be of two files: no check of it
         checks[backup] = check.Finish();
         checks[backup]->path = databases[backup];  // a file given twice is named as each place names it
+        return std::nullopt;
     };
     std::optional<Timeline> timeline;
     try {
@@ -122,6 +131,9 @@ int RunMerge(const std::vector<std::string>& databases, const std::string& outPa
     } catch (const CException& failure) {  // the records cannot be held
         Complain("merge: " + failure.GetErrorMessage());
         return 1;
+    }
+    for (std::size_t index = 0; index < checks.size(); ++index) {
+        if (checks[index]) timeline->AttachFindings(index, &checks[index]->findings);
     }
     int status = 0;
     for (std::size_t index = 0; index < timeline->Sources().size(); ++index) {

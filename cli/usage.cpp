@@ -92,6 +92,7 @@ constexpr const char* kExportHelpEnd =
     "  --delimiter=C     csv: one ASCII character other than a double quote, CR or LF\n"
     "  --no-header       csv: no header line\n"
     "  --bom             csv: a UTF-8 byte order mark first\n"
+    "  --status          csv: a last column 'status', 'cut' for a record cut short\n"
     "  --from=DATE       the data records of DATE (YYYY-MM-DD) and later; not legacy\n"
     "  --to=DATE         the data records of DATE (YYYY-MM-DD) and earlier; not legacy.\n"
     "                    A record without a calendar date is in no period.\n"
@@ -131,7 +132,8 @@ constexpr const char* kMergeHelpEnd =
     "  --output=OUT, -o OUT\n"
     "                    where the timeline goes\n"
     "  --force           replace OUT whatever it is (never one of the FILEs)\n"
-    "  --delimiter=C, --no-header, --bom, --from=DATE, --to=DATE  as for export\n"
+    "  --delimiter=C, --no-header, --bom, --status, --from=DATE, --to=DATE\n"
+    "                    as for export\n"
     "\n"
     "Exit status: 0 on success; 1 when a FILE could not be read (OUT is still written from\n"
     "the others) or OUT could not be written; 2 for a usage error.\n";

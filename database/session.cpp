@@ -10,6 +10,7 @@
 void DatabaseSession::Open(const std::string& path) {
     m_records.clear();
     m_roomEnds.clear();
+    m_entriesInFile = 0;
     m_header = PdbHeader{};
     m_path = path;
     if (m_file.IsOpen()) m_file.Close();
@@ -23,6 +24,8 @@ void DatabaseSession::Open(const std::string& path) {
         throw CMemoryException();
     }
     for (PdbRecordEntry& entry : m_records) ReadRecordEntry(m_file, entry);
+    const std::uint64_t size = FileSize();
+    m_entriesInFile = size < kPdbHeaderSize ? 0 : std::min<std::uint64_t>(m_records.size(), (size - kPdbHeaderSize) / kPdbRecordEntrySize);
     FindRoomEnds();
 }
 
@@ -48,6 +51,7 @@ std::uint64_t DatabaseSession::RoomOf(std::size_t index) const {
 }
 
 RecordStatus DatabaseSession::StatusOf(std::size_t index, std::int32_t readSize) const {
+    if (index >= m_entriesInFile) return RecordStatus::absent;  // its entry read as zeros: offset 0, the header
     if (m_records[index].offset >= kFirstUnreachableOffset) return RecordStatus::unreachable;
     const std::uint64_t room = RoomOf(index);
     if (room < 4) return RecordStatus::absent;

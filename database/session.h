@@ -29,7 +29,7 @@ enum class WalkRule { designed, exact };
 enum class RecordStatus : std::uint8_t {
     whole,        // all its bytes are its own in the file
     cut,          // its day number is, some field bytes are not: those fields are lost
-    absent,       // its day number is not wholly its own in the file: no row, only counted
+    absent,       // its day number, or its entry, is not wholly its own in the file: no row, only counted
     unreachable,  // its entry points at 2^31 or more: no row, only counted
 };
 
@@ -95,6 +95,7 @@ private:
     PdbHeader m_header;
     std::vector<PdbRecordEntry> m_records;
     std::vector<std::uint64_t> m_roomEnds;  // per entry: where the next record in the file starts
+    std::size_t m_entriesInFile = 0;        // the entries whose 8 bytes the file holds
     CorvelSummary m_summary;
     CorvelDefinitions m_definitions;
     RecordWatcher* m_watcher = nullptr;

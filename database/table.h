@@ -45,14 +45,6 @@ struct SourceCounts {
     bool Lost() const { return cut + absent + unreachable > 0; }
 };
 
-// Adds to `counts` the cut, absent and unreachable live data records of the database that
-// `session` holds open, under a record size of `readSize` (DataRecordReadSize), and the
-// first cut one. The statuses are known from the entries and their rooms alone, so a table
-// tells the formats of them before its rows.
-void CountRecordStatuses(const DatabaseSession& session, std::int32_t readSize, SourceCounts& counts);
-// The same under the definitions in force: after a walk, the counts that its table gave.
-SourceCounts RecordStatusCounts(const DatabaseSession& session);
-
 // One database that the rows come from.
 struct TableSource {
     std::string path;
@@ -181,6 +173,14 @@ public:
     // The databases that the rows come from, as opened, before any walk.
     virtual std::span<const TableSource> Sources() const = 0;
 };
+
+// Counts the cut, absent and unreachable live data records of the database that `session`
+// holds open into `counts`, under a record size of `readSize` (DataRecordReadSize of the
+// definitions in force): the statuses are known from the entries and their rooms alone,
+// so the formats are told of them with the table, before the rows.
+void CountRecordStatuses(const DatabaseSession& session, std::int32_t readSize, SourceCounts& counts);
+// The same under the definitions in force: after a walk, the counts that its table gave.
+SourceCounts RecordStatusCounts(const DatabaseSession& session);
 
 // The table of the database that `session` holds open (made after its open): a walk
 // reads the record list again (DatabaseSession::Walk by the exact rule), so the summary

@@ -8,6 +8,7 @@
 #include <new>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 #include "database/flat_hash_map.h"
 #include "database/timeline_keys.h"
@@ -25,11 +26,23 @@ struct Timeline::State {
         std::vector<FieldPlace> places;  // one per merged track
         std::vector<std::uint8_t> bytes; // its taken records, `stride` bytes each
         std::size_t stride = 0;
+        // Its taken records that are cut, by their place among them: the bytes of their own.
+        std::unordered_map<std::uint32_t, std::uint32_t> cutRooms;
         // Backups of one layout class decode equal bytes to equal values.
         std::uint32_t layout = kNoEntry;
 
-        DataRecord Record(std::span<const std::uint8_t> record, std::uint32_t uniqueID, std::uint32_t source) const {
-            return DataRecord(record, places, definitions, uniqueID, source);
+        DataRecord Record(std::span<const std::uint8_t> record, std::uint32_t uniqueID, std::uint32_t source,
+                          std::size_t room = SIZE_MAX) const {
+            return DataRecord(record, places, definitions, uniqueID, source, room);
+        }
+        // The room of taken record `index`: its stride unless it is cut.
+        std::size_t RoomOf(std::uint32_t index) const {
+            if (cutRooms.empty()) return stride;
+            const auto cut = cutRooms.find(index);
+            return cut == cutRooms.end() ? stride : cut->second;
+        }
+        DataRecord TakenRecord(std::uint32_t index, std::uint32_t uniqueID, std::uint32_t source) const {
+            return Record(Taken(index), uniqueID, source, RoomOf(index));
         }
         std::span<const std::uint8_t> Taken(std::uint32_t index) const {
             return std::span(bytes).subspan(index * stride, stride);
@@ -72,9 +85,14 @@ struct Timeline::State {
     void FindIdentities();
     void Take(std::uint32_t source, std::span<const std::uint8_t> record, const Staged& staged, const Identity& identity,
               std::uint64_t hash);
+    std::uint32_t Keep(std::uint32_t source, std::span<const std::uint8_t> record, const Staged& staged);
+    bool Repairs(const IdentityUse& kept, std::uint32_t source, std::span<const std::uint8_t> record,
+                 const Staged& staged) const;
+    void Repair(const IdentityUse& kept, const Identity& identity, std::uint32_t source,
+                std::span<const std::uint8_t> record, const Staged& staged);
     void ClassifyLayout(std::uint32_t source);
     bool SameValues(std::uint32_t keptSource, std::uint32_t keptIndex, std::uint32_t source,
-                    std::span<const std::uint8_t> record) const;
+                    std::span<const std::uint8_t> record, std::size_t room) const;
     void Finish();
     void SortEntries();
     void MakeTable();
@@ -100,10 +118,13 @@ public:
         const std::span<const std::uint8_t> bytes = record.Bytes();
         m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), m_stride)));
         m_bytes.resize(m_bytes.size() + (m_stride - std::min(bytes.size(), m_stride)));
-        m_staged.push_back({record.DayNumber(), record.UniqueID()});
+        const auto room = static_cast<std::uint32_t>(std::min(record.Room(), m_stride));
+        m_staged.push_back({record.DayNumber(), record.UniqueID(), room});
     }
+    void OnLeftOut(std::size_t, RecordStatus) override { ++m_leftOut; }
 
     std::size_t m_stride = 4;
+    std::size_t m_leftOut = 0;
     std::vector<std::uint8_t>& m_bytes;
     std::vector<Staged>& m_staged;
 
@@ -140,11 +161,46 @@ void Timeline::State::MapTracks(std::uint32_t source, const CorvelSummary& inFor
     input.places = std::move(mine);
 }
 
-void Timeline::State::Take(std::uint32_t source, std::span<const std::uint8_t> record, const Staged& staged,
-                           const Identity& identity, std::uint64_t hash) {
+// Keeps `record` among the taken records of `source`; gives its place there.
+std::uint32_t Timeline::State::Keep(std::uint32_t source, std::span<const std::uint8_t> record, const Staged& staged) {
     Input& input = inputs[source];
     const auto index = static_cast<std::uint32_t>(input.bytes.size() / std::max<std::size_t>(1, input.stride));
     input.bytes.insert(input.bytes.end(), record.begin(), record.end());
+    if (staged.room < input.stride) input.cutRooms.emplace(index, staged.room);
+    return index;
+}
+
+// Whether `record` of `source`, met again, stands in for the timeline's copy `kept`: that
+// copy is cut, and this one is whole or has more values in the file.
+bool Timeline::State::Repairs(const IdentityUse& kept, std::uint32_t source, std::span<const std::uint8_t> record,
+                              const Staged& staged) const {
+    const Input& theirs = inputs[kept.source];
+    if (theirs.RoomOf(kept.index) >= theirs.stride) return false;
+    const Input& mine = inputs[source];
+    if (staged.room >= mine.stride) return true;
+    return ValuesInFile(mine.Record(record, 0, source, staged.room)) >
+           ValuesInFile(theirs.TakenRecord(kept.index, 0, kept.source));
+}
+
+void Timeline::State::Repair(const IdentityUse& kept, const Identity& identity, std::uint32_t source,
+                             std::span<const std::uint8_t> record, const Staged& staged) {
+    const std::uint32_t index = Keep(source, record, staged);
+    Entry& entry = entries[kept.entry];
+    entry.source = source;
+    entry.index = index;
+    if (IdentityUse* use = identities.Find(identity)) {
+        use->source = source;
+        use->index = index;
+    }
+    --sources[kept.source].counts.taken;
+    ++sources[kept.source].counts.repaired;
+    ++sources[source].counts.taken;
+    changed.push_back({staged.day, staged.uniqueID, source, kept.source});
+}
+
+void Timeline::State::Take(std::uint32_t source, std::span<const std::uint8_t> record, const Staged& staged,
+                           const Identity& identity, std::uint64_t hash) {
+    const std::uint32_t index = Keep(source, record, staged);
     const auto entry = static_cast<std::uint32_t>(entries.size());
     entries.push_back(Entry{staged.day, source, index, staged.uniqueID});
     matchedBy.push_back(kNoEntry);
@@ -190,12 +246,12 @@ void Timeline::State::ClassifyLayout(std::uint32_t source) {
 // of `keptSource` does. Equal bytes of one layout are equal values: most records met
 // again are told so.
 bool Timeline::State::SameValues(std::uint32_t keptSource, std::uint32_t keptIndex, std::uint32_t source,
-                                 std::span<const std::uint8_t> record) const {
+                                 std::span<const std::uint8_t> record, std::size_t room) const {
     const Input& theirs = inputs[keptSource];
     const Input& mine = inputs[source];
     const std::span<const std::uint8_t> kept = theirs.Taken(keptIndex);
     if (theirs.layout == mine.layout && std::equal(kept.begin(), kept.end(), record.begin(), record.end())) return true;
-    return ::SameValues(theirs.Record(kept, 0, keptSource), mine.Record(record, 0, source));
+    return ::SameValues(theirs.TakenRecord(keptIndex, 0, keptSource), mine.Record(record, 0, source, room));
 }
 
 void Timeline::State::FindIdentities() {
@@ -255,7 +311,9 @@ void Timeline::State::Apply(std::uint32_t source) {
             identities.TryEmplace(identityOf[index], IdentityUse{kNoEntry, source});
         } else if (use.entry != kNoEntry) {
             matchedBy[use.entry] = source;
-            if (SameValues(use.source, use.index, source, recordAt(index))) {
+            if (Repairs(use, source, recordAt(index), record)) {
+                Repair(use, identityOf[index], source, recordAt(index), record);
+            } else if (SameValues(use.source, use.index, source, recordAt(index), record.room)) {
                 ++counts.same;
             } else {
                 ++counts.changed;
@@ -267,7 +325,7 @@ void Timeline::State::Apply(std::uint32_t source) {
     }
     hashes.resize(pending.size());
     for (std::size_t at = 0; at < pending.size(); ++at) {
-        hashes[at] = ValuesHash(input.Record(recordAt(pending[at]), 0, source));
+        hashes[at] = ValuesHash(input.Record(recordAt(pending[at]), 0, source, staged[pending[at]].room));
     }
     for (std::size_t at = 0; at < pending.size(); ++at) {
         if (at + kAhead < pending.size()) {
@@ -289,8 +347,10 @@ void Timeline::State::Apply(std::uint32_t source) {
             while (bucket->cursor != kNoEntry && unavailable(bucket->cursor)) bucket->cursor = entries[bucket->cursor].nextInBucket;
             for (std::uint32_t at = bucket->cursor; at != kNoEntry; at = entries[at].nextInBucket) {
                 Entry& entry = entries[at];
-                if (unavailable(at) || !SameValues(entry.source, entry.index, source, recordAt(index))) continue;
+                if (unavailable(at) || !SameValues(entry.source, entry.index, source, recordAt(index), record.room)) continue;
                 matchedBy[at] = source;
+                shares[source] = true;  // a record restored under a new id is the same patient's too
+                shares[entry.source] = true;
                 duplicate = true;
                 break;
             }
@@ -315,7 +375,7 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
         definitionsInForce = definitions;
     }, stagedBytes, staged);
     try {
-        session.Walk(stager);
+        session.Walk(stager, WalkRule::exact);
     } catch (const CException& failure) {  // the records before it are merged
         described.failure = describe(described.path, failure);
     } catch (const std::bad_alloc&) {
@@ -328,7 +388,8 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
             described.path + " changed while it was read and took no part in the merge; run again once nothing writes it";
         return;
     }
-    described.counts.records = stager.m_staged.size();
+    described.counts.records = stager.m_staged.size() + stager.m_leftOut;
+    CountRecordStatuses(session, static_cast<std::int32_t>(stager.m_stride), described.counts);
     if (summaryInForce) MapTracks(source, *summaryInForce, std::move(definitionsInForce));
     inputs[source].stride = stager.m_stride;
     ClassifyLayout(source);
@@ -466,7 +527,7 @@ Timeline Timeline::Merge(std::vector<Backup> backups, const DescribeFailure& des
             if (!session) continue;
             const auto read = [&] { state->MergeInput(source, *session, describe); };
             if (around) {
-                around(source, *session, read);
+                if (auto reason = around(source, *session, read)) state->sources[source].failure = std::move(reason);
             } else {
                 read();
             }
@@ -488,6 +549,11 @@ std::span<const TimelineSource> Timeline::Sources() const { return m_state->sour
 const std::vector<ChangedRecord>& Timeline::Changed() const { return m_state->changed; }
 std::size_t Timeline::RecordCount() const { return m_state->order.size(); }
 
+void Timeline::AttachFindings(std::size_t source, const std::vector<CheckFinding>* findings) {
+    m_state->sources[source].findings = findings;
+    m_state->table.sources[source].findings = findings;
+}
+
 void Timeline::Walk(TableVisitor& visitor) const {
     const State& state = *m_state;
     EndTableWalk(visitor, [&] {
@@ -495,7 +561,7 @@ void Timeline::Walk(TableVisitor& visitor) const {
         for (const std::uint32_t index : state.order) {
             const Entry& entry = state.entries[index];
             const State::Input& input = state.inputs[entry.source];
-            const DataRecord record = input.Record(input.Taken(entry.index), entry.uniqueID, entry.source);
+            const DataRecord record = input.TakenRecord(entry.index, entry.uniqueID, entry.source);
             visitor.OnRow(TableRow(record));
         }
     });

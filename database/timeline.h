@@ -53,8 +53,10 @@ public:
                                     const Opened& opened = {});
 
     // Called for each backup whose file is open, with its session: `read` reads it, once.
-    // Where a front end checks the file along the read.
-    using AroundRead = std::function<void(std::size_t backup, DatabaseSession& session, const std::function<void()>& read)>;
+    // Where a front end checks the file along the read. Gives why the backup takes no part,
+    // for one it did not read (not a Corvel database, say), else none.
+    using AroundRead = std::function<std::optional<std::string>(std::size_t backup, DatabaseSession& session,
+                                                                const std::function<void()>& read)>;
 
     // Reads each backup once and merges their data records, letting go of each file once
     // its records are merged. A backup that fails adds what was read before the failure;
@@ -74,6 +76,9 @@ public:
     std::span<const TimelineSource> Sources() const override;
     // In the order met.
     const std::vector<ChangedRecord>& Changed() const;
+    // Points source `source` at the findings of its check (TableSource::findings), which
+    // live as long as the timeline is walked.
+    void AttachFindings(std::size_t source, const std::vector<CheckFinding>* findings);
     std::size_t RecordCount() const;
 
     // Walks the timeline as a table: its merged columns (a choice

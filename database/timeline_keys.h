@@ -81,15 +81,26 @@ inline std::uint64_t ValuesHash(const DataRecord& record) {
 }
 
 // Whether every merged value of the two records is equal; a track past either's values
-// is none.
+// is none, and a value lost from a cut record is not compared: what is left of it may
+// still be the same record.
 inline bool SameValues(const DataRecord& a, const DataRecord& b) {
     const std::size_t count = std::max(a.ValueCount(), b.ValueCount());
     for (std::size_t index = 0; index < count; ++index) {
         const MergedValue left = index < a.ValueCount() ? Compared(a.Value(index)) : MergedValue{};
         const MergedValue right = index < b.ValueCount() ? Compared(b.Value(index)) : MergedValue{};
+        if (left.kind == MergedValue::Kind::lost || right.kind == MergedValue::Kind::lost) continue;
         if (!(left == right)) return false;
     }
     return true;
+}
+
+// How many of a record's values are in the file: all but those lost from a cut record.
+inline std::size_t ValuesInFile(const DataRecord& record) {
+    std::size_t count = 0;
+    for (std::size_t index = 0; index < record.ValueCount(); ++index) {
+        count += std::holds_alternative<LostValue>(record.Value(index)) ? 0 : 1;
+    }
+    return count;
 }
 
 // A data record's identity inside its backup: its unique id, its date, and how many
@@ -165,6 +176,7 @@ struct Entry {
 struct Staged {
     std::uint32_t day;
     std::uint32_t uniqueID;
+    std::uint32_t room;  // the bytes of its own in the file: less than the stride for a cut record
 };
 
 // A merged track: matched across backups by name, type and which of that name and type

@@ -1,6 +1,7 @@
 // Fuzz target: any bytes as a database file, loaded, exported in every format of the table
 // (output/formats.h) and checked, then merged with itself and with the input before it and
-// written in every format that merges.
+// written in every format that merges. The rows of the typed formats' table are checked
+// to lie inside the input: a failure aborts, and libFuzzer keeps the input.
 //
 // As in the program, one open follows another in one session: its file, summary,
 // definitions and the record list of the last load are carried from one input to the
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@
 #include "tests/support/legacy_csv_export.h"
 #include "database/check.h"
 #include "database/load.h"
+#include "database/record_walk.h"
+#include "database/table.h"
 #include "database/timeline.h"
 #include "output/export.h"
 #include "output/formats.h"
@@ -35,6 +39,47 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kMaxFieldTexts = 1u << 13;
+
+// Stops the run where a property of the walk fails: libFuzzer keeps the input that did it.
+void Require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "mavrix-fuzz: %s\n", what);
+    std::abort();
+}
+
+// The rows of the table that the typed formats write (the session's walk by the exact
+// rule), each beside its entry, which the watcher hears of just before the row: a row's
+// entry and date lie inside the input, and so do all the bytes of a row that is not cut.
+class RowsInsideTheInput : public TableVisitor, public RecordWatcher {
+public:
+    explicit RowsInsideTheInput(const DatabaseSession& session) : m_session(session) {}
+
+    void OnEntry(std::size_t index, const std::span<const std::uint8_t>*) override { m_entry = index; }
+    void OnRow(const TableRow& row) override {
+        const std::uint64_t offset = m_session.Records()[m_entry].offset;
+        const std::uint64_t size = m_session.FileSize();
+        Require(kPdbHeaderSize + (m_entry + 1) * std::uint64_t{kPdbRecordEntrySize} <= size,
+                "a row of an entry that lies past the end of the input");
+        Require(offset + 4 <= size, "a row whose date lies past the end of the input");
+        const auto recordSize = static_cast<std::uint64_t>(DataRecordReadSize(m_session.Definitions()));
+        Require(row.Cut() || offset + recordSize <= size, "a row not marked cut whose bytes lie past the end of the input");
+    }
+
+private:
+    const DatabaseSession& m_session;
+    std::size_t m_entry = 0;
+};
+
+void RequireRowsInsideTheInput(DatabaseSession& session) {
+    RowsInsideTheInput rows(session);
+    session.Watch(&rows);
+    try {
+        SessionTable(session).Walk(rows);
+    } catch (const CException&) {
+    } catch (const std::bad_alloc&) {
+    }
+    session.Watch(nullptr);
+}
 
 // The report goes nowhere: its lines are built in full and dropped.
 class DiscardingReportList : public ReportList {
@@ -138,7 +183,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const CException&) {
         }
     }
-    if (scratch->session.File().IsOpen()) (void)CheckFindings(scratch->session);
+    if (scratch->session.File().IsOpen()) {
+        (void)CheckFindings(scratch->session);
+        RequireRowsInsideTheInput(scratch->session);
+    }
 
     // The same file twice (every record the same) and beside its predecessor.
     try {

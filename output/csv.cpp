@@ -3,7 +3,9 @@
 // holding the delimiter, a double quote, a CR or an LF, or beginning or ending with a
 // blank, is put between double quotes with each inner double quote doubled: the dates and
 // the header word "date" too, so that any delimiter keeps every column in place. A table
-// of merged backups adds a last column "source": the path of the record's backup.
+// of merged backups adds a column "source": the path of the record's backup. The option
+// `status` adds a last column "status": empty for a whole record, "cut" for a record some
+// of whose fields were lost (their fields are empty, as they are without the option).
 #include <algorithm>
 #include <array>
 #include <string>
@@ -30,6 +32,7 @@ public:
         m_checkEveryValue = std::string_view("0123456789+-.:eEtrufals").find(options.delimiter) != std::string_view::npos;
         // Dates (YYYY-MM-DD) likewise.
         m_checkDates = std::string_view("0123456789-").find(options.delimiter) != std::string_view::npos;
+        if (options.status) m_cutField = QuotedIfNeeded("cut");
     }
 
     void Begin() override {
@@ -50,7 +53,8 @@ public:
     }
 
     void OnRow(const TableRow& record) override {
-        char* const line = m_out.Room(16 + record.ValueCount() * (1 + kMaxFieldSize) + m_sourceRoom + 2);
+        char* const line =
+            m_out.Room(16 + record.ValueCount() * (1 + kMaxFieldSize) + m_sourceRoom + 1 + m_cutField.size() + 2);
         char* at = line;
         if (const auto date = m_dates.Text(record.DayNumber())) {
             char* const field = at;
@@ -67,6 +71,10 @@ public:
             *at++ = m_options.delimiter;
             at = std::copy(m_sources[record.Source()].begin(), m_sources[record.Source()].end(), at);
         }
+        if (m_options.status) {
+            *at++ = m_options.delimiter;
+            if (record.Cut()) at = std::copy(m_cutField.begin(), m_cutField.end(), at);
+        }
         // A line with no field text would be an empty line, which RFC 4180 readers drop:
         // the row's one empty field is written quoted.
         if (at == line) at = std::copy_n("\"\"", 2, at);
@@ -76,7 +84,7 @@ public:
 private:
     void WriteHeader(const Table& table) {
         const bool sourceColumn = table.merged;
-        std::size_t room = 2 + 2 * 4 + 2 + (sourceColumn ? 1 + 2 + 2 * 6 : 0);
+        std::size_t room = 2 + 2 * 4 + 2 + (sourceColumn ? 1 + 2 + 2 * 6 : 0) + (m_options.status ? 1 + 2 + 2 * 6 : 0);
         for (const TableColumn& column : table.columns) room += 1 + 2 + 2 * column.key.size();
         char* const first = m_out.Room(room);
         char* at = QuoteIfNeeded(first, std::copy_n("date", 4, first));
@@ -89,6 +97,11 @@ private:
             *at++ = m_options.delimiter;
             char* const field = at;
             at = QuoteIfNeeded(field, std::copy_n("source", 6, field));
+        }
+        if (m_options.status) {
+            *at++ = m_options.delimiter;
+            char* const field = at;
+            at = QuoteIfNeeded(field, std::copy_n("status", 6, field));
         }
         EndLine(at);
     }
@@ -127,6 +140,7 @@ private:
     bool m_quoteChoices = false;  // some choice text in force needs quotes
     std::vector<std::string> m_sources;  // the source fields of a table of merged backups, by source
     std::size_t m_sourceRoom = 0;
+    std::string m_cutField;  // "cut" as the status column writes it, quoted where the delimiter needs it
 };
 
 }  // namespace

@@ -17,6 +17,7 @@ struct ExportOptions {
     char delimiter = ',';
     bool header = true;
     bool byteOrderMark = false;
+    bool status = false;  // a last column "status": empty for a whole record, "cut" for a cut one
     // Every format but legacy: the first and the last day number kept, both included
     // (DayNumberOfDate of decode/exact_values.h); none for an open end.
     std::optional<std::int64_t> fromDay;

@@ -42,7 +42,8 @@ std::span<const FormatRow> ExportFormats() {
             .helpLines = {"standard CSV in UTF-8: a header line 'date' and the track keys,",
                           "calendar dates (YYYY-MM-DD), exact values, empty fields for",
                           "values not set; --delimiter=C another delimiter than ',',",
-                          "--no-header without the header line, --bom with a byte order mark"},
+                          "--no-header without the header line, --bom with a byte order mark,",
+                          "--status with a last column 'status', 'cut' for a record cut short"},
             .makeFormatter = MakeCsvFormatter,
         },
         FormatRow{

@@ -38,7 +38,7 @@ struct FormatRow {
     std::vector<std::string_view> extensions;  // of its files, with the dot; the first names a batch export's outputs
     bool chosenByExtension;                    // an OUT of one of its extensions asks for it
     std::optional<SaveType> saveType;          // none: the save dialog does not offer it
-    bool csvOptions;                           // --delimiter, --no-header and --bom apply to it
+    bool csvOptions;                           // --delimiter, --no-header, --bom and --status apply to it
     bool periodOptions;                        // --from and --to apply to it
     bool merges;                               // a merged timeline can be written in it, with each record's source
     std::vector<std::string_view> helpLines;   // what the tool's help says of it, a line each

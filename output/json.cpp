@@ -12,12 +12,22 @@
 // A walk that ends with a failure adds "incomplete":true after the records before it.
 // ndjson: the objects of "records" alone, each on a line ended by LF.
 //
+// A record some of whose fields were lost (a cut record: some of its field bytes are not
+// in the file) has "status":"cut" right after its date, its lost values null; a whole
+// record has no "status". A damaged database (some live data record cut or left out) has
+// "lost" after "summary":
+//   "lost":{"cut":N[,"firstCut":ENTRY],"absent":N,"unreachable":N},
+// "firstCut" the entry (from 0) of the first cut record, only when "cut" is not 0. A sound
+// database has no "lost".
+//
 // A table of merged backups: "sources" (one object per backup) in place of "database"
 // and no "summary"; each record has "source" after its date (json: the index into "sources";
 // ndjson: the backup's path); "changed" after the records lists the records that two
-// backups hold with different values.
+// backups hold with different values. A source has "cut", "absent", "unreachable" and
+// "repaired" (SourceCounts) after "deleted", each only when it is not 0.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decode/exact_values.h"
@@ -25,6 +35,13 @@
 #include "output/json_head.h"
 
 namespace {
+
+constexpr std::string_view kCutMember = ",\"status\":\"cut\"";
+
+// `,"NAME":COUNT`, or nothing for a count of 0.
+std::string CountIfAny(std::string_view name, std::size_t count) {
+    return count == 0 ? std::string() : std::string(",\"").append(name).append("\":").append(std::to_string(count));
+}
 
 // The longest value as written: a text of 16 controls, each escaped in six bytes, between
 // double quotes.
@@ -60,7 +77,8 @@ public:
                 m_sourceRoom = std::max(m_sourceRoom, m_sourceMembers.back().size());
             }
         }
-        m_recordRoom = 2 + 8 + 12 + 2 + m_sourceRoom;  // ",\n", {"date":, the date in quotes, "}\n"
+        // ",\n", {"date":, the date in quotes, ,"status":"cut", "}\n"
+        m_recordRoom = 2 + 8 + 12 + kCutMember.size() + 2 + m_sourceRoom;
         for (const TableColumn& column : table.columns) {
             m_memberNames.push_back(std::string(",").append(JsonString(column.key)).append(":"));
             m_recordRoom += m_memberNames.back().size() + kMaxJsonValueSize;
@@ -77,11 +95,9 @@ public:
             };
             m_out.Append("\"period\":{\"from\":" + end(m_options.fromDay) + ",\"to\":" + end(m_options.toDay) + "},\n");
         }
-        if (table.summary) {
-            WriteJsonTracks(*table.summary, table.columns, m_out);
-        } else {
-            WriteJsonTrackList(table.columns, m_out);
-        }
+        if (table.summary) WriteJsonSummary(*table.summary, m_out);
+        if (!table.merged && !table.sources.empty()) WriteLost(table.sources.front().counts);
+        WriteJsonTrackList(table.columns, m_out);
         m_out.Append(",\n\"records\":[\n");
         m_changed = table.changed;
         m_writesChanged = table.merged;
@@ -98,6 +114,7 @@ public:
         } else {
             at = WriteText(at, "null");
         }
+        if (record.Cut()) at = WriteText(at, kCutMember);
         if (record.Source() < m_sourceMembers.size()) at = WriteText(at, m_sourceMembers[record.Source()]);
         for (std::size_t index = 0; index < record.ValueCount(); ++index) {
             at = WriteText(at, m_memberNames[index]);
@@ -144,10 +161,21 @@ private:
                          ",\"records\":" + std::to_string(counts.records) + ",\"taken\":" + std::to_string(counts.taken) +
                          ",\"same\":" + std::to_string(counts.same) + ",\"changed\":" + std::to_string(counts.changed) +
                          ",\"duplicates\":" + std::to_string(counts.duplicates) +
-                         ",\"deleted\":" + std::to_string(counts.deleted) + ",\"failed\":" +
+                         ",\"deleted\":" + std::to_string(counts.deleted) + CountIfAny("cut", counts.cut) +
+                         CountIfAny("absent", counts.absent) + CountIfAny("unreachable", counts.unreachable) +
+                         CountIfAny("repaired", counts.repaired) + ",\"failed\":" +
                          (source.failure ? JsonString(ValidUtf8(*source.failure)) : std::string("null")) + "}");
         }
         m_out.Append(sources.empty() ? "],\n" : "\n],\n");
+    }
+
+    // What a damaged database lost; nothing of a sound one.
+    void WriteLost(const SourceCounts& counts) {
+        if (!counts.Lost()) return;
+        std::string text = "\"lost\":{\"cut\":" + std::to_string(counts.cut);
+        if (counts.cut != 0) text += ",\"firstCut\":" + std::to_string(counts.firstCut);
+        text += ",\"absent\":" + std::to_string(counts.absent) + ",\"unreachable\":" + std::to_string(counts.unreachable);
+        m_out.Append(text + "},\n");
     }
 
     void WriteChanged() {
@@ -192,10 +220,14 @@ void WriteJsonDatabase(const PdbHeader& header, PieceWriter& out) {
                ",\"lastBackup\":" + JsonTime(header.lastBackupDate) + "},\n");
 }
 
-void WriteJsonTracks(const CorvelSummary& summary, std::span<const TableColumn> columns, PieceWriter& out) {
+void WriteJsonSummary(const CorvelSummary& summary, PieceWriter& out) {
     out.Append("\"summary\":{\"recordCount\":" + std::to_string(summary.recordCount) +
                ",\"trackCount\":" + std::to_string(summary.trackCount) +
                ",\"ninerCount\":" + std::to_string(summary.ninerCount) + "},\n");
+}
+
+void WriteJsonTracks(const CorvelSummary& summary, std::span<const TableColumn> columns, PieceWriter& out) {
+    WriteJsonSummary(summary, out);
     WriteJsonTrackList(columns, out);
 }
 

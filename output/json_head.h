@@ -11,7 +11,10 @@
 // and a line end: the object's start and the header, times in UTC (null for a stored 0).
 void WriteJsonDatabase(const PdbHeader& header, PieceWriter& out);
 
-// `"summary":{...},` and a line end, then `"tracks":[`, each of `columns` on a line of
+// `"summary":{"recordCount":...,"trackCount":...,"ninerCount":...},` and a line end.
+void WriteJsonSummary(const CorvelSummary& summary, PieceWriter& out);
+
+// WriteJsonSummary, then `"tracks":[`, each of `columns` on a line of
 // its own (a choice column with the nine texts of its list, [] when the list is not held),
 // and `]`: the rest of the head, without what follows it.
 void WriteJsonTracks(const CorvelSummary& summary, std::span<const TableColumn> columns, PieceWriter& out);

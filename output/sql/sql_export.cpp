@@ -4,14 +4,46 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "database/check.h"
 #include "decode/exact_values.h"
 #include "output/formatter.h"
 #include "output/sql/sql_tables.h"
 #include "platform/file_status.h"
 
 namespace {
+
+// "1 record" or "2 records", then `what`.
+std::string Records(std::size_t count, std::string_view what) {
+    return std::to_string(count) + (count == 1 ? " record" : " records") + std::string(what);
+}
+
+// What a source lost in plain words ("69 records whose date is not in the file left out,
+// 1 record cut (record 52)"), or nothing when it lost nothing.
+std::optional<std::string> LostText(const SourceCounts& counts) {
+    if (!counts.Lost()) return std::nullopt;
+    std::vector<std::string> parts;
+    if (counts.absent != 0) parts.push_back(Records(counts.absent, " whose date is not in the file left out"));
+    if (counts.unreachable != 0) parts.push_back(Records(counts.unreachable, " at an offset of 2^31 or more left out"));
+    if (counts.cut != 0) {
+        parts.push_back(Records(counts.cut, " cut (") + (counts.cut == 1 ? "record " : "the first record ") +
+                        std::to_string(counts.firstCut) + ")");
+    }
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+// The walk's failure and what was lost, joined in one sentence ("... while accessing the
+// file; 1 record cut (record 52)"); none when neither is.
+std::optional<std::string> FailedText(std::optional<std::string> failure, const SourceCounts& counts) {
+    const std::optional<std::string> lost = LostText(counts);
+    if (!failure || !lost) return failure ? failure : lost;
+    if (failure->ends_with('.')) failure->pop_back();
+    return *failure + "; " + *lost;
+}
 
 class SqlTablesFormatter : public ExportFormatter {
 public:
@@ -53,7 +85,7 @@ public:
             m_values[index] = index < record.ValueCount() ? std::optional(record.Value(index)) : std::nullopt;
         }
         const SqlRecordRow row{++m_records, record.DayNumber(), static_cast<std::int64_t>(record.Source()) + 1,
-                               record.UniqueID(), m_values};
+                               record.UniqueID(), record.Cut(), m_values};
         Guarded([&] { m_writer->AddRecord(row); });
     }
 
@@ -73,12 +105,22 @@ public:
                 row.changed = static_cast<std::int64_t>(counts.changed);
                 row.duplicates = static_cast<std::int64_t>(counts.duplicates);
                 row.deleted = static_cast<std::int64_t>(counts.deleted);
+                std::optional<std::string> failed;
                 if (source.failure) {
-                    row.failed = ValidUtf8(*source.failure);
+                    failed = ValidUtf8(*source.failure);
                 } else if (failure != nullptr) {
-                    row.failed = ValidUtf8(failure->GetErrorMessage());
+                    failed = ValidUtf8(failure->GetErrorMessage());
                 }
+                row.failed = FailedText(std::move(failed), counts);
                 m_writer->AddSource(row);
+            }
+            // The findings are whole now, at the walk's end.
+            for (std::size_t index = 0; index < sources.size(); ++index) {
+                if (sources[index].findings == nullptr) continue;
+                for (const CheckFinding& finding : *sources[index].findings) {
+                    const auto record = finding.record ? std::optional(static_cast<std::int64_t>(*finding.record)) : std::nullopt;
+                    m_writer->AddFinding({static_cast<std::int64_t>(index + 1), finding.id, ValidUtf8(finding.sentence), record});
+                }
             }
             m_writer->Finish();
         });

@@ -2,6 +2,7 @@
 // SQL value of a record's field.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -17,15 +18,20 @@
 // The SQLite file keeps each value's type everywhere; the SQL text is for every engine.
 enum class SqlDialect { sqlite, text };
 
+// The records' own columns, before the tracks': no track's column takes their names.
+inline constexpr std::array<std::string_view, 5> kRecordOwnColumnNames = {"id", "date", "source_id", "unique_id",
+                                                                         "status"};
+inline constexpr std::size_t kRecordOwnColumns = kRecordOwnColumnNames.size();
+
 // The most tracks of both formats: SQLite's most columns of a table, 2000 (the library's
-// default), less the records' own four. The SQL text is bound by it too: past it the
-// sqlite3 shell loads every table but the records.
-inline constexpr std::size_t kMaxSqlTracks = 2000 - 4;
+// default), less the records' own. The SQL text is bound by it too: past it the sqlite3
+// shell loads every table but the records.
+inline constexpr std::size_t kMaxSqlTracks = 2000 - kRecordOwnColumns;
 
 // Throws SqlTableError when `trackCount` is more than kMaxSqlTracks.
 void CheckSqlTrackCount(std::size_t trackCount);
 
-// CREATE TABLE of sources, tracks, choices and records, and CREATE VIEW of observations,
+// CREATE TABLE of sources, findings, tracks, choices and records, and CREATE VIEW of observations,
 // each without its semicolon.
 std::vector<std::string> SqlCreateStatements(std::span<const SqlTrackRow> tracks, SqlDialect dialect);
 // The index on the records' date, made after the rows.

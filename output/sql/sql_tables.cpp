@@ -83,7 +83,8 @@ std::string ObservationsView(std::span<const SqlTrackRow> tracks, SqlDialect dia
 }  // namespace
 
 std::vector<std::string> RecordColumnNames(std::span<const std::string> keys) {
-    std::unordered_set<std::string> taken = {"id", "date", "source_id", "unique_id"};
+    std::unordered_set<std::string> taken;
+    for (const std::string_view name : kRecordOwnColumnNames) taken.emplace(name);
     // The next suffix to try for each folded key, as the keys' rule keeps it.
     std::unordered_map<std::string, int> nextSuffix;
     std::vector<std::string> names;
@@ -148,6 +149,8 @@ std::vector<std::string> SqlCreateStatements(std::span<const SqlTrackRow> tracks
         "\"records\" INTEGER NOT NULL, \"taken\" INTEGER NOT NULL, \"same\" INTEGER NOT NULL, "
         "\"changed\" INTEGER NOT NULL, \"duplicates\" INTEGER NOT NULL, \"deleted\" INTEGER NOT NULL, "
         "\"failed\" TEXT)",
+        "CREATE TABLE \"findings\" (\"source_id\" INTEGER NOT NULL, \"code\" TEXT NOT NULL, \"text\" TEXT NOT NULL, "
+        "\"record\" INTEGER)",
         "CREATE TABLE \"tracks\" (\"id\" INTEGER PRIMARY KEY, \"key\" TEXT NOT NULL UNIQUE, "
         "\"column_name\" TEXT NOT NULL, \"name\" TEXT NOT NULL, \"type\" TEXT NOT NULL, "
         "\"position\" INTEGER NOT NULL)",
@@ -156,7 +159,7 @@ std::vector<std::string> SqlCreateStatements(std::span<const SqlTrackRow> tracks
     };
     std::string records =
         "CREATE TABLE \"records\" (\"id\" INTEGER PRIMARY KEY, \"date\" TEXT, \"source_id\" INTEGER NOT NULL, "
-        "\"unique_id\" INTEGER NOT NULL";
+        "\"unique_id\" INTEGER NOT NULL, \"status\" TEXT";
     for (const SqlTrackRow& track : tracks) {
         records += ", " + SqlIdentifier(track.column) + " " + ColumnType(track.type, dialect);
     }

@@ -2,11 +2,18 @@
 // file through the SQLite library, and as SQL text that SQLite, DuckDB and PostgreSQL load.
 //
 //   sources  (id, path, name, version, created, modified, last_backup, records, taken,
-//             same, changed, duplicates, deleted, failed): one row per input database
+//             same, changed, duplicates, deleted, failed): one row per input database,
+//             `failed` saying why it stops part way and what of it was lost (records cut
+//             or left out), NULL when it was read whole
 //   tracks   (id, key, column_name, name, type, position): column_name is the track's
 //             column in records
 //   choices  (track_id, number, text): the nine texts of each choice track whose list is held
-//   records  (id, date, source_id, unique_id, one column per track), indexed on date
+//   findings (source_id, code, text, record): what the check made along the walk found
+//             in each source (database/check.h), `record` the entry (from 0) of its first
+//             case where its cases are records; no rows where no check was made
+//   records  (id, date, source_id, unique_id, status, one column per track), indexed on
+//             date: status NULL for a whole record, 'cut' for one some of whose fields
+//             were lost (those values NULL)
 //   observations, a view (record_id, date, source_id, track, value): one row per value
 //             that is not NULL, `track` the track's key
 //
@@ -51,7 +58,14 @@ struct SqlSourceRow {
     std::int64_t changed = 0;
     std::int64_t duplicates = 0;
     std::int64_t deleted = 0;
-    std::optional<std::string> failed;  // why the input adds nothing or stops part way
+    std::optional<std::string> failed;  // why the input adds nothing or stops part way, and what it lost
+};
+
+struct SqlFindingRow {
+    std::int64_t sourceId = 0;
+    std::string code;  // CheckFinding::id
+    std::string text;  // CheckFinding::sentence
+    std::optional<std::int64_t> record;
 };
 
 struct SqlTrackRow {
@@ -74,6 +88,7 @@ struct SqlRecordRow {
     std::uint32_t dayNumber = 0;
     std::int64_t sourceId = 0;
     std::int64_t uniqueId = 0;
+    bool cut = false;  // some of its fields were lost: its status is 'cut'
     // One per track of Begin, in its order; none for a track the record's database lacks.
     std::span<const std::optional<FieldValue>> values;
 };
@@ -100,6 +115,7 @@ public:
     virtual void AddSource(const SqlSourceRow& row) = 0;
     virtual void AddChoice(const SqlChoiceRow& row) = 0;
     virtual void AddRecord(const SqlRecordRow& row) = 0;
+    virtual void AddFinding(const SqlFindingRow& row) = 0;
     // Indexes the records on their date and commits the one transaction.
     virtual void Finish() = 0;
 };
@@ -118,7 +134,7 @@ std::unique_ptr<SqlTableWriter> MakeSqliteTableWriter(const NamedNewFile& file);
 // Writes the SQL text to `out` (whose WriteFailure propagates).
 std::unique_ptr<SqlTableWriter> MakeSqlTextTableWriter(PieceWriter& out);
 
-// The records' column names: id, date, source_id, unique_id, then each key, without the
+// The records' column names: id, date, source_id, unique_id, status, then each key, without the
 // CRs right before an LF (which the sqlite3 shell drops from the text). SQLite compares
 // names without ASCII letter case, so a name equal to an earlier one in that way gets
 // " (2)", or " (3)" and so on: the first that is free, as the keys' own rule does.

@@ -20,12 +20,14 @@ constexpr std::size_t kRowsPerInsert = 500;
 // The most bytes of one value: a text of CR LFs, each split in two strings, and a comma.
 constexpr std::size_t kMaxSqlValueSize = 3 + 4 * kMaxExactValueSize;
 
-enum class Table { none, sources, tracks, choices, records };
+enum class Table { none, sources, findings, tracks, choices, records };
 
 const char* TableName(Table table) {
     switch (table) {
         case Table::sources:
             return "sources";
+        case Table::findings:
+            return "findings";
         case Table::tracks:
             return "tracks";
         case Table::choices:
@@ -59,7 +61,7 @@ public:
         }
         m_trackCount = tracks.size();
         m_choices.assign(m_trackCount * kChoiceCount, {});
-        m_recordRoom = 8 + 4 * 21 + 12 + m_trackCount * kMaxSqlValueSize;
+        m_recordRoom = 8 + 4 * 21 + 12 + 6 + m_trackCount * kMaxSqlValueSize;  // ... ,'cut' ...
     }
 
     void AddSource(const SqlSourceRow& row) override {
@@ -76,6 +78,12 @@ public:
         EndRow({std::to_string(row.trackId), std::to_string(row.number), SqlString(row.text)});
     }
 
+    void AddFinding(const SqlFindingRow& row) override {
+        StartRow(Table::findings);
+        EndRow({std::to_string(row.sourceId), SqlString(row.code), SqlString(row.text),
+                row.record ? std::to_string(*row.record) : std::string("NULL")});
+    }
+
     void AddRecord(const SqlRecordRow& row) override {
         StartRow(Table::records);
         char* at = m_out.Room(m_recordRoom);
@@ -90,6 +98,7 @@ public:
         at = WriteInteger(at, row.sourceId);
         *at++ = ',';
         at = WriteInteger(at, row.uniqueId);
+        at = WriteText(at, row.cut ? ",'cut'" : ",NULL");
         for (std::size_t index = 0; index < m_trackCount; ++index) {
             *at++ = ',';
             at = index < row.values.size() ? WriteValue(at, row.values[index], index) : WriteText(at, "NULL");

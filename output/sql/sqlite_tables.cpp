@@ -116,7 +116,8 @@ public:
 
         m_sources = Prepare("INSERT INTO \"sources\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         m_choices = Prepare("INSERT INTO \"choices\" VALUES (?, ?, ?)");
-        std::string records = "INSERT INTO \"records\" VALUES (?, ?, ?, ?";
+        m_findings = Prepare("INSERT INTO \"findings\" VALUES (?, ?, ?, ?)");
+        std::string records = "INSERT INTO \"records\" VALUES (?, ?, ?, ?, ?";
         for (std::size_t index = 0; index < tracks.size(); ++index) records += ", ?";
         m_records = Prepare(records + ")");
         m_texts.resize(tracks.size() * kMaxExactValueSize);
@@ -171,8 +172,13 @@ public:
         }
         BindInteger(insert, 3, row.sourceId);
         BindInteger(insert, 4, row.uniqueId);
+        if (row.cut) {
+            Check(sqlite3_bind_text(insert, 5, "cut", 3, SQLITE_STATIC));
+        } else {
+            Check(sqlite3_bind_null(insert, 5));
+        }
         for (std::size_t index = 0; index < m_trackCount; ++index) {
-            const int parameter = static_cast<int>(5 + index);
+            const int parameter = static_cast<int>(kRecordOwnColumns + 1 + index);
             char* buffer = m_texts.data() + index * kMaxExactValueSize;
             const SqlValue value = index < row.values.size() ? SqlValueOf(row.values[index], buffer) : SqlValue{};
             switch (value.kind) {
@@ -196,6 +202,18 @@ public:
             }
         }
         Step(insert);
+    }
+
+    void AddFinding(const SqlFindingRow& row) override {
+        BindInteger(m_findings, 1, row.sourceId);
+        BindText(m_findings, 2, row.code);
+        BindText(m_findings, 3, row.text);
+        if (row.record) {
+            BindInteger(m_findings, 4, *row.record);
+        } else {
+            Check(sqlite3_bind_null(m_findings, 4));
+        }
+        Step(m_findings);
     }
 
     void Finish() override {
@@ -253,6 +271,7 @@ private:
     std::vector<Statement> m_statements;  // finalized before the connection closes
     sqlite3_stmt* m_sources = nullptr;
     sqlite3_stmt* m_choices = nullptr;
+    sqlite3_stmt* m_findings = nullptr;
     sqlite3_stmt* m_records = nullptr;
     std::size_t m_trackCount = 0;
     std::vector<char> m_texts;  // each track's value text while its row is stepped

@@ -40,7 +40,7 @@ std::optional<std::string> Problem(std::vector<std::string_view> args) {
 
 TEST(FormatLists, MessagesAndHelpListTheFormatsAsSentences) {
     EXPECT_EQ(Problem({"export", "--format=xml", "a", "b"}), "unknown format 'xml' (legacy, csv, json, ndjson, html, sqlite or sql)");
-    EXPECT_EQ(Problem({"export", "--bom", "a", "b.json"}), "--delimiter, --no-header and --bom need --format=csv");
+    EXPECT_EQ(Problem({"export", "--bom", "a", "b.json"}), "--delimiter, --no-header, --bom and --status need --format=csv");
     const std::string help = HelpText(Command::exportData);
     EXPECT_NE(help.find("\n  --format=F        legacy, csv, json, ndjson, html, sqlite or sql\n"
                         "                    without it, OUT's extension decides: .csv csv, .json json, .ndjson\n"
@@ -114,9 +114,10 @@ TEST(FormatLists, FormatOptionsGoWithTheFormatsThatTakeThem) {
         const char* problem;
     };
     const Case cases[] = {
-        {"--delimiter=;", &FormatRow::csvOptions, "--delimiter, --no-header and --bom need --format=csv"},
-        {"--no-header", &FormatRow::csvOptions, "--delimiter, --no-header and --bom need --format=csv"},
-        {"--bom", &FormatRow::csvOptions, "--delimiter, --no-header and --bom need --format=csv"},
+        {"--delimiter=;", &FormatRow::csvOptions, "--delimiter, --no-header, --bom and --status need --format=csv"},
+        {"--no-header", &FormatRow::csvOptions, "--delimiter, --no-header, --bom and --status need --format=csv"},
+        {"--bom", &FormatRow::csvOptions, "--delimiter, --no-header, --bom and --status need --format=csv"},
+        {"--status", &FormatRow::csvOptions, "--delimiter, --no-header, --bom and --status need --format=csv"},
         {"--from=2026-06-01", &FormatRow::periodOptions,
          "--from and --to need --format=csv, --format=json, --format=ndjson, --format=html, --format=sqlite or "
          "--format=sql"},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cut_database.h"
 #include "tests/support/test_support.h"
 #include "tools/pdb_writer/pdb_writer.h"
 #include "tools/pdb_writer/sample_database.h"
@@ -18,8 +19,8 @@ using test_support::ReadWholeFile;
 using test_support::RunCli;
 
 #ifndef _WIN32
-// Compares the sqlite file with the json export: every record's every value, the types of
-// the columns, the tracks, the choices, the sources; and loads the sql text into a fresh
+// Compares the sqlite file with the json export: every record's every value and status,
+// the types of the columns, the tracks, the choices, the sources; and loads the sql text into a fresh
 // database with the sqlite3 shell and with Python's executescript, whose tables, records'
 // column names and view must be the file's.
 constexpr const char* kReadBack = R"(import json, sqlite3, subprocess, sys
@@ -50,6 +51,8 @@ for row, record in zip(rows, doc['records']):
             expected = int(expected)
         assert value == expected, (track['key'], value, expected)
         assert value is None or type(value).__name__ == {'integer': 'int', 'text': 'str', 'real': 'float'}[sqltype[track['type']]], (track, value)
+statuses = [r[0] for r in db.execute('SELECT status FROM records ORDER BY id')]
+assert statuses == [r.get('status') for r in doc['records']], statuses
 types = db.execute('SELECT ' + ', '.join('typeof("' + c.replace('"', '""') + '")' for c in ['id', 'date', 'source_id', 'unique_id'] + columns) + ' FROM records').fetchall()
 for row in types:
     assert row[0] == 'integer' and row[1] in ('text', 'null') and row[2] == 'integer' and row[3] == 'integer', row
@@ -70,7 +73,7 @@ script = sqlite3.connect(':memory:')
 with open(sql_path, encoding='utf-8', newline='') as f:
     script.executescript(f.read())
 def contents(db):
-    tables = [db.execute('SELECT * FROM "%s" ORDER BY 1, 2' % t).fetchall() for t in ('sources', 'tracks', 'choices', 'records')]
+    tables = [db.execute('SELECT * FROM "%s" ORDER BY 1, 2' % t).fetchall() for t in ('sources', 'findings', 'tracks', 'choices', 'records')]
     names = [r[0] for r in db.execute("SELECT name FROM pragma_table_info('records') ORDER BY cid")]
     view = db.execute('SELECT record_id, track, CAST(value AS TEXT) FROM observations ORDER BY 1, 2').fetchall()
     return tables + [names, view]
@@ -116,6 +119,30 @@ TEST(CliSqlite, TheSampleAndAMergeReadBackAsTheirJson) {
         ASSERT_EQ(result.status, 0) << result.err;
     }
     ExpectSameAsJson(dir, "merged");
+}
+
+// A copy cut short in a record's fields: its values and status read back as json has them,
+// the check's findings and what was lost are in the file and in the loaded text alike.
+TEST(CliSqlite, ACutCopyReadsBackWithItsFindingsAndLosses) {
+    test_support::TempDir dir;
+    const std::string cut = dir.Write("cut.pdb", test_support::CutDatabase());
+    for (const std::string extension : {".sqlite", ".json", ".sql"}) {
+        const auto result = RunCli({"export", cut, dir.File("cut" + extension)});
+        EXPECT_NE(result.status, 2) << result.err;
+    }
+    ExpectSameAsJson(dir, "cut");
+    const std::string queried = dir.File("queried.txt");
+    const int status = std::system(
+        ("sqlite3 " + test_support::ShellQuote(dir.File("cut.sqlite")) +
+         " 'SELECT count(*), group_concat(status) FROM records' 'SELECT code, record FROM findings ORDER BY code'"
+         " 'SELECT failed FROM sources' >" + test_support::ShellQuote(queried))
+            .c_str());
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(ReadWholeFile(queried),
+              "3|cut\n"
+              "entry-past-end|5\n"
+              "record-cut-by-end|4\n"
+              "1 record whose date is not in the file left out, 1 record cut (record 4)\n");
 }
 
 // Keys that would break unquoted SQL, and keys that SQLite takes for one another.
@@ -186,29 +213,29 @@ TEST(CliSqlite, MoreTracksThanSqliteTakesAreRefused) {
         records.push_back({record, 0, 1});
         return dir.Write("wide" + std::to_string(count) + ".pdb", BuildPdb({}, records));
     };
-    const std::string widest = wide(1996);
+    const std::string widest = wide(1995);
     ASSERT_EQ(RunCli({"export", widest, dir.File("widest.sql")}).status, 0);
     const auto loaded = test_support::RunCliInShell(
         "sqlite3 -bail " + test_support::ShellQuote(dir.File("widest.db")) + " <" +
             test_support::ShellQuote(dir.File("widest.sql")) + " && sqlite3 " +
-            test_support::ShellQuote(dir.File("widest.db")) + " 'SELECT \"T1995\" FROM records' >" +
+            test_support::ShellQuote(dir.File("widest.db")) + " 'SELECT \"T1994\" FROM records' >" +
             test_support::ShellQuote(dir.File("loaded")) + ";",
         {"--version"});
-    EXPECT_EQ(ReadWholeFile(dir.File("loaded")), "1995\n");
+    EXPECT_EQ(ReadWholeFile(dir.File("loaded")), "1994\n");
 
-    const std::string tooWide = wide(1997);
+    const std::string tooWide = wide(1996);
     for (const std::string name : {"too-wide.sql", "too-wide.sqlite"}) {
         const auto result = RunCli({"export", tooWide, dir.File(name)});
         EXPECT_EQ(result.status, 1) << name;
         EXPECT_NE(result.err.find(dir.File(name)), std::string::npos) << result.err;
-        EXPECT_NE(result.err.find("(too many tracks for a SQLite table: 1997, at most 1996)"), std::string::npos)
+        EXPECT_NE(result.err.find("(too many tracks for a SQLite table: 1996, at most 1995)"), std::string::npos)
             << result.err;
         EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
     }
     const auto toStandardOutput = RunCli({"export", "--format=sql", tooWide, "-"});
     EXPECT_EQ(toStandardOutput.status, 1);
     EXPECT_NE(toStandardOutput.err.find("standard output: Could not write file, the export is incomplete (too many "
-                                        "tracks for a SQLite table: 1997, at most 1996)"),
+                                        "tracks for a SQLite table: 1996, at most 1995)"),
               std::string::npos)
         << toStandardOutput.err;
     EXPECT_TRUE(toStandardOutput.out.empty()) << toStandardOutput.out.size() << " bytes written";
@@ -234,7 +261,7 @@ TEST(CliSqlite, AFailedExportSaysWhyAndKeepsTheEarlierFile) {
         std::string reason;
     } cases[] = {
         {"ulimit -f 64;", large, "File too large"},
-        {"", wide, "too many tracks for a SQLite table: 2000, at most 1996"},
+        {"", wide, "too many tracks for a SQLite table: 2000, at most 1995"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);

@@ -154,7 +154,7 @@ private:
 };
 
 // Every table in its order, and the view's rows with their values as text.
-const char* const kTables[] = {"sources", "tracks", "choices", "records"};
+const char* const kTables[] = {"sources", "findings", "tracks", "choices", "records"};
 const char* const kViewRows =
     "SELECT record_id, date, source_id, track, CAST(value AS TEXT) FROM observations ORDER BY record_id, track";
 
@@ -216,6 +216,7 @@ struct Fixture {
     std::vector<SqlTrackRow> tracks;
     std::vector<SqlSourceRow> sources;
     std::vector<SqlChoiceRow> choices;
+    std::vector<SqlFindingRow> findings;
     std::vector<std::pair<SqlRecordRow, Values>> records;
 
     void WriteTo(SqlTableWriter& writer) const {
@@ -227,6 +228,7 @@ struct Fixture {
             record.values = values;
             writer.AddRecord(record);
         }
+        for (const SqlFindingRow& finding : findings) writer.AddFinding(finding);
         writer.Finish();
     }
 };
@@ -254,7 +256,8 @@ Fixture SmallExport() {
                        {"a\"b'c];d", TrackType::timeOfDay},
                        {"Note;--", TrackType::unknown},
                        {"\xc3\x89moi", TrackType::integer},
-                       {"\xc3\xa9moi", TrackType::choice}});
+                       {"\xc3\xa9moi", TrackType::choice},
+                       {"Status", TrackType::integer}});
     f.sources = {
         {1, "C:\\Palm\\O'Brien\\CorvelDB.pdb", "CorvelDB", 3, "2026-01-02T03:04:05Z", std::nullopt,
          "2038-01-19T03:14:08Z", 3, 2, 0, 0, 0, 0, std::nullopt},
@@ -263,23 +266,25 @@ Fixture SmallExport() {
     };
     const char* const texts[] = {"Good", "", "it's", "say \"hi\"", "a];b", "--", "x;y", "caf\xc3\xa9", "\n"};
     for (std::int64_t number = 0; number < 9; ++number) f.choices.push_back({5, number, texts[number]});
+    f.findings = {{1, "record-too-short", "1 data record is cut short ('); DROP \"x\";--)", 52},
+                  {2, "past-end", "it's past the end", std::nullopt}};
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
     f.records.push_back({{1, Day("2026-03-01"), 1, 0x123456},
                          {IntegerValue{9868}, RealValue{82.6f}, YesNoValue{true}, TimeOfDayValue{22, 30},
                           Choice(kGood), IntegerValue{-5}, RealValue{1e-45f}, TimeOfDayValue{7, 5},
-                          UnknownTypeValue{9}, std::nullopt, Choice(kAccented)}});
-    f.records.push_back({{2, kLastCalendarDay + 1, 2, 0},
+                          UnknownTypeValue{9}, std::nullopt, Choice(kAccented), IntegerValue{3}}});
+    f.records.push_back({{2, kLastCalendarDay + 1, 2, 0, true},
                          {IntegerValue{std::numeric_limits<std::int32_t>::max()}, RealValue{nan}, YesNoValue{false},
                           TimeOfDayValue{255, 255}, ChoiceValue{0, 9, nullptr}, IntegerValue{0},
                           RealValue{infinity}, TimeOfDayValue{0, 0}, UnknownTypeValue{200}, IntegerValue{7},
-                          Choice(kDigits)}});
+                          Choice(kDigits), LostValue{}}});
     f.records.push_back({{3, kLastCalendarDay, 1, 0xFFFFFF},
                          {IntegerValue{std::numeric_limits<std::int32_t>::min()},
                           RealValue{std::numeric_limits<float>::max()}, std::nullopt, TimeOfDayValue{24, 0},
                           Choice(kHostileChoice), std::nullopt, RealValue{-2.5f}, TimeOfDayValue{23, 59},
-                          std::nullopt, IntegerValue{1}, Choice(kGood)}});
+                          std::nullopt, IntegerValue{1}, Choice(kGood), std::nullopt}});
     return f;
 }
 
@@ -308,26 +313,31 @@ TEST_F(SqlTablesTest, TheFileHoldsEachValueWithItsType) {
     Database file(m_path);
     EXPECT_EQ(file.One("PRAGMA integrity_check"), "ok");
 
-    std::vector<std::string> columns = {"id", "date", "source_id", "unique_id"};
+    std::vector<std::string> columns = {"id", "date", "source_id", "unique_id", "status"};
     for (const SqlTrackRow& track : fixture.tracks) columns.push_back(track.column);
-    std::vector<std::string> expectedColumns = {"id", "date", "source_id", "unique_id", "Steps", "Weight",
+    std::vector<std::string> expectedColumns = {"id", "date", "source_id", "unique_id", "status", "Steps", "Weight",
                                                 "Walked", "Bedtime", "Mood", "mood (2)", "id (2)", "a\"b'c];d",
-                                                "Note;--", "\xc3\x89moi", "\xc3\xa9moi"};
+                                                "Note;--", "\xc3\x89moi", "\xc3\xa9moi", "Status (2)"};
     EXPECT_EQ(columns, expectedColumns);
     Rows names;
     for (const std::string& column : columns) names.push_back({Text(column)});
     EXPECT_EQ(file.Query("SELECT name FROM pragma_table_info('records') ORDER BY cid"), names);
 
     const Rows records = {
-        {Integer(1), Text("2026-03-01"), Integer(1), Integer(0x123456), Integer(9868), Real(82.6), Integer(1),
-         Text("22:30"), Text("Good"), Integer(-5), Real(1e-45), Text("07:05"), Null(), Null(), Text("caf\xc3\xa9")},
-        {Integer(2), Null(), Integer(2), Integer(0), Integer(2147483647), Null(), Integer(0), Null(), Null(),
-         Integer(0), Null(), Null(), Null(), Integer(7), Text("5")},
-        {Integer(3), Text("9999-12-31"), Integer(1), Integer(0xFFFFFF), Integer(-2147483648LL),
+        {Integer(1), Text("2026-03-01"), Integer(1), Integer(0x123456), Null(), Integer(9868), Real(82.6), Integer(1),
+         Text("22:30"), Text("Good"), Integer(-5), Real(1e-45), Text("07:05"), Null(), Null(), Text("caf\xc3\xa9"),
+         Integer(3)},
+        {Integer(2), Null(), Integer(2), Integer(0), Text("cut"), Integer(2147483647), Null(), Integer(0), Null(),
+         Null(), Integer(0), Null(), Null(), Null(), Integer(7), Text("5"), Null()},
+        {Integer(3), Text("9999-12-31"), Integer(1), Integer(0xFFFFFF), Null(), Integer(-2147483648LL),
          Real(3.4028235e38), Null(), Null(), Text("'); DROP \"x\";--"), Null(), Real(-2.5), Text("23:59"), Null(),
-         Integer(1), Text("Good")},
+         Integer(1), Text("Good"), Null()},
     };
     EXPECT_EQ(file.Query("SELECT * FROM records ORDER BY id"), records);
+    EXPECT_EQ(file.Query("SELECT * FROM findings ORDER BY source_id"),
+              (Rows{{Integer(1), Text("record-too-short"), Text("1 data record is cut short ('); DROP \"x\";--)"),
+                     Integer(52)},
+                    {Integer(2), Text("past-end"), Text("it's past the end"), Null()}}));
 
     EXPECT_EQ(file.Query("SELECT * FROM sources ORDER BY id"),
               (Rows{{Integer(1), Text("C:\\Palm\\O'Brien\\CorvelDB.pdb"), Text("CorvelDB"), Integer(3),
@@ -347,7 +357,7 @@ TEST_F(SqlTablesTest, TheFileHoldsEachValueWithItsType) {
     // One row per value that is not NULL, with its type kept.
     std::size_t values = 0;
     for (const auto& row : records) {
-        for (std::size_t column = 4; column < row.size(); ++column) values += row[column].type != SQLITE_NULL;
+        for (std::size_t column = 5; column < row.size(); ++column) values += row[column].type != SQLITE_NULL;
     }
     EXPECT_EQ(file.One("SELECT count(*) FROM observations"), std::to_string(values));
     EXPECT_EQ(file.Query("SELECT date, typeof(value), value FROM observations WHERE record_id = 1 AND "
@@ -405,7 +415,7 @@ TEST_F(SqlTablesTest, EachTrackColumnIsDeclaredByItsType) {
     Database file(m_path);
     Database loaded(":memory:", SQLITE_OPEN_READWRITE);
     ASSERT_EQ(loaded.Execute(m_text), "");
-    const char* const declared = "SELECT name, type FROM pragma_table_info('records') WHERE cid >= 4 ORDER BY cid";
+    const char* const declared = "SELECT name, type FROM pragma_table_info('records') WHERE cid >= 5 ORDER BY cid";
     EXPECT_EQ(file.Query(declared), inFile);
     EXPECT_EQ(loaded.Query(declared), inText);
 }
@@ -467,7 +477,7 @@ TEST_F(SqlTablesTest, FailuresGiveSqliteMessage) {
         keyed.push_back({std::string("T").append(std::to_string(index)), TrackType::integer});
     }
     EXPECT_EQ(message(m_dir.File("wide.sqlite"), Tracks(keyed)),
-              "too many tracks for a SQLite table: 2000, at most 1996");
+              "too many tracks for a SQLite table: 2000, at most 1995");
     EXPECT_EQ(message(m_dir.File("empty.sqlite"), {}), "(written)");
 }
 
@@ -477,7 +487,7 @@ TEST_F(SqlTablesTest, FailuresGiveSqliteMessage) {
 TEST(SqlTrackLimit, BothFormatsTakeAsManyTracksAsSqlite) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
-    EXPECT_EQ(static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_COLUMN, -1)), 4 + kMaxSqlTracks);
+    EXPECT_EQ(static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_COLUMN, -1)), kRecordOwnColumns + kMaxSqlTracks);
     sqlite3_close(db);
 
     std::vector<std::pair<std::string, TrackType>> keyed;
@@ -490,7 +500,7 @@ TEST(SqlTrackLimit, BothFormatsTakeAsManyTracksAsSqlite) {
         MakeSqlTextTableWriter(out)->Begin(Tracks(keyed));
         ADD_FAILURE() << "written";
     } catch (const SqlTableError& error) {
-        EXPECT_STREQ(error.what(), "too many tracks for a SQLite table: 1997, at most 1996");
+        EXPECT_STREQ(error.what(), "too many tracks for a SQLite table: 1996, at most 1995");
     }
     out.WriteOut();
     EXPECT_EQ(sink.bytes, "");

@@ -200,7 +200,7 @@ TEST_F(SqliteExport, TooManyTracksAreToldAsSuch) {
     const ExportResult result = Export(m_session, m_dir.File("wide.sqlite"), kSqlite);
     EXPECT_EQ(result.outcome, ExportOutcome::writeFailed);
     EXPECT_EQ(result.osError, 0);
-    EXPECT_EQ(result.reason, "too many tracks for a SQLite table: 2000, at most 1996");
+    EXPECT_EQ(result.reason, "too many tracks for a SQLite table: 2000, at most 1995");
 }
 
 // Rewritten under the export so that SQLite refuses what it is given: what is told is the

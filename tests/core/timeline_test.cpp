@@ -12,6 +12,7 @@
 #include "output/export.h"
 #include "platform/file.h"
 #include "tests/support/changing_file.h"
+#include "tests/support/failing_file.h"
 #include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"
 
@@ -140,7 +141,20 @@ TEST_F(Merging, RecordsRestoredUnderNewIdsAreNotDoubled) {
               "2026-03-03,50,restored.pdb\r\n"
               "2026-03-03,50,before.pdb\r\n"  // the second 50 of that day: the newer one has only one
               "2026-03-03,60,before.pdb\r\n");
-    // No identity is shared: each is told it may be another patient's.
+    // No identity is shared, but records equal on their dates are: the same patient's.
+    EXPECT_FALSE(timeline.Sources()[0].sharesNoRecord);
+    EXPECT_FALSE(timeline.Sources()[1].sharesNoRecord);
+}
+
+// Backups that share neither an identity nor a record equal on its date are told they may
+// be of two patients.
+TEST_F(Merging, BackupsSharingNoRecordAreToldSo) {
+    Backup one;
+    one.modified = PalmSeconds(2026, 6, 1);
+    one.data = {Steps(101, kDay, 100)};
+    Backup other;
+    other.data = {Steps(1, kDay, 200), Steps(2, kDay + 1, 100)};
+    const Timeline timeline = Merge({Write("other.pdb", other), Write("one.pdb", one)});
     EXPECT_TRUE(timeline.Sources()[0].sharesNoRecord);
     EXPECT_TRUE(timeline.Sources()[1].sharesNoRecord);
 }
@@ -239,16 +253,27 @@ TEST_F(Merging, TracksAreMatchedByNameAndTypeAndChoicesByText) {
         << sink.bytes;
 }
 
-// A backup that cannot be opened adds nothing; one that fails part way adds the records
-// before the failure; the others are merged as if it were not there.
+// A backup that cannot be opened adds nothing; one that fails part way (a bad sector) adds
+// the records before the failure; one with an entry where the file cannot be read leaves
+// that record out and goes on; the others are merged as if they were not there.
 TEST_F(Merging, AFailedBackupAddsWhatWasReadBeforeItsFailure) {
     Backup sound;
     sound.modified = PalmSeconds(2026, 2, 1);
     sound.data = {Steps(1, kDay, 10), Steps(2, kDay + 1, 20)};
-    Backup damaged;
-    damaged.data = {Steps(1, kDay, 10), Steps(3, kDay + 2, 30), Steps(4, kDay + 3, 40)};
-    damaged.data[2].offset = 0x80000000u;  // a position the file cannot seek to
-    const Timeline timeline = Merge({Write("sound.pdb", sound), Write("damaged.pdb", damaged), m_dir.File("missing.pdb")});
+    Backup failing;
+    failing.data = {Steps(1, kDay, 10), Steps(3, kDay + 2, 30), Steps(4, kDay + 3, 40)};
+    Backup unreachable;
+    unreachable.data = {Steps(5, kDay + 4, 50), Steps(6, kDay + 5, 60), Steps(7, kDay + 6, 70)};
+    unreachable.data[1].offset = 0x80000000u;  // a position the file cannot seek to
+    const std::string failingPath = Write("failing.pdb", failing);
+    const Bytes failingBytes = Build(failing);
+    const Timeline timeline = Merge({Write("sound.pdb", sound), failingPath, m_dir.File("missing.pdb"),
+                                     Write("unreachable.pdb", unreachable)},
+                                    [&](const std::string& path, CFile& opened) {
+                                        if (path != failingPath) return;
+                                        opened.Attach(std::make_unique<test_support::FailingFile>(
+                                            failingBytes, failingBytes.size() - 2, *StatusOfPath(path)));
+                                    });
 
     const auto& sources = timeline.Sources();
     EXPECT_FALSE(sources[0].failure);
@@ -257,9 +282,81 @@ TEST_F(Merging, AFailedBackupAddsWhatWasReadBeforeItsFailure) {
     ASSERT_TRUE(sources[2].failure);
     EXPECT_NE(sources[2].failure->find("missing.pdb"), std::string::npos) << *sources[2].failure;
     ExpectCounts(sources[2], {0, 0, 0, 0, 0, 0});
-    EXPECT_EQ(sources[2].rank, 3u);
+    EXPECT_EQ(sources[2].rank, 4u);
+    EXPECT_FALSE(sources[3].failure);
+    ExpectCounts(sources[3], {3, 2, 0, 0, 0, 0});
+    EXPECT_EQ(sources[3].counts.unreachable, 1u);
     EXPECT_EQ(Csv(timeline),
-              "date,Steps,source\r\n2026-03-01,10,sound.pdb\r\n2026-03-02,20,sound.pdb\r\n2026-03-03,30,damaged.pdb\r\n");
+              "date,Steps,source\r\n2026-03-01,10,sound.pdb\r\n2026-03-02,20,sound.pdb\r\n2026-03-03,30,failing.pdb\r\n"
+              "2026-03-05,50,unreachable.pdb\r\n2026-03-07,70,unreachable.pdb\r\n");
+}
+
+// A copy cut short never outranks a whole copy: each record cut in the newer copy is
+// repaired from the older whole one, the records past its end come from the whole one, in
+// either order of the two; a cut record that no whole copy has is taken with its mark.
+TEST_F(Merging, ACutCopyNeverOutranksAWholeOne) {
+    Backup whole;
+    whole.tracks = {{kInteger, 0, "Steps"}, {kInteger, 0, "Pulse"}};
+    for (std::uint32_t id = 1; id <= 4; ++id) {
+        whole.data.push_back({pdb_writer::DataRecord(kDay + id).Integer(static_cast<int>(id * 100)).Integer(60 + static_cast<int>(id)), 0, id});
+    }
+    const Bytes wholeBytes = Build(whole);
+    // The newer copy, cut inside the Pulse of its second data record: that record keeps its
+    // Steps, and the two after it have no byte in the file.
+    Backup newer = whole;
+    newer.modified = PalmSeconds(2026, 6, 1);
+    Bytes cut = Build(newer);
+    cut.resize(cut.size() - 2 * 12 - 2);
+    const std::string cutPath = m_dir.Write("cut.pdb", cut);
+    const std::string wholePath = Write("whole.pdb", whole);
+    for (const auto& order : {std::vector<std::string>{wholePath, cutPath}, std::vector<std::string>{cutPath, wholePath}}) {
+        const Timeline timeline = Merge(order);
+        const std::size_t cutAt = order[0] == cutPath ? 0 : 1;
+        const TableSource& cutSource = timeline.Sources()[cutAt];
+        const TableSource& wholeSource = timeline.Sources()[1 - cutAt];
+        EXPECT_EQ(cutSource.rank, 1u);
+        EXPECT_EQ(cutSource.counts.records, 4u);
+        EXPECT_EQ(cutSource.counts.cut, 1u);
+        EXPECT_EQ(cutSource.counts.absent, 2u);
+        EXPECT_EQ(cutSource.counts.repaired, 1u);
+        EXPECT_EQ(cutSource.counts.taken, 1u);
+        EXPECT_EQ(wholeSource.counts.taken, 3u);
+        EXPECT_EQ(wholeSource.counts.same, 1u);
+        ASSERT_EQ(timeline.Changed().size(), 1u);
+        EXPECT_EQ(timeline.Changed()[0].kept, 1 - cutAt);
+        EXPECT_EQ(timeline.Changed()[0].replaced, cutAt);
+        EXPECT_EQ(Csv(timeline),
+                  "date,Steps,Pulse,source\r\n2026-03-02,100,61,cut.pdb\r\n2026-03-03,200,62,whole.pdb\r\n"
+                  "2026-03-04,300,63,whole.pdb\r\n2026-03-05,400,64,whole.pdb\r\n");
+    }
+    // Alone, the cut copy gives its record with the Steps it has and no Pulse.
+    const Timeline alone = Merge({cutPath});
+    EXPECT_EQ(Csv(alone), "date,Steps,Pulse,source\r\n2026-03-02,100,61,cut.pdb\r\n2026-03-03,200,,cut.pdb\r\n");
+}
+
+// A record cut in two copies keeps the copy with more values in the file, whichever ranks
+// first.
+TEST_F(Merging, OfTwoCutCopiesTheFullerStays) {
+    Backup database;
+    database.tracks = {{kInteger, 0, "Steps"}, {kInteger, 0, "Pulse"}, {kInteger, 0, "Weight"}};
+    database.data = {{pdb_writer::DataRecord(kDay).Integer(100).Integer(61).Integer(80), 0, 1},
+                     {pdb_writer::DataRecord(kDay + 1).Integer(200).Integer(62).Integer(81), 0, 2}};
+    Backup newer = database;
+    newer.modified = PalmSeconds(2026, 6, 1);
+    Bytes shorter = Build(newer);
+    shorter.resize(shorter.size() - 6);  // inside the Pulse of the last record
+    Bytes longer = Build(database);
+    longer.resize(longer.size() - 2);  // inside its Weight
+    const std::string shorterPath = m_dir.Write("shorter.pdb", shorter);
+    const std::string longerPath = m_dir.Write("longer.pdb", longer);
+    for (const auto& order : {std::vector<std::string>{shorterPath, longerPath}, std::vector<std::string>{longerPath, shorterPath}}) {
+        const Timeline timeline = Merge(order);
+        const std::size_t shorterAt = order[0] == shorterPath ? 0 : 1;
+        EXPECT_EQ(timeline.Sources()[shorterAt].counts.repaired, 1u);
+        EXPECT_EQ(timeline.Sources()[1 - shorterAt].counts.repaired, 0u);
+        EXPECT_EQ(Csv(timeline), "date,Steps,Pulse,Weight,source\r\n2026-03-01,100,61,80,shorter.pdb\r\n"
+                                 "2026-03-02,200,62,,longer.pdb\r\n");
+    }
 }
 
 // A backup that a writer changed while it was read takes no part at all: what was read may
