@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,27 @@ TEST(CliDamagedInput, TheLostRecordsAreCountedInWords) {
     for (const Case& c : cases) {
         EXPECT_EQ(LostRecordsMessage("a.pdb", c.counts),
                   std::string("a.pdb: damaged copy: ") + c.words + "; mavrix-cli check 'a.pdb' names every finding");
+    }
+}
+
+// What merge calls for each backup it opened: the refusal of a foreign file, nothing for a
+// Corvel database, damaged or not.
+TEST(CliDamagedInput, TheRefusalOfAnOpenFileComesFromItsLayoutAlone) {
+    test_support::TempDir dir;
+    const struct {
+        std::string path;
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {dir.Write("picture.pdb", Text("GIF89a" + std::string(200, 'x'))), ": not a Corvel database: it looks like a picture"},
+        {dir.Write("cut.pdb", CutSample()), std::nullopt},
+        {dir.Write("CorvelDB.pdb", SampleDatabase()), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        DatabaseSession session;
+        session.Open(c.path);
+        const auto refusal = NotCorvelRefusal(session);
+        EXPECT_EQ(refusal, c.refusal ? std::optional(c.path + *c.refusal) : std::nullopt);
     }
 }
 
