@@ -3,7 +3,8 @@
 //
 // Open: the locate dialog while no folder is remembered, the file-open dialog in the
 // remembered folder, the load of the chosen file, and the chosen file's folder written to
-// the profile for the next start.
+// the profile for the next start; then, for a file that is damaged or not a Corvel
+// database, a message in mavrix-cli's words: what is wrong, and what the exports do.
 //
 // Export: asks for a file name and a type, and writes the data records of the last load in
 // that type: the save types of the table of formats (output/formats.h), the legacy CSV
@@ -24,7 +25,10 @@
 #include "app/locate_dialog.h"
 #include "app/mavrix_app.h"
 #include "app/resource.h"
+#include "database/check.h"
 #include "database/load.h"
+#include "database/table.h"
+#include "output/damage_text.h"
 #include "output/export.h"
 #include "output/formats.h"
 
@@ -190,6 +194,12 @@ void CMainDialog::OnOpenDatabase() {
     // keeps its value.
     LoadDatabase();
     m_pApp->WriteProfileString(kProfileSection, kProfileFolderKey, FolderOf(fileName).c_str());
+    TellIfNotSound();
+}
+
+void CMainDialog::TellIfNotSound() {
+    const DatabaseCheck check = CheckFindings(m_session);
+    if (const auto notice = ReportNotice(check, RecordStatusCounts(m_session))) MessageBox(notice->c_str(), nullptr, MB_OK);
 }
 
 void CMainDialog::OnExportDataCsv() {

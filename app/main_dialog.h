@@ -45,6 +45,9 @@ protected:
 private:
     // Places list box 1001 over the whole client area, its border included.
     void FitReportList();
+    // After a load: the message about a file whose check finds it damaged or not a Corvel
+    // database (ReportNotice), in mavrix-cli's words; nothing for a sound one.
+    void TellIfNotSound();
 
     static const MessageMapEntry messageEntries[];
 };

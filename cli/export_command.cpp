@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/check_command.h"
+#include "cli/damage_messages.h"
 #include "cli/interrupt_cleanup.h"
 #include "cli/messages.h"
 #include "cli/output_guard.h"
@@ -15,6 +16,7 @@
 #include "cli/output_stream.h"
 #include "platform/file_status.h"
 #include "database/load.h"
+#include "database/record_walk.h"
 #include "output/export.h"
 #include "output/formats.h"
 
@@ -48,6 +50,7 @@ int ExportToStream(DatabaseSession& session, const std::string& databasePath, co
         out.Flush();  // the lines before the failure, then its message
         throw;
     }
+    if (written) warning.WarnOfLoss();
     warning.Warn();
     if (!written) {
         Complain(StreamFailure(out.Name(), reason));
@@ -61,6 +64,7 @@ int ExportToFile(DatabaseSession& session, const std::string& databasePath, cons
                  const ExportOptions& options, ReplacingFile::Target target, WalkWarning& warning) {
     InterruptCleanup cleanup;
     const ExportResult result = Export(session, outPath, options, &cleanup, target);
+    if (result.outcome == ExportOutcome::written) warning.WarnOfLoss();
     warning.Warn();
     switch (result.outcome) {
         case ExportOutcome::written:
@@ -117,19 +121,35 @@ std::optional<std::string> OpenDatabase(DatabaseSession& session, const std::str
     return std::nullopt;
 }
 
+// How the export in `format` walks the records, which its warning follows.
+WalkRule RuleOf(ExportFormat format) { return format == ExportFormat::legacy ? WalkRule::designed : WalkRule::exact; }
+
+// The warning of an export in `format`: the typed formats refuse a file that is not a Corvel
+// database, the legacy CSV reads it as the design does.
+WalkWarning::NotCorvelInput NotCorvelInputOf(ExportFormat format) {
+    return format == ExportFormat::legacy ? WalkWarning::NotCorvelInput::warned : WalkWarning::NotCorvelInput::refused;
+}
+
 // The export of the database that `session` holds open, in one walk that the check of
 // the open file (`warning`) follows. A database whose layout is damaged is loaded first,
 // so that a failure of the walk leaves OUT untouched; a sound layout leaves nothing that
-// stops a walk but a read that the system refuses.
+// stops a walk but a read that the system refuses. Status 0 also where records were lost
+// (WalkWarning::RecordsLost): the output is written.
 int ExportOpenDatabase(DatabaseSession& session, const std::string& outPath, const ExportOptions& given,
                        WalkWarning& warning, ReplacingFile::Target target = ReplacingFile::Target::asNamed) {
     const std::string& databasePath = session.Path();
     ExportOptions options = given;
     options.checkFindings = &warning.Findings();
     try {
-        if (warning.LayoutDamaged()) {
-            DiscardedReportList report;
-            ReportOpenDatabase(session, report);  // a failure here leaves OUT untouched
+        if (warning.LayoutDamaged()) {  // a failure here leaves OUT untouched
+            if (RuleOf(options.format) == WalkRule::exact) {
+                RecordVisitor none;
+                session.Walk(none, WalkRule::exact);
+            } else {
+                DiscardedReportList report;
+                ReportOpenDatabase(session, report);
+            }
+            warning.WarnOfLoss();  // before the output, as the warning about the layout
         }
         if (const auto descriptor = OutputDescriptor(outPath)) {
             OutputStream out(outPath, *descriptor);
@@ -162,12 +182,18 @@ int RunExport(DatabaseSession& session, const std::string& databasePath, const s
             return 1;
         }
     }
-    WalkWarning warning(session);
+    WalkWarning warning(session, RuleOf(options.format), NotCorvelInputOf(options.format));
+    if (options.format != ExportFormat::legacy) {
+        if (const auto refusal = NotCorvelRefusal(warning.SoFar())) {
+            Complain(*refusal);
+            return 1;
+        }
+    }
     const int status = ExportOpenDatabase(session, outPath, options, warning);
     if (status == 0) {
         if (const auto note = FormatNote(outPath, choice, options.format)) Complain(*note);
     }
-    return status;
+    return status != 0 || warning.RecordsLost() ? 1 : 0;
 }
 
 std::string OutputExtension(ExportFormat format) {
@@ -200,7 +226,14 @@ int RunBatchExport(const std::vector<std::string>& databases, const std::string&
         DatabaseSession session;  // nothing carries over from one database to the next
         const std::optional<std::string> openFailure = OpenDatabase(session, database);
         std::optional<WalkWarning> warning;
-        if (!openFailure) warning.emplace(session);
+        if (!openFailure) warning.emplace(session, RuleOf(options.format), NotCorvelInputOf(options.format));
+        if (warning && options.format != ExportFormat::legacy) {
+            if (const auto refusal = NotCorvelRefusal(warning->SoFar())) {
+                Complain(*refusal);
+                status = 1;
+                continue;
+            }
+        }
         // Anyone who may write the folder may plant a name in it: what is there now is named
         // here, and the export replaces the name itself, so a link planted after this look
         // is replaced, not followed.
@@ -223,6 +256,7 @@ int RunBatchExport(const std::vector<std::string>& databases, const std::string&
             status = 1;
         } else {
             Complain(database + ": written to " + out);
+            if (warning->RecordsLost()) status = 1;
         }
     }
     return status;

@@ -13,6 +13,7 @@
 #endif
 
 #include "cli/check_command.h"
+#include "cli/damage_messages.h"
 #include "cli/messages.h"
 #include "database/record_walk.h"
 #include "output/byte_sink.h"
@@ -113,7 +114,13 @@ int InfoOfOneFile(DatabaseSession& session, const std::string& path, InfoOutput&
         Complain(ItIsTheDatabase("standard output", path));
         return 1;
     }
-    WalkWarning warning(session);  // its findings say what a failure met
+    // Its findings say what a failure met. A file that is not a Corvel database has no info.
+    WalkWarning warning(session, WalkRule::designed, WalkWarning::NotCorvelInput::refused);
+    if (const auto refusal = NotCorvelRefusal(warning.SoFar())) {
+        output.Missing();
+        Complain(*refusal);
+        return 1;
+    }
     InfoVisitor walk;
     std::optional<std::string> failed;
     try {

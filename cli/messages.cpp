@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "cli/damage_messages.h"
 #include "platform/file_status.h"
 #include "decode/terminal_text.h"
 
@@ -40,7 +41,10 @@ std::string DatabaseFailure(const std::string& path, const CException& failure,
     std::string text = failure.GetErrorMessage();
     const auto* file = dynamic_cast<const CFileException*>(&failure);
     if (file != nullptr) {
-        if (file->m_strFileName.empty()) text = path + ": " + text;
+        // A folder cannot be opened as a file, which the system tells in its own way.
+        if (const auto folder = FolderRefusal(path)) return *folder;
+        // A read or seek of the open file names none: the sentence names the database.
+        if (file->m_strFileName.empty()) text = CFileException(file->m_cause, path).GetErrorMessage();
         if (file->m_lOsError != 0 && !SaysItsReason(file->m_cause)) {
             text += " (" + SystemErrorText(file->m_lOsError) + ")";
         }

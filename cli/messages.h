@@ -16,9 +16,10 @@
 // (of a file name in it, or of a system sentence that names the file) as \xNN.
 void Complain(const std::string& text);
 
-// The message of a failure of the database: the sentence of the Windows program, the
-// file's name first where the sentence does not name it ("Seek failed on an unnamed
-// file"), and the system's reason last where the sentence does not say it. When one of
+// The message of a failure of the database: the sentence of the Windows program, naming
+// the database where the failure names no file ("Seek failed on FILE", never "an unnamed
+// file"), and the system's reason last where the sentence does not say it; for a folder,
+// what to give instead (FolderRefusal). When one of
 // `findings` (the check of the same open file) explains the failure, what is damaged and
 // where follows in brackets, after the file's name and the sentence: "FILE: Out of memory.
 // (damaged: the summary claims -3 tracks)". Other messages are the same with or without

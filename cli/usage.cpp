@@ -46,7 +46,9 @@ constexpr const char* kToolHelpEnd =
     "reading or writing failed, with the reason on standard error (report prints the\n"
     "lines so far first; export creates no OUT when FILE cannot be read, and keeps\n"
     "the lines so far when writing OUT fails), when check finds a file damaged or not a\n"
-    "Corvel database, or when an input of a batch export failed; 2 for a usage error.\n";
+    "Corvel database, when an export other than legacy lost records of a damaged copy\n"
+    "(OUT is written) or refused a file that is not a Corvel database, or when an input\n"
+    "of a batch export failed; 2 for a usage error.\n";
 
 constexpr const char* kReportHelp =
     "Usage: mavrix-cli report FILE\n"
@@ -97,8 +99,12 @@ constexpr const char* kExportHelpEnd =
     "  --output-dir=DIR  one output per FILE into DIR\n"
     "  --force           replace OUT whatever it is (never FILE)\n"
     "\n"
-    "Exit status: 0 on success; 1 when reading or writing failed, or any FILE of a batch;\n"
-    "2 for a usage error.\n";
+    "A format other than legacy refuses a FILE that is not a Corvel database (OUT is left\n"
+    "as it is), and writes a damaged copy whole, leaving out the records that are not in\n"
+    "the file, with a line that counts them.\n"
+    "\n"
+    "Exit status: 0 on success; 1 when reading or writing failed, when records were lost\n"
+    "or a FILE refused, or for any FILE of a batch; 2 for a usage error.\n";
 
 constexpr const char* kMergeHelp =
     "Usage: mavrix-cli merge [--format=F] [CSV OPTIONS] [PERIOD] --output=OUT FILE...\n"
@@ -159,11 +165,12 @@ constexpr const char* kInfoHelp =
     "                    one array of them in the order given, null for a FILE that could\n"
     "                    not be opened\n"
     "\n"
-    "A FILE that cannot be opened is named on standard error and the others go on; a\n"
-    "damaged one is shown as far as it can be read, after a warning.\n"
+    "A FILE that cannot be opened, or is not a Corvel database, is named on standard\n"
+    "error and the others go on; a damaged one is shown as far as it can be read, after\n"
+    "a warning.\n"
     "\n"
-    "Exit status: 0 when every FILE was read; 1 when one could not be opened or read to\n"
-    "its end; 2 for a usage error.\n";
+    "Exit status: 0 when every FILE was read; 1 when one could not be opened, was not a\n"
+    "Corvel database or could not be read to its end; 2 for a usage error.\n";
 
 constexpr const char* kHelpHelp =
     "Usage: mavrix-cli help [COMMAND]\n"

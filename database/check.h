@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "decode/corvel_layout.h"
+#include "decode/file_look.h"
 #include "database/session.h"
 
 // How many fields of data records one check reads; the legacy report is made and counted
@@ -128,6 +129,7 @@ struct DatabaseCheck {
     CheckedData data;
     LegacyReportSize legacyReport;
     std::vector<CheckFinding> findings;  // for notCorvel, the reasons alone
+    FileLook look = FileLook::other;     // for notCorvel, what the file looks like instead
 };
 
 // Opens `path` in a session of its own (DatabaseSession::Open) and checks it, then counts

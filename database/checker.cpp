@@ -1,6 +1,7 @@
 #include "database/checker.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -82,9 +83,9 @@ public:
 
     bool CheckLayout() {
         m_check.fileSize = m_size;
-        if (!CheckHeader()) return false;
+        if (!CheckHeader()) return NotCorvelLook();
         CheckEntries();
-        if (IsNotCorvel()) return false;
+        if (IsNotCorvel()) return NotCorvelLook();
         CheckSummary();
         CheckDefinitions();
         BeginDataRecords();
@@ -164,6 +165,16 @@ private:
         std::size_t offset;  // from the start of the record
         std::int32_t track;
     };
+
+    // What the file looks like instead, from its first bytes; false, as the layout is not
+    // judged further.
+    bool NotCorvelLook() {
+        std::array<std::uint8_t, kFileLookBytes> head{};
+        m_file.Seek(0);
+        const std::uint32_t got = m_file.Read(head.data(), static_cast<std::uint32_t>(head.size()));
+        m_check.look = LookOfFile(std::span(head.data(), got), m_size);
+        return false;
+    }
 
     bool IsNotCorvel() const {
         return std::any_of(m_check.findings.begin(), m_check.findings.end(),

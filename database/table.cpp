@@ -63,6 +63,12 @@ void CountRecordStatuses(const DatabaseSession& session, std::int32_t readSize, 
     }
 }
 
+SourceCounts RecordStatusCounts(const DatabaseSession& session) {
+    SourceCounts counts;
+    CountRecordStatuses(session, DataRecordReadSize(session.Definitions()), counts);
+    return counts;
+}
+
 namespace {
 
 // The walk of a session as the rows of its table.

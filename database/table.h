@@ -181,6 +181,8 @@ public:
 // definitions in force): the statuses are known from the entries and their rooms alone,
 // so the formats are told of them with the table, before the rows.
 void CountRecordStatuses(const DatabaseSession& session, std::int32_t readSize, SourceCounts& counts);
+// The same under the definitions in force: after a walk, the counts that its table gave.
+SourceCounts RecordStatusCounts(const DatabaseSession& session);
 
 // The table of the database that `session` holds open (made after its open): a walk
 // reads the record list again (DatabaseSession::Walk by the exact rule), so the summary

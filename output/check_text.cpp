@@ -24,7 +24,7 @@ std::vector<std::string> FormatCheck(const DatabaseCheck& check) {
                             (check.findings.size() == 1 ? " finding" : " findings"));
             break;
         case CheckVerdict::notCorvel:
-            lines.push_back(path + ": not a Corvel database");
+            lines.push_back(path + ": " + NotCorvelWords(check.look));
             break;
         case CheckVerdict::unreadable:
             lines.push_back(path + ": cannot be read: " + WithControlsEscaped(check.failure));

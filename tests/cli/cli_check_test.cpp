@@ -30,7 +30,7 @@ TEST(CliCheck, AVerdictPerFileAndTheStatusOfTheWorst) {
     const Case cases[] = {
         {{sound}, 0, {sound + ": sound Corvel database"}},
         {{sound, damaged}, 1, {sound + ": sound Corvel database", damaged + ": damaged Corvel database, 2 findings"}},
-        {{foreign, sound}, 1, {foreign + ": not a Corvel database", sound + ": sound Corvel database"}},
+        {{foreign, sound}, 1, {foreign + ": not a Corvel database: it looks like a text or CSV file", sound + ": sound Corvel database"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"check"};
@@ -43,8 +43,9 @@ TEST(CliCheck, AVerdictPerFileAndTheStatusOfTheWorst) {
     }
 }
 
-// A file of another kind is reported and exported as before, with one warning line first.
-TEST(CliCheck, ReportAndExportWarnOnceOfAFileOfAnotherKind) {
+// A file of another kind is reported and exported to the legacy CSV as before, with one
+// warning line first (the typed formats refuse it: cli_foreign_input_test.cpp).
+TEST(CliCheck, ReportAndLegacyExportWarnOnceOfAFileOfAnotherKind) {
     test_support::TempDir dir;
     const std::string foreign = dir.Write("notes.txt", Text(std::string(200, 'x')));
     const auto report = RunCli({"report", foreign});
@@ -52,16 +53,17 @@ TEST(CliCheck, ReportAndExportWarnOnceOfAFileOfAnotherKind) {
     EXPECT_EQ(report.err, test_support::TextMode("mavrix-cli: " + foreign +
                                                  ": warning: not a Corvel database: The 32-byte name field holds no NUL.\n"));
     EXPECT_NE(report.out.find("Loading Patient Database file: <" + foreign + ">"), std::string::npos);
-    const auto exported = RunCli({"export", foreign, "-"});
+    const auto exported = RunCli({"export", "--format=legacy", foreign, "-"});
     EXPECT_EQ(exported.err.rfind("mavrix-cli: " + foreign + ": warning: not a Corvel database", 0), 0u) << exported.err;
 
     const std::string sample = dir.Write("CorvelDB.pdb", SampleDatabase());
     EXPECT_EQ(RunCli({"report", sample}).err, "") << "no warning for a Corvel database";
 }
 
-// A damaged database is reported and exported as before, after one line that names the
-// first finding and the check that names them all; a batch says it for each input.
-TEST(CliCheck, ReportAndExportWarnOnceOfADamagedDatabase) {
+// A damaged database is reported and exported to the legacy CSV as before, after one line
+// that names the first finding and the check that names them all; a batch says it for each
+// input. (The typed formats count the records they lose instead: cli_lost_records_test.cpp.)
+TEST(CliCheck, ReportAndLegacyExportWarnOnceOfADamagedDatabase) {
     test_support::TempDir dir;
     Bytes cut = SampleDatabase();
     cut.resize(cut.size() - 40);
@@ -69,7 +71,9 @@ TEST(CliCheck, ReportAndExportWarnOnceOfADamagedDatabase) {
     const std::string warning = "mavrix-cli: " + damaged + ": warning: damaged Corvel database: ";
     const std::string advice = "), and 1 more finding; mavrix-cli check '" + damaged + "' names every finding\n";
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"report", damaged}, {"export", "--format=csv", damaged, "-"}, {"export", "--output-dir", dir.File("out"), damaged}}) {
+             {"report", damaged},
+             {"export", "--format=legacy", damaged, "-"},
+             {"export", "--format=legacy", "--output-dir", dir.File("out"), damaged}}) {
         const auto result = RunCli(args);
         const std::string& err = result.err;
         EXPECT_EQ(err.rfind(warning, 0), 0u) << err;
@@ -81,7 +85,7 @@ TEST(CliCheck, ReportAndExportWarnOnceOfADamagedDatabase) {
         EXPECT_EQ(err.find(warning, 1), std::string::npos) << "one warning: " << err;
     }
     EXPECT_NE(RunCli({"report", damaged}).out.find("Loading Patient Database file: <" + damaged + ">"), std::string::npos);
-    EXPECT_EQ(RunCli({"export", "--format=csv", damaged, "-"}).out.rfind("date,", 0), 0u);
+    EXPECT_FALSE(RunCli({"export", "--format=legacy", damaged, "-"}).out.empty());
 }
 
 }  // namespace

@@ -89,14 +89,13 @@ TEST(CliExport, LoadFailureEndsBeforeTheOutputIsCreated) {
                         ": warning: damaged Corvel database: Entries at offset 2^31 or more, where the readers cannot "
                         "position and the report and the export stop: 1 (record 2 at offset 2147483648); mavrix-cli "
                         "check '" + badOffset + "' names every finding\n" +
-                        "mavrix-cli: " + badOffset +
-                        ": Seek failed on an unnamed file (damaged: entry 2 of 3 is at offset 2147483648, past "
-                        "where the file can be read)"},
+                        "mavrix-cli: Seek failed on " + badOffset +
+                        " (damaged: entry 2 of 3 is at offset 2147483648, past where the file can be read)"},
     };
     for (const auto& failure : cases) {
         SCOPED_TRACE(failure.database);
         const std::string out = dir.File("out.csv");
-        const auto result = RunCli({"export", failure.database, out});
+        const auto result = RunCli({"export", "--format=legacy", failure.database, out});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(Message(result.err), test_support::TextMode(failure.message));
         EXPECT_FALSE(fs::exists(out));

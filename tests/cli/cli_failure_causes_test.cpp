@@ -56,46 +56,52 @@ TEST(CliFailureCauses, TheMessageOfAFailedLoadSaysWhatIsDamagedAndWhere) {
     struct Case {
         const char* name;
         Bytes database;
-        std::string message;  // after "mavrix-cli: FILE: "
+        std::string message;  // after "mavrix-cli: ", FILE standing for the file's path
+        // The typed formats fail too: they skip an unreachable data record (and refuse a
+        // file that is not a Corvel database), not records 0 and 1.
+        bool typedFails;
     };
     const Case cases[] = {
         // The walk stops at the first of them, in entry order.
         {"two-unreachable.pdb", BuildPdb({}, WithOffsets(Records(sound), {{2, 0x80000000u}, {3, 0xFFFFFFF0u}})),
-         "Seek failed on an unnamed file (damaged: entry 2 of 4 is at offset 2147483648, past where the file can be "
-         "read)"},
+         "Seek failed on FILE (damaged: entry 2 of 4 is at offset 2147483648, past where the file can be read)", false},
         {"definitions-unreachable.pdb", BuildPdb({}, WithOffsets(Records(sound), {{1, 0x90000000u}})),
-         "Seek failed on an unnamed file (damaged: entry 1 of 4 is at offset 2415919104, past where the file can be "
-         "read)"},
+         "Seek failed on FILE (damaged: entry 1 of 4 is at offset 2415919104, past where the file can be read)", true},
         {"negative-tracks.pdb", BuildPdb({}, Records(SummaryRecord(2, -3, 0))),
-         "Out of memory. (damaged: the summary claims -3 tracks)"},
+         "FILE: Out of memory. (damaged: the summary claims -3 tracks)", true},
         // 3 x 18 - 192: the one negative count outweighs the tracks.
         {"negative-lists.pdb", BuildPdb({}, Records(SummaryRecord(2, 3, -1))),
-         "Out of memory. (damaged: the summary claims -1 choice lists)"},
+         "FILE: Out of memory. (damaged: the summary claims -1 choice lists)", true},
         {"negative-both.pdb", BuildPdb({}, Records(SummaryRecord(2, -3, -2))),
-         "Out of memory. (damaged: the summary claims -3 tracks and -2 choice lists)"},
+         "FILE: Out of memory. (damaged: the summary claims -3 tracks and -2 choice lists)", true},
         // The definitions stop the load before it reaches the entry.
         {"negative-then-unreachable.pdb",
          BuildPdb({}, WithOffsets(Records(SummaryRecord(2, -3, 0)), {{3, 0x80000000u}})),
-         "Out of memory. (damaged: the summary claims -3 tracks)"},
+         "FILE: Out of memory. (damaged: the summary claims -3 tracks)", true},
         {"not-corvel.pdb", BuildPdb(unnamed, WithOffsets(Records(sound), {{3, 0x80000000u}})),
-         "Seek failed on an unnamed file"},
+         "Seek failed on FILE", false},
     };
     for (const Case& c : cases) {
         const std::string path = dir.Write(c.name, c.database);
+        std::string message = c.message;
+        message.replace(message.find("FILE"), 4, path);
         const std::string out = dir.File("out.csv");
         const std::string folder = dir.File("batch");
-        for (const std::vector<std::string>& args :
-             std::vector<std::vector<std::string>>{{"report", path},
-                                                   {"export", path, out},
-                                                   {"export", path, "-"},
-                                                   {"export", "--output-dir", folder, path}}) {
+        std::vector<std::vector<std::string>> runs = {{"report", path},
+                                                      {"export", "--format=legacy", path, out},
+                                                      {"export", "--format=legacy", path, "-"},
+                                                      {"export", "--format=legacy", "--output-dir", folder, path}};
+        if (c.typedFails) {
+            runs.insert(runs.end(), {{"export", path, out}, {"export", path, "-"}, {"export", "--output-dir", folder, path}});
+        }
+        for (const std::vector<std::string>& args : runs) {
             SCOPED_TRACE(testing::PrintToString(args));
             const auto result = RunCli(args);
             EXPECT_EQ(result.status, 1);
             const std::vector<std::string> lines = Lines(result.err);
             ASSERT_EQ(lines.size(), 2u) << result.err;
             EXPECT_EQ(lines[0].rfind("mavrix-cli: " + path + ": warning: ", 0), 0u) << lines[0];
-            EXPECT_EQ(lines[1], "mavrix-cli: " + path + ": " + c.message);
+            EXPECT_EQ(lines[1], "mavrix-cli: " + message);
         }
         EXPECT_FALSE(fs::exists(out));
         EXPECT_TRUE(fs::is_empty(folder));
@@ -115,7 +121,7 @@ TEST(CliFailureCauses, OnlyTheFindingOfTheCauseIsAdded) {
     const std::vector<CheckFinding> sizeAlone = {findings[1]};
 
     EXPECT_EQ(DatabaseFailure(path, CFileException(CFileException::badSeek), findings),
-              "db.pdb: Seek failed on an unnamed file (damaged: entry 5 of 6 is at offset 2147483648, ...)");
+              "Seek failed on db.pdb (damaged: entry 5 of 6 is at offset 2147483648, ...)");
     EXPECT_EQ(DatabaseFailure(path, CMemoryException(), findings),
               "db.pdb: Out of memory. (damaged: the summary claims -3 tracks)");
 

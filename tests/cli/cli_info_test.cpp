@@ -205,7 +205,7 @@ TEST(CliInfo, ADamagedFileIsShownAsFarAsItCanBeRead) {
     const std::string warning = "mavrix-cli: " + damaged + ": warning: damaged Corvel database: ";
     EXPECT_EQ(text.err.rfind(warning, 0), 0u) << text.err;
     const std::size_t second = text.err.find('\n') + 1;
-    EXPECT_EQ(text.err.find("mavrix-cli: " + damaged + ": Seek failed", second), second) << text.err;
+    EXPECT_EQ(text.err.find("mavrix-cli: Seek failed on " + damaged + " (damaged: ", second), second) << text.err;
 
     const auto json = RunCli({"info", "--format=json", damaged});
     EXPECT_EQ(json.status, 1);

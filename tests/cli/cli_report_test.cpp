@@ -102,9 +102,8 @@ TEST(CliReport, AFailurePrintsTheLinesSoFarThenItsMessage) {
          "mavrix-cli: " + far +
              ": warning: damaged Corvel database: Entries at offset 2^31 or more, where the readers cannot position "
              "and the report and the export stop: 1 (record 3 at offset 2147483648); mavrix-cli check '" + far +
-             "' names every finding\n" + "mavrix-cli: " + far +
-             ": Seek failed on an unnamed file (damaged: entry 3 of 4 is at offset 2147483648, past where the file "
-             "can be read)"},
+             "' names every finding\n" + "mavrix-cli: Seek failed on " + far +
+             " (damaged: entry 3 of 4 is at offset 2147483648, past where the file can be read)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

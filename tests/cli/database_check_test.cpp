@@ -138,6 +138,7 @@ struct ForeignCase {
     const char* name;
     std::function<Bytes()> bytes;
     std::vector<std::string> reasons;
+    const char* verdict = "not a Corvel database";  // after "FILE: "
 };
 
 void PrintTo(const ForeignCase& c, std::ostream* out) { *out << c.name; }
@@ -154,14 +155,14 @@ TEST_P(DatabaseCheckForeign, IsNoCorvelDatabaseForItsReasons) {
     EXPECT_TRUE(std::all_of(check.findings.begin(), check.findings.end(),
                             [](const CheckFinding& finding) { return finding.notCorvel; }));
     const std::vector<std::string> lines = FormatCheck(check);
-    EXPECT_EQ(lines.front(), check.path + ": not a Corvel database");
+    EXPECT_EQ(lines.front(), check.path + ": " + c.verdict);
     EXPECT_EQ(lines.size(), 3 + c.reasons.size());  // the verdict, the header, the file, the reasons
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DatabaseCheck, DatabaseCheckForeign,
     testing::Values(
-        ForeignCase{"EmptyFile", [] { return Bytes{}; }, {"too-short"}},
+        ForeignCase{"EmptyFile", [] { return Bytes{}; }, {"too-short"}, "not a Corvel database: it looks like an empty file"},
         ForeignCase{"TextFile",
                     [] {
                         return TextBytes(
@@ -170,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                             "bin:x:2:2:bin:/bin:/usr/sbin/nologin\n"
                             "sys:x:3:3:sys:/dev:/usr/sbin/nologin\n");
                     },
-                    {"name-without-end", "entries-do-not-fit"}},
+                    {"name-without-end", "entries-do-not-fit"},
+                    "not a Corvel database: it looks like a text or CSV file"},
         ForeignCase{"StartOfAPng",
                     [] {  // the signature, the image header and the start of a text chunk
                         static const char kPng[] =
@@ -180,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                         std::copy(kPng, kPng + sizeof kPng - 1, png.begin());
                         return png;
                     },
-                    {"name-with-control-byte", "entries-do-not-fit"}},
+                    {"name-with-control-byte", "entries-do-not-fit"},
+                    "not a Corvel database: it looks like a picture"},
         ForeignCase{"RandomBytes",
                     [] { return test_support::RandomSource(7).Bytes(4096); },
                     {"name-with-control-byte", "entries-do-not-fit"}},

@@ -518,6 +518,42 @@ TEST_F(OpenAndExport, FailedLoadsKeepTheProfileAndADriveRootIsRememberedAsTheDri
     }
 }
 
+// A file that loads but is not sound is reported as designed, then named in a message in
+// mavrix-cli's words: what is wrong, and what the exports do about it.
+TEST_F(OpenAndExport, ACutCopyOrAForeignFileIsReportedThenExplained) {
+    pdb_writer::Bytes cutBytes = pdb_writer::SampleDatabase();
+    cutBytes.resize(2436 * 2 / 3);
+    const std::string cut = folder.Write("Cut.pdb", cutBytes);
+    const std::string note = "date,weight\r\n2026-01-02,71.5\r\n";
+    const std::string foreign = folder.Write("Notes.pdb", pdb_writer::Bytes(note.begin(), note.end()));
+    const std::string advice = "' names every finding.\n\n";
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {cut, std::string(cut).append(": damaged copy: 116 records past the end of the file left out, 1 record cut "
+                                      "(record 4); mavrix-cli check '")
+                  .append(cut)
+                  .append(advice)
+                  .append("The report and the legacy CSV read the file as designed, zeros past its end; the other "
+                          "exports leave out the records that are not in the file and give the lost values of a cut "
+                          "record as none.")},
+        {foreign, std::string(foreign).append(": not a Corvel database: it looks like a text or CSV file.\n\n"
+                                              "The report and the legacy CSV read it as they read any file; the "
+                                              "other exports of mavrix-cli refuse it.")},
+    };
+    auto program = StartMavrix(LongPath(folder.path()));
+    const HWND main = program->MainWindow();
+    ASSERT_NE(main, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        gui::OpenDatabase(*program, c.path);
+        ExpectPlainMessageAndPressOk(program->WaitForDialog(main), c.message);
+        EXPECT_EQ(Lines(main).front(), FirstLineFor(c.path));
+    }
+    Close(*program);
+}
+
 // The locate dialog's rows: what is typed, the messages shown in order, and the folder
 // that the file-open dialog then starts in (each folder holds a CorvelDB.pdb).
 struct LocateCase {

@@ -1,0 +1,25 @@
+// Why the tool leaves an input alone: no Corvel database at all, or a folder. One sentence
+// each, so that every command that reads databases (export, the batch export, info, merge)
+// says it in the same words.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "database/check.h"
+#include "database/session.h"
+#include "database/table.h"
+#include "output/damage_text.h"
+
+// LostRecordsMessage (output/damage_text.h) counts the records that a typed export lost.
+
+// "FILE: not a Corvel database: it looks like a text or CSV file" (or without what it looks
+// like where nothing better can be said), when `check` calls the file not a Corvel
+// database; nothing otherwise. The commands that would make data of the file refuse it.
+std::optional<std::string> NotCorvelRefusal(const DatabaseCheck& check);
+// The same for the file that `session` holds open, from the check of its layout alone.
+std::optional<std::string> NotCorvelRefusal(DatabaseSession& session);
+
+// "FILE is a folder: give the CorvelDB.pdb inside it" when `path` names a folder; nothing
+// otherwise (also when nothing is there: the open says so).
+std::optional<std::string> FolderRefusal(const std::string& path);
