@@ -69,7 +69,11 @@ def main():
             data = sound.read()
             out.write(data[: len(data) * 2 // 3])
         page = os.path.join(work, "page.html")
-        subprocess.run([cli, "export", "--format=html", damaged, page], check=True, stderr=subprocess.DEVNULL)
+        # A damaged copy is written whole, with status 1 for what it lost.
+        written = subprocess.run([cli, "export", "--format=html", damaged, page], stderr=subprocess.DEVNULL)
+        if written.returncode != 1 or not os.path.exists(page):
+            print(f"export of the damaged copy: status {written.returncode}, page written: {os.path.exists(page)}")
+            return 1
         browser = devtools.Browser(chromium_command(os.path.join(work, "profile"), "--window-size=1000,1600"))
         try:
             tab = browser.open("file://" + page)
