@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/check_command.h"
+#include "cli/damage_messages.h"
 #include "cli/interrupt_cleanup.h"
 #include "cli/messages.h"
 #include "cli/output_guard.h"
@@ -112,6 +113,10 @@ int RunMerge(const std::vector<std::string>& databases, const std::string& outPa
     const auto around = [&](std::size_t backup, DatabaseSession& session,
                             const std::function<void()>& read) -> std::optional<std::string> {
         CheckAlongWalk check(session);
+        // A file that is not a Corvel database would only make invented records.
+        if (check.Whole()) {
+            if (auto refusal = NotCorvelRefusal(check.SoFar())) return *refusal + "; left out of the merge";
+        }
         reading = &check;
         try {
             read();
@@ -138,7 +143,12 @@ int RunMerge(const std::vector<std::string>& databases, const std::string& outPa
     int status = 0;
     for (std::size_t index = 0; index < timeline->Sources().size(); ++index) {
         const TimelineSource& source = timeline->Sources()[index];
-        if (checks[index]) WarnIfNotSound(*checks[index]);
+        if (source.counts.Lost()) {  // in place of the general warning: what the merge could not take of it
+            Complain(LostRecordsMessage(source.path, source.counts));
+            status = 1;
+        } else if (checks[index]) {
+            WarnIfNotSound(*checks[index]);
+        }
         if (source.failure) {
             Complain(*source.failure);
             status = 1;

@@ -136,6 +136,39 @@ TEST_F(CliMerge, AFailedInputAndAForeignOneAreNamed) {
     EXPECT_NE(result.out.find("2026-06-04,400,Poor," + m_newer), std::string::npos);
 }
 
+// A copy cut short gets the line its export gets, and its lost records come from the whole
+// copy; a file that is not a Corvel database is left out and named. The history is written
+// whole, with status 1 for what the inputs lost.
+TEST_F(CliMerge, ACutCopyAndAForeignFileAreNamedAndLeaveTheHistoryWhole) {
+    std::string bytes = ReadWholeFile(m_newer);
+    bytes.resize(bytes.size() - 2);  // inside the last record's fields
+    const std::string cut = m_dir.Write("cut.pdb", pdb_writer::Bytes(bytes.begin(), bytes.end()));
+    const std::string text = m_dir.Write("notes.csv", {'a', ',', 'b', '\n', '1', ',', '2', '\n'});
+    const auto whole = RunCli({"merge", "-o", "-", m_newer});
+    const auto merged = RunCli({"merge", "-o", "-", text, m_newer, cut});  // the cut copy ranks first on the tie
+    EXPECT_EQ(merged.status, 1);
+    const auto exported = RunCli({"export", "--format=csv", cut, "-"});
+    EXPECT_EQ(exported.status, 1);
+    EXPECT_NE(merged.err.find(exported.err), std::string::npos) << merged.err << "\n" << exported.err;
+    EXPECT_NE(merged.err.find(TextMode("mavrix-cli: " + text + ": not a Corvel database: it looks like a text or CSV file; "
+                                       "left out of the merge\n")),
+              std::string::npos)
+        << merged.err;
+    EXPECT_NE(merged.err.find(", 1 repaired, 1 cut"), std::string::npos) << merged.err;
+    // The same records as the whole copy alone, each once.
+    const auto records = [](std::string csv) {
+        std::vector<std::string> lines;
+        for (std::size_t at = csv.find('\n'); at != std::string::npos && at + 1 < csv.size();) {
+            const std::size_t end = csv.find('\n', at + 1);
+            const std::string line = csv.substr(at + 1, end - at - 1);
+            lines.push_back(line.substr(0, line.rfind(',')));  // without the source
+            at = end;
+        }
+        return lines;
+    };
+    EXPECT_EQ(records(merged.out), records(whole.out));
+}
+
 // A damaged backup gets what its export gets: the warning, and a failure's message that
 // names the file and the damage, whether the damage stops the read (a negative track
 // count) or lies in the data records alone (a day outside the calendar).
