@@ -13,7 +13,7 @@ std::string CheckAdvice(const std::string& path) { return "mavrix-cli check '" +
 
 }  // namespace
 
-std::string LostRecordsMessage(const std::string& path, const SourceCounts& counts) {
+std::string LostRecordsText(const SourceCounts& counts) {
     std::vector<std::string> parts;
     if (counts.absent > 0) parts.push_back(Counted(counts.absent, "past the end of the file left out"));
     if (counts.unreachable > 0) parts.push_back(Counted(counts.unreachable, "where the file cannot be read left out"));
@@ -21,9 +21,13 @@ std::string LostRecordsMessage(const std::string& path, const SourceCounts& coun
         const std::string first = "record " + std::to_string(counts.firstCut);
         parts.push_back(Counted(counts.cut, "cut") + (counts.cut == 1 ? " (" + first + ")" : " (the first: " + first + ")"));
     }
-    std::string text = path + ": damaged copy: ";
+    std::string text;
     for (std::size_t index = 0; index < parts.size(); ++index) text += (index == 0 ? "" : ", ") + parts[index];
-    return text + "; " + CheckAdvice(path);
+    return text;
+}
+
+std::string LostRecordsMessage(const std::string& path, const SourceCounts& counts) {
+    return path + ": damaged copy: " + LostRecordsText(counts) + "; " + CheckAdvice(path);
 }
 
 std::string NotCorvelMessage(const DatabaseCheck& check) { return check.path + ": " + NotCorvelWords(check.look); }

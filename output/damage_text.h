@@ -13,6 +13,8 @@
 // 52); mavrix-cli check 'FILE' names every finding": the records of `counts` that an
 // export by the exact rule leaves out or cuts. Only for counts that Lost() something.
 std::string LostRecordsMessage(const std::string& path, const SourceCounts& counts);
+// Its middle: "69 records past the end of the file left out, 1 record cut (record 52)".
+std::string LostRecordsText(const SourceCounts& counts);
 
 // "FILE: not a Corvel database: it looks like a text or CSV file" (NotCorvelWords).
 std::string NotCorvelMessage(const DatabaseCheck& check);

@@ -9,31 +9,17 @@
 
 #include "database/check.h"
 #include "decode/exact_values.h"
+#include "output/damage_text.h"
 #include "output/formatter.h"
 #include "output/sql/sql_tables.h"
 #include "platform/file_status.h"
 
 namespace {
 
-// "1 record" or "2 records", then `what`.
-std::string Records(std::size_t count, std::string_view what) {
-    return std::to_string(count) + (count == 1 ? " record" : " records") + std::string(what);
-}
-
-// What a source lost in plain words ("69 records whose date is not in the file left out,
-// 1 record cut (record 52)"), or nothing when it lost nothing.
+// What a source lost in plain words, or nothing when it lost nothing.
 std::optional<std::string> LostText(const SourceCounts& counts) {
     if (!counts.Lost()) return std::nullopt;
-    std::vector<std::string> parts;
-    if (counts.absent != 0) parts.push_back(Records(counts.absent, " whose date is not in the file left out"));
-    if (counts.unreachable != 0) parts.push_back(Records(counts.unreachable, " at an offset of 2^31 or more left out"));
-    if (counts.cut != 0) {
-        parts.push_back(Records(counts.cut, " cut (") + (counts.cut == 1 ? "record " : "the first record ") +
-                        std::to_string(counts.firstCut) + ")");
-    }
-    std::string text;
-    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
-    return text;
+    return LostRecordsText(counts);
 }
 
 // The walk's failure and what was lost, joined in one sentence ("... while accessing the

@@ -142,7 +142,7 @@ TEST(CliSqlite, ACutCopyReadsBackWithItsFindingsAndLosses) {
               "3|cut\n"
               "entry-past-end|5\n"
               "record-cut-by-end|4\n"
-              "1 record whose date is not in the file left out, 1 record cut (record 4)\n");
+              "1 record past the end of the file left out, 1 record cut (record 4)\n");
 }
 
 // Keys that would break unquoted SQL, and keys that SQLite takes for one another.

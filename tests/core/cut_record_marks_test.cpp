@@ -81,7 +81,7 @@ TEST(CutRecordMarks, TheSqlSourceSaysWhatWasLostAfterTheFailure) {
     test_support::TempDir dir;
     const pdb_writer::Bytes database = test_support::CutDatabase();
     const std::string path = dir.Write("CorvelDB.pdb", database);
-    const std::string lost = "1 record whose date is not in the file left out, 1 record cut (record 4)');\n";
+    const std::string lost = "1 record past the end of the file left out, 1 record cut (record 4)');\n";
     {
         DatabaseSession session;
         StringReportList report;
