@@ -143,8 +143,6 @@ public:
     FieldValue Value(std::size_t index) const { return m_record.Value(index); }
     // Whether some of the record's fields were lost (RecordStatus::cut).
     bool Cut() const { return m_record.Cut(); }
-    // The record it shows.
-    const DataRecord& Record() const { return m_record; }
 
 private:
     const DataRecord& m_record;

@@ -125,9 +125,6 @@ public:
     // Whether some of its bytes are not in the file: the fields past them are lost.
     bool Cut() const { return m_cut; }
     std::size_t ValueCount() const { return m_places.size(); }
-    // Where its values lie, and the lists their choices name.
-    std::span<const FieldPlace> Places() const { return m_places; }
-    const CorvelDefinitions& Definitions() const { return *m_definitions; }
     FieldValue Value(std::size_t index) const {
         const FieldPlace& place = m_places[index];
         if (m_cut && place.offset + static_cast<std::size_t>(place.size) > m_room) return LostValue{};

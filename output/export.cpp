@@ -12,7 +12,6 @@
 #include "output/formatter.h"
 #include "database/record_walk.h"
 #include "database/table.h"
-#include "database/table_replay.h"
 
 const char* ExportOutcomeMessage(ExportOutcome outcome) {
     switch (outcome) {
@@ -81,10 +80,6 @@ void RunFormatter(ExportFormatter& formatter, const ExportSubject& subject, cons
                   PieceWriter* writer) {
     PeriodFilter period(options, formatter);
     TableVisitor& visitor = HasPeriod(options) ? static_cast<TableVisitor&>(period) : formatter;
-    // A format of several walks reads a database once: the later walks are of memory.
-    std::optional<TableReplay> replay;
-    if (formatter.Passes() > 1 && subject.session != nullptr) replay.emplace(subject.table);
-    const TableWalk& table = replay ? static_cast<const TableWalk&>(*replay) : subject.table;
     formatter.Begin();
     for (int pass = 0; pass < formatter.Passes(); ++pass) {
         const bool last = pass + 1 == formatter.Passes();
@@ -94,7 +89,7 @@ void RunFormatter(ExportFormatter& formatter, const ExportSubject& subject, cons
             if (records != nullptr && subject.session != nullptr) {
                 EndTableWalk(formatter, [&] { subject.session->Walk(*records); });
             } else {
-                table.Walk(visitor);
+                subject.table.Walk(visitor);
             }
         } catch (const CException&) {  // what was made before it stays
             if (!last) continue;  // the next walk ends at the same record

@@ -145,16 +145,31 @@ TEST_P(PageRewriteAt, ARewriteThatCannotBeToldStillGivesAWholePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, PageRewriteAt,
-                         ::testing::Values(RewriteCase{"AtTheFirstRead", {0, 0}}, RewriteCase{"DuringTheWalk", {0, 1}}),
+                         ::testing::Values(RewriteCase{"DuringTheFirstWalk", {0, 1}},
+                                           RewriteCase{"BetweenTheWalks", {1, 0}},
+                                           RewriteCase{"DuringTheSecondWalk", {1, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The page reads the file once, though it walks the records twice: a rewrite after that
-// read is not seen, and the page is that of the file as it was read.
-TEST_F(PageRewrite, ThePageReadsTheFileOnce) {
-    const std::string before = Page();
-    const ChangingFile& file = Attach({1, 0}, true);
-    EXPECT_EQ(Page(), before);
-    EXPECT_FALSE(file.Changed()) << "the file was read again";
+// Rewritten between the walks: the second sees B alone, and of B the charts keep the yes/no
+// values on A's days; every other value is of a type that A's track cannot hold.
+TEST_F(PageRewrite, BetweenTheWalksTheChartsKeepOnlyWhatTheFirstWalkCouldHold) {
+    Attach({1, 0}, false);
+    const std::string page = Page();
+
+    int days = 0, yes = 0;
+    for (int i = 0; i < kRecords; ++i) {
+        if (DayOfB(i) < kFirstDayA || DayOfB(i) > kLastDayA) continue;
+        ++days;
+        yes += i % 2;
+    }
+    const std::vector<std::string> captions = Captions(page);
+    ASSERT_EQ(captions.size(), 5u);
+    EXPECT_EQ(captions[0], "No values recorded.");
+    EXPECT_EQ(captions[1].substr(0, captions[1].find(" (")), "Yes on " + std::to_string(yes) + " of " + std::to_string(days) + " records");
+    EXPECT_EQ(captions[2], "No times recorded.");
+    EXPECT_EQ(captions[3], "No choices recorded.");
+    EXPECT_EQ(captions[4], "No choices recorded.");
+    EXPECT_NE(page.find("<dt>First record</dt><dd>2001-01-01</dd>"), std::string::npos) << "the first walk's days";
 }
 
 // A yes/no record on the second day of every `months`-th month from January of
