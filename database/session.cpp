@@ -10,6 +10,7 @@
 void DatabaseSession::Open(const std::string& path) {
     m_records.clear();
     m_roomEnds.clear();
+    m_roomsFound = false;
     m_entriesInFile = 0;
     m_header = PdbHeader{};
     m_path = path;
@@ -26,10 +27,22 @@ void DatabaseSession::Open(const std::string& path) {
     for (PdbRecordEntry& entry : m_records) ReadRecordEntry(m_file, entry);
     const std::uint64_t size = FileSize();
     m_entriesInFile = size < kPdbHeaderSize ? 0 : std::min<std::uint64_t>(m_records.size(), (size - kPdbHeaderSize) / kPdbRecordEntrySize);
-    FindRoomEnds();
 }
 
-void DatabaseSession::FindRoomEnds() {
+// Found when first asked for, by the walk or the check: a merge opens every backup before
+// it reads the first, and holds each one's record list meanwhile, not its rooms too.
+void DatabaseSession::FindRooms() const {
+    m_roomsFound = true;
+    FindRoomEnds();
+    m_smallestDataRoom = UINT64_MAX;
+    for (std::size_t index = 2; index < m_records.size(); ++index) {
+        if (IsDeleted(m_records[index])) continue;
+        const bool placed = index < m_entriesInFile && m_records[index].offset < kFirstUnreachableOffset;
+        m_smallestDataRoom = std::min(m_smallestDataRoom, placed ? RoomOf(index) : 0);
+    }
+}
+
+void DatabaseSession::FindRoomEnds() const {
     m_roomEnds.assign(m_records.size(), UINT64_MAX);
     // A handheld writes its records in entry order: the sort is then not needed.
     const auto byOffset = [](const PdbRecordEntry& a, const PdbRecordEntry& b) { return a.offset < b.offset; };
@@ -45,6 +58,7 @@ void DatabaseSession::FindRoomEnds() {
 }
 
 std::uint64_t DatabaseSession::RoomOf(std::size_t index) const {
+    if (!m_roomsFound) FindRooms();
     const std::uint64_t start = m_records[index].offset;
     const std::uint64_t end = std::min(m_roomEnds[index], FileSize());
     return end > start ? end - start : 0;
@@ -81,7 +95,9 @@ void DatabaseSession::Walk(RecordVisitor& visitor, WalkRule rule) {
         for (std::size_t index = 0; index < m_records.size(); ++index) {
             const PdbRecordEntry& entry = m_records[index];
             const bool data = index >= 2 && !IsDeleted(entry);
-            const RecordStatus status = exact && data ? StatusOf(index, DataRecordReadSize(m_definitions)) : RecordStatus::whole;
+            const RecordStatus status = exact && data && !AllWhole(DataRecordReadSize(m_definitions))
+                                            ? StatusOf(index, DataRecordReadSize(m_definitions))
+                                            : RecordStatus::whole;
             if (status == RecordStatus::absent || status == RecordStatus::unreachable) {
                 if (m_watcher != nullptr) m_watcher->OnEntry(index, nullptr);
                 visitor.OnLeftOut(index, status);

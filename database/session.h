@@ -68,10 +68,19 @@ public:
     // file, whichever comes first.
     std::uint64_t RoomOf(std::size_t index) const;
     // Whether the next record, rather than the end of the file, ends that room.
-    bool RoomEndedByNextRecord(std::size_t index) const { return m_roomEnds[index] <= FileSize(); }
+    bool RoomEndedByNextRecord(std::size_t index) const {
+        if (!m_roomsFound) FindRooms();
+        return m_roomEnds[index] <= FileSize();
+    }
     // What the live data record of entry `index` is, under a record size of `readSize`
     // (DataRecordReadSize).
     RecordStatus StatusOf(std::size_t index, std::int32_t readSize) const;
+    // Whether every live data record is whole under that size: most files, told without a
+    // look at each entry.
+    bool AllWhole(std::int32_t readSize) const {
+        if (!m_roomsFound) FindRooms();
+        return m_smallestDataRoom >= static_cast<std::uint64_t>(readSize < 4 ? 4 : readSize);
+    }
     // The size of the file as it was opened.
     std::uint64_t FileSize() const { return m_file.OpenedStatus().size; }
 
@@ -88,14 +97,19 @@ public:
     const CorvelDefinitions& Definitions() const { return m_definitions; }
 
 private:
-    void FindRoomEnds();
+    void FindRooms() const;
+    void FindRoomEnds() const;
 
     std::string m_path;
     CFile m_file;
     PdbHeader m_header;
     std::vector<PdbRecordEntry> m_records;
-    std::vector<std::uint64_t> m_roomEnds;  // per entry: where the next record in the file starts
+    // Per entry: where the next record in the file starts; with the smallest room, found once
+    // (FindRooms) for the file the last open opened.
+    mutable bool m_roomsFound = false;
+    mutable std::vector<std::uint64_t> m_roomEnds;
     std::size_t m_entriesInFile = 0;        // the entries whose 8 bytes the file holds
+    mutable std::uint64_t m_smallestDataRoom = UINT64_MAX;  // of the live data records; 0 for one not in the file
     CorvelSummary m_summary;
     CorvelDefinitions m_definitions;
     RecordWatcher* m_watcher = nullptr;

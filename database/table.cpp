@@ -44,6 +44,7 @@ std::vector<TableColumn> ColumnsInForce(const CorvelSummary& summary, const Corv
 }
 
 void CountRecordStatuses(const DatabaseSession& session, std::int32_t readSize, SourceCounts& counts) {
+    if (session.AllWhole(readSize)) return;
     const std::vector<PdbRecordEntry>& entries = session.Records();
     for (std::size_t index = 2; index < entries.size(); ++index) {
         if (IsDeleted(entries[index])) continue;

@@ -172,10 +172,9 @@ public:
         }
         BindInteger(insert, 3, row.sourceId);
         BindInteger(insert, 4, row.uniqueId);
-        if (row.cut) {
-            Check(sqlite3_bind_text(insert, 5, "cut", 3, SQLITE_STATIC));
-        } else {
-            Check(sqlite3_bind_null(insert, 5));
+        if (row.cut != m_boundCut) {  // a binding stays until it is replaced: most rows are whole
+            Check(row.cut ? sqlite3_bind_text(insert, 5, "cut", 3, SQLITE_STATIC) : sqlite3_bind_null(insert, 5));
+            m_boundCut = row.cut;
         }
         for (std::size_t index = 0; index < m_trackCount; ++index) {
             const int parameter = static_cast<int>(kRecordOwnColumns + 1 + index);
@@ -272,6 +271,7 @@ private:
     sqlite3_stmt* m_sources = nullptr;
     sqlite3_stmt* m_choices = nullptr;
     sqlite3_stmt* m_findings = nullptr;
+    bool m_boundCut = false;  // what the records' status parameter holds: NULL until a cut row
     sqlite3_stmt* m_records = nullptr;
     std::size_t m_trackCount = 0;
     std::vector<char> m_texts;  // each track's value text while its row is stepped
