@@ -69,13 +69,9 @@ TEST(CliCutCopy, StrictParsersReadTheMarksBack) {
         EXPECT_NE(result.status, 2) << args[1] << ": " << result.err;
     }
     const std::string script = dir.Write("read.py", pdb_writer::Bytes(kReadMarks, kReadMarks + std::char_traits<char>::length(kReadMarks)));
-    const std::string result = dir.File("result.txt");
-    const int status = std::system(("python3 " + test_support::ShellQuote(script) + " " +
-                                    test_support::ShellQuote(dir.path()) + " >" + test_support::ShellQuote(result) +
-                                    " 2>&1")
-                                       .c_str());
-    EXPECT_EQ(status, 0) << ReadWholeFile(result);
-    EXPECT_EQ(ReadWholeFile(result), "ok\n");
+    const auto result = test_support::RunPython(script, {dir.path()});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output, "ok\n");
 }
 #endif
 

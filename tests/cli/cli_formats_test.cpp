@@ -128,13 +128,9 @@ print('ok')
 )";
         return Bytes(text.begin(), text.end());
     }());
-    const std::string result = dir.File("result.txt");
-    const int status = std::system(("python3 " + test_support::ShellQuote(script) + " " +
-                                    test_support::ShellQuote(dir.path()) + " >" + test_support::ShellQuote(result) +
-                                    " 2>&1")
-                                       .c_str());
-    EXPECT_EQ(status, 0) << ReadWholeFile(result);
-    EXPECT_EQ(ReadWholeFile(result), "ok\n");
+    const auto result = test_support::RunPython(script, {dir.path()});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output, "ok\n");
 }
 
 // A period in a single and in a batch export: Python's json module reads "period" right
@@ -163,13 +159,9 @@ print('ok')
 )";
         return Bytes(text.begin(), text.end());
     }());
-    const std::string result = dir.File("result.txt");
-    const int status = std::system(("python3 " + test_support::ShellQuote(script) + " " + test_support::ShellQuote(single) +
-                                    " " + test_support::ShellQuote(dir.File("out/CorvelDB.json")) + " >" +
-                                    test_support::ShellQuote(result) + " 2>&1")
-                                       .c_str());
-    EXPECT_EQ(status, 0) << ReadWholeFile(result);
-    EXPECT_EQ(ReadWholeFile(result), "ok\n");
+    const auto result = test_support::RunPython(script, {single, dir.File("out/CorvelDB.json")});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output, "ok\n");
 }
 #endif
 

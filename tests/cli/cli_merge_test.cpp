@@ -109,12 +109,9 @@ assert rows == [['date', 'Steps', 'Mood', 'source']] + [[d, str(n), m, [older, n
 print('ok')
 )";
     pdb_writer::WriteFile(script, Bytes(text.begin(), text.end()));
-    const std::string readBack = m_dir.File("result.txt");
-    const int status = std::system(("python3 " + test_support::ShellQuote(script) + " " + test_support::ShellQuote(m_dir.path()) +
-                                    " >" + test_support::ShellQuote(readBack) + " 2>&1")
-                                       .c_str());
-    EXPECT_EQ(status, 0) << ReadWholeFile(readBack);
-    EXPECT_EQ(ReadWholeFile(readBack), "ok\n");
+    const auto readBack = test_support::RunPython(script, {m_dir.path()});
+    EXPECT_EQ(readBack.status, 0) << readBack.output;
+    EXPECT_EQ(readBack.output, "ok\n");
 #endif
 }
 

@@ -124,11 +124,8 @@ TEST(CliUserData, AStrictCsvReaderKeepsEveryColumnInPlace) {
             "        print('|'.join(','.join(str(ord(c)) for c in field) for field in row))\n";
         return Bytes(text.begin(), text.end());
     }());
-    const std::string rows = dir.File("rows.txt");
-    ASSERT_EQ(std::system(("python3 " + test_support::ShellQuote(script) + " " + test_support::ShellQuote(csv) + " >" +
-                           test_support::ShellQuote(rows))
-                              .c_str()),
-              0);
+    const auto rows = test_support::RunPython(script, {csv});
+    ASSERT_EQ(rows.status, 0) << rows.output;
     const auto codes = [](const std::string& field) {
         std::string out;
         for (unsigned char c : field) out += (out.empty() ? "" : ",") + std::to_string(c);
@@ -142,7 +139,7 @@ TEST(CliUserData, AStrictCsvReaderKeepsEveryColumnInPlace) {
     }
     header += "|" + codes(" last");
     data += "|" + codes(" 42");
-    EXPECT_EQ(ReadWholeFile(rows), header + "\n" + data + "\n");
+    EXPECT_EQ(rows.output, header + "\n" + data + "\n");
 }
 
 TEST(CliUserData, AStandardOutputThatIsTheDatabaseIsRefusedBeforeAByteIsWritten) {

@@ -99,6 +99,14 @@ CliResult RunCliInShell(const std::string& before, const std::vector<std::string
                         const std::string& output = "");
 // Quotes `text` for the shell.
 std::string ShellQuote(const std::string& text);
+
+// Runs `python3 SCRIPT ARGS...` (a reading back of an output by a Python library): its exit
+// status as std::system gives it, and what it printed, standard error after standard output.
+struct ScriptResult {
+    int status;
+    std::string output;
+};
+ScriptResult RunPython(const std::string& script, const std::vector<std::string>& args);
 #endif
 
 }  // namespace test_support
