@@ -114,6 +114,7 @@ void DatabaseSession::Walk(RecordVisitor& visitor, WalkRule rule) {
                 visitor.OnSummary(m_summary);
             } else if (index == 1) {
                 m_definitions = ReadDefinitions(m_file, m_summary);
+                if (exact) KeepWithinRoom(m_definitions, RoomOf(1));  // no track or list made of bytes not its own
                 LayOutDataRecords(m_definitions);
                 if (m_watcher != nullptr) m_watcher->OnEntry(index, nullptr);
                 decoder.Invalidate();

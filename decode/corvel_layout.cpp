@@ -49,6 +49,17 @@ CorvelDefinitions ReadDefinitions(CFile& file, const CorvelSummary& summary) {
     return definitions;
 }
 
+void KeepWithinRoom(CorvelDefinitions& definitions, std::uint64_t room) {
+    const std::uint64_t trackBytes = static_cast<std::uint64_t>(definitions.trackCount) * kTrackDefinitionSize;
+    if (room < trackBytes) {
+        definitions.trackCount = static_cast<std::int32_t>(room / kTrackDefinitionSize);
+        definitions.ninerCount = 0;
+        return;
+    }
+    const std::uint64_t lists = (room - trackBytes) / kNinerListSize;
+    if (lists < static_cast<std::uint64_t>(definitions.ninerCount)) definitions.ninerCount = static_cast<std::int32_t>(lists);
+}
+
 namespace {
 
 // Hands `place` the place of each track's field in turn; returns the record size.

@@ -102,6 +102,11 @@ CorvelSummary ReadSummary(CFile& file);
 // size throws CMemoryException.
 CorvelDefinitions ReadDefinitions(CFile& file, const CorvelSummary& summary);
 
+// Keeps the tracks and lists whose bytes lie wholly in the first `room` bytes of the block
+// (record 1's own bytes in the file): past a track that is not, no list is kept either,
+// since the lists follow every track.
+void KeepWithinRoom(CorvelDefinitions& definitions, std::uint64_t room);
+
 inline bool IsChoice(const TrackDefinition& track) { return TrackTypeOf(track.typeCode) == TrackType::choice; }
 
 inline std::int32_t FieldSize(std::uint8_t typeCode) { return TypeRow(TrackTypeOf(typeCode)).fieldSize; }

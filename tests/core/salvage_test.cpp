@@ -15,8 +15,11 @@
 #include "database/record_walk.h"
 #include "database/session.h"
 #include "database/table.h"
+#include "database/timeline.h"
+#include "output/export.h"
 #include "decode/field_value.h"
 #include "tests/support/salvage_corpus.h"
+#include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -230,6 +233,31 @@ TEST_P(SalvageOfACorvelDatabase, TheLoadFailsOnlyWhereItCannotPosition) {
     EXPECT_EQ(failed, GetParam().loadFails);
 }
 
+// Merged with the whole database, in either order, the copy loses nothing and adds nothing:
+// the history is the whole database's records, under its columns, each once (the copy
+// ranks first on the tie when it is given later).
+TEST_P(SalvageOfACorvelDatabase, MergedWithTheWholeDatabaseNothingIsLostOrAdded) {
+    const std::string whole = m_walk.Path("whole.pdb", GetParam().original);
+    const std::string copy = Path();
+    const auto describe = [](const std::string& path, const CException& failure) { return path + ": " + failure.GetErrorMessage(); };
+    const auto csv = [](const Timeline& timeline, const std::string& copyPath, const std::string& wholePath) {
+        ExportOptions options;
+        options.format = ExportFormat::csv;
+        test_support::StringSink sink;
+        EXPECT_TRUE(WriteExport(timeline, options, sink));
+        std::string text = sink.bytes;  // each record's source named as the whole database
+        for (std::size_t at = text.find(copyPath); at != std::string::npos; at = text.find(copyPath, at)) {
+            text.replace(at, copyPath.size(), wholePath);
+        }
+        return text;
+    };
+    const std::string alone = csv(Timeline::Merge(std::vector<std::string>{whole}, describe), copy, whole);
+    for (const auto& order : {std::vector<std::string>{whole, copy}, std::vector<std::string>{copy, whole}}) {
+        SCOPED_TRACE(order.front() == whole ? "the copy ranks first" : "the whole database ranks first");
+        EXPECT_EQ(csv(Timeline::Merge(order, describe), copy, whole), alone);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, SalvageOfACorvelDatabase, testing::ValuesIn(CasesWhere(false)), CaseName);
 
 class SalvageOfAnotherFile : public Salvage {};
@@ -271,6 +299,32 @@ TEST(SalvageAtEveryLength, EveryValueIsTheFilesOrNone) {
             if (testing::Test::HasFailure()) return;  // the first length that fails says it
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A record 1 whose room the next record cuts, 20 of its 36 bytes: the exact walk keeps the
+// first track, whose 18 bytes are its own, and makes no track of the bytes after it.
+TEST(SalvageOfTheDefinitions, ATrackNotWhollyInRecordOneIsNoColumn) {
+    using namespace pdb_writer;
+    const std::vector<Track> tracks = {{kInteger, 0, "Steps"}, {kInteger, 0, "Pulse"}};
+    const auto build = [&](std::optional<std::uint32_t> dataAt) {
+        Record data{pdb_writer::DataRecord(DayNumber(2026, 3, 1)).Integer(100).Integer(60)};
+        data.offset = dataAt;
+        return BuildPdb({}, {{SummaryRecord(3, 2, 0)}, {DefinitionsRecord(tracks, {})}, data});
+    };
+    const Bytes database = build(test_support::EntryOffset(build(std::nullopt), 1) + 20);
+    test_support::TempDir dir;
+    DatabaseSession session;
+    session.Open(dir.Write("CorvelDB.pdb", database));
+    ExportOptions options;
+    options.format = ExportFormat::json;
+    test_support::StringSink sink;
+    ASSERT_TRUE(WriteExport(session, options, sink));
+    EXPECT_NE(sink.bytes.find("\"tracks\":[\n{\"key\":\"Steps\",\"name\":\"Steps\",\"type\":\"integer\"}\n]"), std::string::npos)
+        << sink.bytes;
 }
 
 }  // namespace
