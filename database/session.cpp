@@ -37,7 +37,8 @@ void DatabaseSession::FindRooms() const {
     m_smallestDataRoom = UINT64_MAX;
     for (std::size_t index = 2; index < m_records.size(); ++index) {
         if (IsDeleted(m_records[index])) continue;
-        const bool placed = index < m_entriesInFile && m_records[index].offset < kFirstUnreachableOffset;
+        const bool placed = index < m_entriesInFile && m_records[index].offset < kFirstUnreachableOffset &&
+                            m_records[index].offset >= EntryListEnd();
         m_smallestDataRoom = std::min(m_smallestDataRoom, placed ? RoomOf(index) : 0);
     }
 }
@@ -67,6 +68,7 @@ std::uint64_t DatabaseSession::RoomOf(std::size_t index) const {
 RecordStatus DatabaseSession::StatusOf(std::size_t index, std::int32_t readSize) const {
     if (index >= m_entriesInFile) return RecordStatus::absent;  // its entry read as zeros: offset 0, the header
     if (m_records[index].offset >= kFirstUnreachableOffset) return RecordStatus::unreachable;
+    if (m_records[index].offset < EntryListEnd()) return RecordStatus::absent;  // the header's bytes, not its own
     const std::uint64_t room = RoomOf(index);
     if (room < 4) return RecordStatus::absent;
     return room < static_cast<std::uint64_t>(readSize) ? RecordStatus::cut : RecordStatus::whole;

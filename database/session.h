@@ -29,7 +29,8 @@ enum class WalkRule { designed, exact };
 enum class RecordStatus : std::uint8_t {
     whole,        // all its bytes are its own in the file
     cut,          // its day number is, some field bytes are not: those fields are lost
-    absent,       // its day number, or its entry, is not wholly its own in the file: no row, only counted
+    absent,       // its day number, or its entry, is not wholly its own in the file (it points into the
+                  // header or the entry list, say): no row, only counted
     unreachable,  // its entry points at 2^31 or more: no row, only counted
 };
 
@@ -81,6 +82,8 @@ public:
         if (!m_roomsFound) FindRooms();
         return m_smallestDataRoom >= static_cast<std::uint64_t>(readSize < 4 ? 4 : readSize);
     }
+    // Where the header and its entry list end, and the records' bytes may begin.
+    std::uint64_t EntryListEnd() const { return kPdbHeaderSize + std::uint64_t{kPdbRecordEntrySize} * m_records.size(); }
     // The size of the file as it was opened.
     std::uint64_t FileSize() const { return m_file.OpenedStatus().size; }
 

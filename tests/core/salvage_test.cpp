@@ -327,4 +327,24 @@ TEST(SalvageOfTheDefinitions, ATrackNotWhollyInRecordOneIsNoColumn) {
         << sink.bytes;
 }
 
+// An entry that points into the header or the entry list points at bytes that are not a
+// record's: no row is made of them; it is counted as absent.
+TEST(SalvageOfTheEntries, ARecordInTheHeaderIsNoRow) {
+    using namespace pdb_writer;
+    Record inHeader{pdb_writer::DataRecord(DayNumber(2026, 3, 2)).Integer(7)};
+    inHeader.offset = 10;
+    const Bytes database = BuildPdb({}, {{SummaryRecord(2, 1, 0)},
+                                         {DefinitionsRecord({{kInteger, 0, "Steps"}}, {})},
+                                         {pdb_writer::DataRecord(DayNumber(2026, 3, 1)).Integer(100)},
+                                         inHeader});
+    test_support::TempDir dir;
+    DatabaseSession session;
+    session.Open(dir.Write("CorvelDB.pdb", database));
+    ExportOptions options;
+    options.format = ExportFormat::csv;
+    test_support::StringSink sink;
+    ASSERT_TRUE(WriteExport(session, options, sink));
+    EXPECT_EQ(sink.bytes, "date,Steps\r\n2026-03-01,100\r\n");
+}
+
 }  // namespace
