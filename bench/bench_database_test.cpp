@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "bench/bench_database.h"
@@ -40,8 +41,9 @@ TEST_P(BenchBackups, NeighboursShareAtLeastHalfTheirRecords) {
     for (std::size_t index = 0; index < backups.size(); ++index) {
         const std::vector<std::uint32_t> ids = DataRecordIDs(backups[index]);
         ASSERT_EQ(ids.size(), static_cast<std::size_t>(cut.records)) << "backup " << index + 1;
-        if (index == 0) EXPECT_EQ(ids.front(), kFirstID);
-        if (index > 0) {
+        if (index == 0) {
+            EXPECT_EQ(ids.front(), kFirstID);
+        } else {
             std::vector<std::uint32_t> shared;
             std::set_intersection(previous.begin(), previous.end(), ids.begin(), ids.end(), std::back_inserter(shared));
             EXPECT_GE(shared.size(), static_cast<std::size_t>(cut.records / 2)) << "backups " << index << " and " << index + 1;
@@ -57,7 +59,10 @@ INSTANTIATE_TEST_SUITE_P(Counts, BenchBackups,
                                          Cut{3, bench_database::kBackupRecords, false},
                                          Cut{4, bench_database::kBackupRecords, false},
                                          Cut{20, bench_database::kBackupRecords, true},
-                                         Cut{1000, 500, true}, Cut{3, 500, false}));
+                                         Cut{1000, 500, true}, Cut{3, 500, false}),
+                         [](const testing::TestParamInfo<Cut>& cut) {
+                             return std::to_string(cut.param.count) + "_of_" + std::to_string(cut.param.records);
+                         });
 
 TEST(BenchBackupsRefuse, CountsAndSizesThatCutNothing) {
     for (const auto& [count, records] : {std::pair{0, 100}, {3, 1}, {3, bench_database::kEntries}}) {
