@@ -53,11 +53,11 @@ def check(name, value, limit, text):
 def files_in(folder):
     return sorted(os.path.join(folder, name) for name in os.listdir(folder))
 
-def seconds(command, output=os.devnull, limits=None):
+def seconds(command, output=os.devnull):
     """Wall time of one run of `command` with standard output sent to `output`."""
     with open(output, "wb") as sink:
         start = time.perf_counter()
-        subprocess.run(command, stdout=sink, stderr=subprocess.DEVNULL, check=True, preexec_fn=limits)
+        subprocess.run(command, stdout=sink, stderr=subprocess.DEVNULL, check=True)
         return time.perf_counter() - start
 
 def fresh(path):
@@ -94,9 +94,9 @@ def cat_pair(inputs, outputs):
     """cat reading the inputs, then cat writing a file as large as the outputs together."""
     return [(["cat"] + list(inputs), os.devnull, None), (["cat"] + list(outputs), os.path.join(work, "copy"), None)]
 
-def against_cat(name, limit, command, stdout, inputs, outputs, before=None):
+def against_cat(name, limit, command, stdout, inputs, outputs):
     """`command`, its standard output sent to `stdout`, against cat of its inputs and its outputs."""
-    tool = [(command, stdout, before)]
+    tool = [(command, stdout, None)]
     seconds(command, stdout)  # the outputs, for their sizes
     read = sum(os.path.getsize(path) for path in inputs)
     written = sum(os.path.getsize(path) for path in outputs)
@@ -109,12 +109,9 @@ def against_import(name, limit, command, out, csv):
     imported = os.path.join(work, "imported.sqlite")
     tool = [(command, os.devnull, fresh(out))]
     pair = [(["sqlite3", imported, f".import --csv {csv} records"], os.devnull, fresh(imported))]
-    ratios, times = rounds(tool, pair)
-    low, median, high = min(ratios), statistics.median(ratios), max(ratios)
-    mine = statistics.median(t for t, _ in times) * 1000
-    theirs = statistics.median(t for _, t in times) * 1000
-    check(name, median, limit, f"{low:.2f} / {median:.2f} / {high:.2f} x sqlite3 .import of the csv "
-          f"({mine:.1f} ms against {theirs:.1f} ms, {os.path.getsize(out)} bytes); goal at most {limit:g} x")
+    fresh(out)()
+    seconds(command)  # the file, for its size
+    ratio_row(name, limit, tool, pair, "sqlite3 .import of the csv", f", {os.path.getsize(out)} bytes")
 
 def peak_row(name, limit_mb, command):
     """Peak resident memory of `command`, from GNU time: a small C program, so that the
