@@ -1,6 +1,9 @@
 #include "bench/bench_database.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 namespace bench_database {
 
@@ -101,23 +104,30 @@ Bytes BenchDatabase() {
     return BuildPdb(parts.header, parts.records);
 }
 
-std::vector<Bytes> BenchBackups(int count) {
+std::vector<Bytes> BenchBackups(int count, int records) {
     const Parts parts = BenchParts();
     const int data = static_cast<int>(parts.records.size()) - 2;
-    const int width = data / 4;
+    if (count < 1 || records < 2 || records > data) {
+        throw std::invalid_argument("backups need a count of at least 1 and 2 to " + std::to_string(data) +
+                                    " records each");
+    }
+    const int width = records;
+    // Where the last window starts: at the last record's window, unless the windows would
+    // then lie more than half a window apart.
+    const std::int64_t span = std::min<std::int64_t>(data - width, std::int64_t{count - 1} * (width / 2));
     std::vector<Bytes> backups;
     for (int backup = 0; backup < count; ++backup) {
-        const int first = count > 1 ? backup * (data - width) / (count - 1) : 0;
-        std::vector<Record> records = {parts.records[0], parts.records[1]};
+        const int first = count > 1 ? static_cast<int>(backup * span / (count - 1)) : 0;
+        std::vector<Record> kept = {parts.records[0], parts.records[1]};
         for (int index = first; index < first + width; ++index) {
             Record record = parts.records[2 + static_cast<std::size_t>(index)];
             if (backup > 0 && index % 97 == backup % 97) record.bytes[7] ^= 1;  // Steps corrected since
             if (backup > 0 && index % 101 == backup % 101) record.attributes |= 0x80;  // deleted since
-            records.push_back(std::move(record));
+            kept.push_back(std::move(record));
         }
         Header header = parts.header;
         header.modificationDate = parts.header.modificationDate - static_cast<std::uint32_t>(count - backup) * 86400;
-        backups.push_back(BuildPdb(header, records));
+        backups.push_back(BuildPdb(header, kept));
     }
     return backups;
 }

@@ -15,10 +15,14 @@ inline constexpr int kEntriesPerDay = 3;  // so the dates stay inside 1970 to 20
 
 pdb_writer::Bytes BenchDatabase();
 
-// `count` backups cut from it, oldest first, a day apart: each holds a quarter of its data
-// records, the windows spread evenly from the first record to the last so that neighbours
-// overlap; each but the first has corrected a value of every 97th record and deleted every
-// 101st since.
-std::vector<pdb_writer::Bytes> BenchBackups(int count);
+// The data records of one backup unless told otherwise: a quarter of the database's.
+inline constexpr int kBackupRecords = (kEntries - 2) / 4;
+
+// `count` backups cut from it, oldest first, a day apart: each holds `records` of its data
+// records in a row. Neighbours share at least half their records: the windows are spread
+// evenly from the first record to the last where that keeps them half a window apart or
+// closer, else they start half a window apart. Each but the first has corrected a value of
+// every 97th record and deleted every 101st since.
+std::vector<pdb_writer::Bytes> BenchBackups(int count, int records = kBackupRecords);
 
 }  // namespace bench_database
