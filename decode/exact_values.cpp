@@ -63,6 +63,8 @@ char* WriteYmd(char* at, const year_month_day& date) {
 // other value goes to WriteShortestReal. The result is the same: the fewest decimals that
 // read back as the value, the closest decimal of that length, in fixed notation, which for
 // 1 to 99999 is never longer than the scientific one.
+static_assert(kMaxExactValueSize >= 20, "the room that WriteShortestReal writes in");
+
 char* WriteRealExactly(char* at, float value) {
     const double magnitude = std::fabs(static_cast<double>(value));  // exact
     if (magnitude >= 1 && magnitude < 100000) {

@@ -277,21 +277,38 @@ constexpr auto kDigitPairs = [] {
     return pairs;
 }();
 
-// The `count` digits of `value`, leading zeros included, written from `at` on, two at a
-// time (in 32-bit divisions for the digits of a ShortestDecimal).
-template <class Unsigned>
-char* WriteDigits(char* at, Unsigned value, std::int32_t count) {
+const char* DigitPair(std::uint32_t value) { return &kDigitPairs[static_cast<std::size_t>(value) * 2]; }
+
+// The `count` digits of `value`, leading zeros included, written from `at` on, two at a time.
+char* WriteDigits(char* at, std::uint64_t value, std::int32_t count) {
     char* digit = at + count;
     for (; digit - at >= 2; value /= 100) {
         digit -= 2;
-        std::memcpy(digit, &kDigitPairs[static_cast<std::size_t>(value % 100) * 2], 2);
+        std::memcpy(digit, DigitPair(static_cast<std::uint32_t>(value % 100)), 2);
     }
     if (digit != at) *at = static_cast<char>('0' + value % 10);
     return at + count;
 }
 
+// The digits of a ShortestDecimal, right-aligned in ten bytes with leading zeros, and
+// room after them, so that the forms move them with copies of a fixed size: the digits
+// come in no order that a branch predictor could learn.
+struct DigitText {
+    explicit DigitText(std::uint32_t digits) {
+        const std::uint32_t low = digits % 100000000, high = low / 10000, lowest = low % 10000;
+        std::memcpy(bytes, DigitPair(digits / 100000000), 2);
+        std::memcpy(bytes + 2, DigitPair(high / 100), 2);
+        std::memcpy(bytes + 4, DigitPair(high % 100), 2);
+        std::memcpy(bytes + 6, DigitPair(lowest / 100), 2);
+        std::memcpy(bytes + 8, DigitPair(lowest % 100), 2);
+    }
+    char bytes[24] = {};
+};
+
 }  // namespace
 
+// Each form is written with copies of a fixed size, which leave bytes past its end: at
+// most 20 bytes from `at` are touched, within the room of kMaxExactValueSize.
 char* WriteShortestReal(char* at, float value) {
     if (std::signbit(value)) *at++ = '-';
     if (value == 0) {
@@ -306,39 +323,35 @@ char* WriteShortestReal(char* at, float value) {
     const std::int32_t fixedSize = decimal.exponent >= 0 ? scientificExponent + 1
                                    : scientificExponent >= 0 ? count + 1
                                                              : count + 1 - scientificExponent;
+    if (fixedSize <= scientificSize && decimal.exponent >= 0) {
+        // Of the integers of that length that read back, the single itself is the closest.
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+        const std::int32_t shift = static_cast<std::int32_t>(bits >> kMantissaBits & 0xFF) - kExponentBias - kMantissaBits;
+        const std::uint64_t mantissa = (1u << kMantissaBits) | (bits & ((1u << kMantissaBits) - 1));
+        return WriteDigits(at, shift >= 0 ? mantissa << shift : mantissa >> -shift, fixedSize);
+    }
+    const DigitText text(decimal.digits);
+    const char* first = text.bytes + 10 - count;
     if (fixedSize <= scientificSize) {
-        if (decimal.exponent >= 0) {
-            // Of the integers of that length that read back, the single itself is the closest.
-            const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-            const std::int32_t shift = static_cast<std::int32_t>(bits >> kMantissaBits & 0xFF) - kExponentBias - kMantissaBits;
-            const std::uint64_t mantissa = (1u << kMantissaBits) | (bits & ((1u << kMantissaBits) - 1));
-            const std::uint64_t integer = shift >= 0 ? mantissa << shift : mantissa >> -shift;
-            return WriteDigits(at, integer, fixedSize);
-        }
-        if (scientificExponent >= 0) {
+        if (scientificExponent >= 0) {  // 1 to 8 digits before the point, 1 to 8 after
             const std::int32_t whole = scientificExponent + 1;
-            WriteDigits(at + 1, decimal.digits, count);
-            for (std::int32_t place = 0; place < whole; ++place) at[place] = at[place + 1];  // at most 8
+            std::memcpy(at, first, 8);
             at[whole] = '.';
+            std::memcpy(at + whole + 1, first + whole, 8);
             return at + count + 1;
         }
-        *at++ = '0';
-        *at++ = '.';
-        for (std::int32_t zero = scientificExponent + 1; zero < 0; ++zero) *at++ = '0';
-        return WriteDigits(at, decimal.digits, count);
+        // "0." and at most three zeros before the digits.
+        const std::int32_t start = 1 - scientificExponent;
+        std::memcpy(at, "0.000000", 8);
+        std::memcpy(at + start, first, 10);
+        return at + start + count;
     }
-    WriteDigits(at + 1, decimal.digits, count);
-    at[0] = at[1];
-    if (count > 1) {
-        at[1] = '.';
-        at += count + 1;
-    } else {
-        at += 1;
-    }
-    *at++ = 'e';
-    *at++ = scientificExponent < 0 ? '-' : '+';
-    const auto exponent = static_cast<std::uint32_t>(scientificExponent < 0 ? -scientificExponent : scientificExponent);
-    *at++ = static_cast<char>('0' + exponent / 10);
-    *at++ = static_cast<char>('0' + exponent % 10);
-    return at;
+    at[0] = first[0];
+    at[1] = '.';
+    std::memcpy(at + 2, first + 1, 8);
+    at += count + (count > 1 ? 1 : 0);  // the point only before more digits
+    at[0] = 'e';
+    at[1] = scientificExponent < 0 ? '-' : '+';
+    std::memcpy(at + 2, DigitPair(static_cast<std::uint32_t>(scientificExponent < 0 ? -scientificExponent : scientificExponent)), 2);
+    return at + 4;
 }

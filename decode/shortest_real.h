@@ -17,5 +17,6 @@ ShortestDecimal ShortestDecimalOf(float value);
 
 // A finite single as std::to_chars(float) writes it: the fixed form, or the scientific
 // one (`1e+10`, `1.5e-07`) where that is shorter; in fixed form a single of 2^24 and over
-// is its exact integer. Writes at most 15 bytes.
+// is its exact integer. The text is at most 15 bytes; the 20 bytes from `at` may be
+// written (copies of a fixed size).
 char* WriteShortestReal(char* at, float value);
