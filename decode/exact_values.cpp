@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "decode/database_file.h"
+#include "decode/shortest_real.h"
 
 namespace {
 
@@ -58,11 +59,12 @@ char* WriteYmd(char* at, const year_month_day& date) {
 }  // namespace
 
 // Most readings (a weight, a dose, a temperature) have up to three decimals. Such a value
-// is found by scaling and written here in a fraction of std::to_chars' time (the csv
-// format took a third less time with it); every other value goes to std::to_chars. The
-// result is the same: the fewest decimals that read back as the value, the closest
-// decimal of that length, in fixed notation, which for 1 to 99999 is never longer than
-// the scientific one.
+// is found by scaling and written here in a fraction of the general routine's time; every
+// other value goes to WriteShortestReal. The result is the same: the fewest decimals that
+// read back as the value, the closest decimal of that length, in fixed notation, which for
+// 1 to 99999 is never longer than the scientific one.
+static_assert(kMaxExactValueSize >= 20, "the room that WriteShortestReal writes in");
+
 char* WriteRealExactly(char* at, float value) {
     const double magnitude = std::fabs(static_cast<double>(value));  // exact
     if (magnitude >= 1 && magnitude < 100000) {
@@ -92,7 +94,8 @@ char* WriteRealExactly(char* at, float value) {
             return at;
         }
     }
-    return std::to_chars(at, at + kMaxExactValueSize, value).ptr;
+    if (!std::isfinite(value)) return std::to_chars(at, at + kMaxExactValueSize, value).ptr;  // "nan", "-inf"
+    return WriteShortestReal(at, value);
 }
 
 char* WriteUtf8(char* at, std::string_view windows1252) {

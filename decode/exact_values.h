@@ -45,7 +45,8 @@ inline bool IsSetTime(TimeOfDayValue time) {
     return time.hour <= 23 && time.minute <= 59 && !(time.hour == 0 && time.minute == 0);
 }
 
-// The shortest decimal that reads back as the same single: std::to_chars.
+// The shortest decimal that reads back as the same single, byte for byte as
+// std::to_chars(float) writes it (`nan`, `inf` and `-inf` too).
 char* WriteRealExactly(char* at, float value);
 
 // The UTF-8 of Windows-1252 bytes: at most three bytes for each. The five bytes that the
