@@ -280,13 +280,10 @@ int RunBatchExport(const std::vector<std::string>& databases, const std::string&
     RunInOrder(
         databases.size(), threads,
         [&](std::size_t job, std::size_t thread) {
-            if (threads == 1) {  // the lines as they come
-                outcomes[job].status = ExportIntoFolder(batch, job, cleanup.ForExport(thread));
-                return;
-            }
-            const HeldComplaints held;
+            std::optional<HeldComplaints> held;  // one job at a time writes its lines as they come
+            if (threads > 1) held.emplace();
             outcomes[job].status = ExportIntoFolder(batch, job, cleanup.ForExport(thread));
-            outcomes[job].lines = held.Lines();
+            if (held) outcomes[job].lines = held->Lines();
         },
         [&](std::size_t job) {
             std::fputs(outcomes[job].lines.c_str(), stderr);
