@@ -59,10 +59,8 @@ public:
     // that waits for something the interrupted thread holds would never end.
     void RemoveAll() {
         m_ending.store(true);
-        timespec start{};
-        ::clock_gettime(CLOCK_MONOTONIC, &start);
-        for (timespec now = start; m_stepsUnderway.load() != 0 && now.tv_sec - start.tv_sec < 2;) {
-            ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long start = Nanoseconds();
+        while (m_stepsUnderway.load() != 0 && Nanoseconds() - start < 1'000'000'000) {
         }
         for (const Note& note : m_notes) {
             if (const char* path = note.temporary.load()) ::unlink(path);
@@ -71,6 +69,13 @@ public:
     }
 
 private:
+    // The monotonic clock, which a signal handler may read.
+    static long long Nanoseconds() {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+    }
+
     class NoteGuard : public ExportGuard {
     public:
         NoteGuard(InterruptNotes& notes, Note& note) : m_notes(notes), m_note(note) {}

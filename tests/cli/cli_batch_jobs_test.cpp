@@ -133,7 +133,8 @@ std::vector<std::string> HiddenNamesIn(const std::string& folder) {
 }
 
 // A sqlite export's file has a name (in a private folder) while it is written: with
-// several written at once, each is removed.
+// several written at once, each is removed. The batch is long, so that the signal comes
+// while its jobs write.
 TEST(CliBatchJobs, AnInterruptionRemovesTheTemporaryFileOfEveryJob) {
     TempDir dir;
     // 1900 tracks (within SQLite's columns) of 2000 records past the end of a small file.
@@ -142,7 +143,7 @@ TEST(CliBatchJobs, AnInterruptionRemovesTheTemporaryFileOfEveryJob) {
     for (int i = 0; i < 2000; ++i) records.push_back({{}, 0, 0, 0x7FFFFFF0u});
     const Bytes wide = BuildPdb({}, records);
     std::vector<std::string> inputs;
-    for (const char* name : {"a.pdb", "b.pdb", "c.pdb", "d.pdb"}) inputs.push_back(dir.Write(name, wide));
+    for (int copy = 0; copy < 64; ++copy) inputs.push_back(dir.Write(std::to_string(copy) + ".pdb", wide));
     const std::string out = dir.File("out");
     fs::create_directories(out);
 
