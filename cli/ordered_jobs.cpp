@@ -22,6 +22,7 @@ void RunInOrder(std::size_t count, std::size_t threads, const std::function<void
     std::mutex mutex;
     std::condition_variable ran;
     std::vector<char> done(count, 0);  // under `mutex`
+    std::size_t awaited = 0;           // the job the calling thread waits for, under `mutex`
     std::vector<std::exception_ptr> failures(count);
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stopped{false};
@@ -37,7 +38,7 @@ void RunInOrder(std::size_t count, std::size_t threads, const std::function<void
             const std::lock_guard lock(mutex);
             failures[job] = failure;
             done[job] = 1;
-            ran.notify_one();
+            if (job == awaited) ran.notify_one();  // a later job waits, unseen, for those before it
         }
     };
     std::vector<std::thread> workers;
@@ -53,6 +54,7 @@ void RunInOrder(std::size_t count, std::size_t threads, const std::function<void
     for (std::size_t job = 0; job < count && !failure; ++job) {
         {
             std::unique_lock lock(mutex);
+            awaited = job;
             ran.wait(lock, [&] { return done[job] != 0; });  // taken before any later job, so it ends
             failure = failures[job];
         }
