@@ -1,6 +1,7 @@
 #include "cli/arguments.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "cli/format_texts.h"
 #include "cli/output_stream.h"
@@ -24,7 +25,7 @@ constexpr OptionRow kOptions[] = {
     {"--format", true}, {"--delimiter", true}, {"--no-header", false}, {"--bom", false},
     {"--status", false},
     {"--from", true}, {"--to", true}, {"--output-dir", true}, {"--output", true},
-    {"--force", false},
+    {"--force", false}, {"--jobs", true},
 };
 
 const OptionRow* OptionNamed(std::string_view name) {
@@ -151,6 +152,14 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
         parsed.outputFile = value;
     } else if (option.name == "--force") {
         parsed.force = true;
+    } else if (option.name == "--jobs") {
+        if (merge) return "merge takes no option '--jobs': it writes one OUT";
+        std::size_t jobs = 0;
+        const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+        if (failure != std::errc() || end != value.data() + value.size() || jobs == 0) {
+            return "--jobs takes a number of exports at once, 1 or more, not '" + value + "'";
+        }
+        parsed.jobs = jobs;
     } else {
         return "unknown option '" + option.name + "' for export";
     }
@@ -270,6 +279,7 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
             break;
         case Command::exportData:
             if (parsed.outputFolder && parsed.files.empty()) return "export --output-dir takes one FILE or more";
+            if (!parsed.outputFolder && parsed.jobs) return "--jobs needs --output-dir: one export is one job";
             if (!parsed.outputFolder && parsed.files.size() != 2) return "export takes FILE and OUT";
             ChooseFormat(parsed);
             if (auto problem = formatOptionsFit()) return problem;

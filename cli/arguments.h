@@ -3,6 +3,7 @@
 // anywhere.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,7 @@ struct Arguments {
     bool force = false;                       // --force: OUT replaced whatever it is, but never an input
     std::optional<std::string> warning;       // a line for standard error before the command runs
     std::optional<std::string> outputFolder;  // export --output-dir
+    std::optional<std::size_t> jobs;          // export --output-dir --jobs: how many exports at once
     std::optional<std::string> outputFile;    // merge --output or -o
     InfoFormat infoFormat = InfoFormat::text;  // info --format
     std::vector<std::string> files;

@@ -6,11 +6,13 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <thread>
 
 #include "cli/check_command.h"
 #include "cli/damage_messages.h"
 #include "cli/interrupt_cleanup.h"
 #include "cli/messages.h"
+#include "cli/ordered_jobs.h"
 #include "cli/output_guard.h"
 #include "cli/output_names.h"
 #include "cli/output_stream.h"
@@ -61,8 +63,8 @@ int ExportToStream(DatabaseSession& session, const std::string& databasePath, co
 }
 
 int ExportToFile(DatabaseSession& session, const std::string& databasePath, const std::string& outPath,
-                 const ExportOptions& options, ReplacingFile::Target target, WalkWarning& warning) {
-    InterruptCleanup cleanup;
+                 const ExportOptions& options, ReplacingFile::Target target, ExportGuard& cleanup,
+                 WalkWarning& warning) {
     const ExportResult result = Export(session, outPath, options, &cleanup, target);
     if (result.outcome == ExportOutcome::written) warning.WarnOfLoss();
     warning.Warn();
@@ -134,9 +136,10 @@ WalkWarning::NotCorvelInput NotCorvelInputOf(ExportFormat format) {
 // the open file (`warning`) follows. A database whose layout is damaged is loaded first,
 // so that a failure of the walk leaves OUT untouched; a sound layout leaves nothing that
 // stops a walk but a read that the system refuses. Status 0 also where records were lost
-// (WalkWarning::RecordsLost): the output is written.
+// (WalkWarning::RecordsLost): the output is written. `cleanup` guards a file's replacement.
 int ExportOpenDatabase(DatabaseSession& session, const std::string& outPath, const ExportOptions& given,
-                       WalkWarning& warning, ReplacingFile::Target target = ReplacingFile::Target::asNamed) {
+                       WalkWarning& warning, ExportGuard& cleanup,
+                       ReplacingFile::Target target = ReplacingFile::Target::asNamed) {
     const std::string& databasePath = session.Path();
     ExportOptions options = given;
     options.checkFindings = &warning.Findings();
@@ -155,12 +158,66 @@ int ExportOpenDatabase(DatabaseSession& session, const std::string& outPath, con
             OutputStream out(outPath, *descriptor);
             return ExportToStream(session, databasePath, options, out, warning);
         }
-        return ExportToFile(session, databasePath, outPath, options, target, warning);
+        return ExportToFile(session, databasePath, outPath, options, target, cleanup, warning);
     } catch (const CException& failure) {
         warning.Warn();
         Complain(DatabaseFailure(databasePath, failure, warning.Findings()));
         return 1;
     }
+}
+
+// What a batch export holds for its jobs, which only read it.
+struct BatchExport {
+    const std::vector<std::string>& databases;
+    const std::string& folder;
+    const ExportOptions& options;
+    const OutputChoice& choice;
+    std::vector<FileIdentity> inputs;  // no output may take the place of one, however either is named; sorted
+    std::vector<std::string> names;    // of the outputs, by OutputNames
+};
+
+// Exports database `index` of `batch` into its folder, in a session of its own, with
+// `cleanup` guarding the replacement of its output; the status.
+int ExportIntoFolder(const BatchExport& batch, std::size_t index, ExportGuard& cleanup) {
+    const std::string& database = batch.databases[index];
+    const ExportOptions& options = batch.options;
+    const std::string out = (std::filesystem::path(batch.folder) / batch.names[index]).string();
+    if (const auto target = StatusOfPath(out)) {
+        if (std::binary_search(batch.inputs.begin(), batch.inputs.end(), target->identity)) {
+            Complain(database + ": not written: " + Quoted(out) + " is one of the databases being read");
+            return 1;
+        }
+    }
+    DatabaseSession session;  // nothing carries over from one database to the next
+    const std::optional<std::string> openFailure = OpenDatabase(session, database);
+    std::optional<WalkWarning> warning;
+    if (!openFailure) warning.emplace(session, RuleOf(options.format), NotCorvelInputOf(options.format));
+    if (warning && options.format != ExportFormat::legacy) {
+        if (const auto refusal = NotCorvelRefusal(warning->SoFar())) {
+            Complain(*refusal);
+            return 1;
+        }
+    }
+    // Anyone who may write the folder may plant a name in it: what is there now is named
+    // here, and the export replaces the name itself, so a link planted after this look
+    // is replaced, not followed.
+    if (const auto refusal = RefusedBatchOutput(out)) {
+        if (warning) warning->Warn();
+        Complain(database + ": not written: " + Quoted(out) + " " + *refusal);
+        return 1;
+    }
+    if (const auto kept = KeptOutput(out, batch.choice)) {
+        if (warning) warning->Warn();
+        Complain(database + ": not written: " + Quoted(out) + " " + *kept + " (--force replaces it)");
+        return 1;
+    }
+    if (openFailure) {
+        Complain(*openFailure);
+        return 1;
+    }
+    if (ExportOpenDatabase(session, out, options, *warning, cleanup, ReplacingFile::Target::regularOnly) != 0) return 1;
+    Complain(database + ": written to " + out);
+    return warning->RecordsLost() ? 1 : 0;
 }
 
 }  // namespace
@@ -189,7 +246,8 @@ int RunExport(DatabaseSession& session, const std::string& databasePath, const s
             return 1;
         }
     }
-    const int status = ExportOpenDatabase(session, outPath, options, warning);
+    InterruptCleanup cleanup;
+    const int status = ExportOpenDatabase(session, outPath, options, warning, cleanup);
     if (status == 0) {
         if (const auto note = FormatNote(outPath, choice, options.format)) Complain(*note);
     }
@@ -201,63 +259,38 @@ std::string OutputExtension(ExportFormat format) {
 }
 
 int RunBatchExport(const std::vector<std::string>& databases, const std::string& folder, const ExportOptions& options,
-                   const OutputChoice& choice) {
+                   const OutputChoice& choice, std::size_t jobs) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
         Complain(folder + ": could not create the folder (" + error.message() + ")");
         return 1;
     }
-    // No output may take the place of an input, however either is named.
-    std::vector<FileIdentity> inputs = IdentitiesOfFiles(databases);
-    std::sort(inputs.begin(), inputs.end());  // looked up once per output
-    const std::vector<std::string> names = OutputNames(databases, OutputExtension(options.format));
+    BatchExport batch{databases, folder, options, choice, IdentitiesOfFiles(databases),
+                      OutputNames(databases, OutputExtension(options.format))};
+    std::sort(batch.inputs.begin(), batch.inputs.end());  // looked up once per output
+    const std::size_t threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(databases.size(), 1));
+    InterruptCleanup cleanup(threads);
+    struct Outcome {
+        int status = 0;
+        std::string lines;  // held while jobs run side by side
+    };
+    std::vector<Outcome> outcomes(databases.size());
     int status = 0;
-    for (std::size_t index = 0; index < databases.size(); ++index) {
-        const std::string& database = databases[index];
-        const std::string out = (std::filesystem::path(folder) / names[index]).string();
-        if (const auto target = StatusOfPath(out)) {
-            if (std::binary_search(inputs.begin(), inputs.end(), target->identity)) {
-                Complain(database + ": not written: " + Quoted(out) + " is one of the databases being read");
-                status = 1;
-                continue;
-            }
-        }
-        DatabaseSession session;  // nothing carries over from one database to the next
-        const std::optional<std::string> openFailure = OpenDatabase(session, database);
-        std::optional<WalkWarning> warning;
-        if (!openFailure) warning.emplace(session, RuleOf(options.format), NotCorvelInputOf(options.format));
-        if (warning && options.format != ExportFormat::legacy) {
-            if (const auto refusal = NotCorvelRefusal(warning->SoFar())) {
-                Complain(*refusal);
-                status = 1;
-                continue;
-            }
-        }
-        // Anyone who may write the folder may plant a name in it: what is there now is named
-        // here, and the export replaces the name itself, so a link planted after this look
-        // is replaced, not followed.
-        if (const auto refusal = RefusedBatchOutput(out)) {
-            if (warning) warning->Warn();
-            Complain(database + ": not written: " + Quoted(out) + " " + *refusal);
-            status = 1;
-            continue;
-        }
-        if (const auto kept = KeptOutput(out, choice)) {
-            if (warning) warning->Warn();
-            Complain(database + ": not written: " + Quoted(out) + " " + *kept + " (--force replaces it)");
-            status = 1;
-            continue;
-        }
-        if (openFailure) {
-            Complain(*openFailure);
-            status = 1;
-        } else if (ExportOpenDatabase(session, out, options, *warning, ReplacingFile::Target::regularOnly) != 0) {
-            status = 1;
-        } else {
-            Complain(database + ": written to " + out);
-            if (warning->RecordsLost()) status = 1;
-        }
-    }
+    RunInOrder(
+        databases.size(), threads,
+        [&](std::size_t job, std::size_t thread) {
+            std::optional<HeldComplaints> held;  // one job at a time writes its lines as they come
+            if (threads > 1) held.emplace();
+            outcomes[job].status = ExportIntoFolder(batch, job, cleanup.ForExport(thread));
+            if (held) outcomes[job].lines = held->Lines();
+        },
+        [&](std::size_t job) {
+            std::fputs(outcomes[job].lines.c_str(), stderr);
+            std::string().swap(outcomes[job].lines);
+            if (outcomes[job].status != 0) status = 1;
+        });
     return status;
 }
+
+std::size_t DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }

@@ -1,6 +1,7 @@
 // mavrix-cli export: one database to a file or standard output, or many into a folder.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,13 @@ int RunExport(DatabaseSession& session, const std::string& databasePath, const s
 
 // Exports each database into `folder`, each with a session of its own, under the names of
 // OutputNames; one line per input on standard error. Status 1 if any input failed. An
-// output that KeptOutput names is left alone.
+// output that KeptOutput names is left alone. `jobs` exports run side by side, each in a
+// thread of its own; their lines come in the order of the inputs, each input's together.
 int RunBatchExport(const std::vector<std::string>& databases, const std::string& folder, const ExportOptions& options,
-                   const OutputChoice& choice);
+                   const OutputChoice& choice, std::size_t jobs = 1);
+
+// The jobs of a batch export without --jobs: one per core of the machine, at least one.
+std::size_t DefaultJobs();
 
 // The file name extension of a batch export's outputs in `format` (".csv"): the first of
 // its row's (output/formats.h).

@@ -60,7 +60,10 @@ int main(int argc, char** argv) {
         }
         case Command::exportData: {
             const OutputChoice choice{parsed.force, parsed.formatGiven};
-            if (parsed.outputFolder) return RunBatchExport(parsed.files, *parsed.outputFolder, parsed.options, choice);
+            if (parsed.outputFolder) {
+                return RunBatchExport(parsed.files, *parsed.outputFolder, parsed.options, choice,
+                                      parsed.jobs.value_or(DefaultJobs()));
+            }
             DatabaseSession session;
             return RunExport(session, parsed.files[0], parsed.files[1], parsed.options, choice);
         }

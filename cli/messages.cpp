@@ -56,7 +56,19 @@ std::string DatabaseFailure(const std::string& path, const CException& failure,
     return text;
 }
 
+namespace {
+thread_local HeldComplaints* t_held = nullptr;  // where this thread's lines go instead of standard error
+}  // namespace
+
+HeldComplaints::HeldComplaints() : m_outer(t_held) { t_held = this; }
+
+HeldComplaints::~HeldComplaints() { t_held = m_outer; }
+
 void Complain(const std::string& text) {
+    if (t_held != nullptr) {
+        t_held->m_lines += "mavrix-cli: " + WithControlsEscaped(text) + "\n";
+        return;
+    }
     std::fprintf(stderr, "mavrix-cli: %s\n", WithControlsEscaped(text).c_str());
 }
 

@@ -16,6 +16,25 @@
 // (of a file name in it, or of a system sentence that names the file) as \xNN.
 void Complain(const std::string& text);
 
+// While it lives, this thread's Complain lines are kept in it instead of written: a batch's
+// exports run side by side, and each one's lines are written after the lines of the
+// inputs before it.
+class HeldComplaints {
+public:
+    HeldComplaints();   // this thread's lines are held from now on
+    ~HeldComplaints();  // they go where they went before
+    HeldComplaints(const HeldComplaints&) = delete;
+    HeldComplaints& operator=(const HeldComplaints&) = delete;
+
+    // The lines held, each as Complain writes it, with its newline.
+    const std::string& Lines() const { return m_lines; }
+
+private:
+    friend void Complain(const std::string& text);
+    std::string m_lines;
+    HeldComplaints* m_outer;
+};
+
 // The message of a failure of the database: the sentence of the Windows program, naming
 // the database where the failure names no file ("Seek failed on FILE", never "an unnamed
 // file"), and the system's reason last where the sentence does not say it; for a folder,

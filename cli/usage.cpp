@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kToolHelp =
     "Usage: mavrix-cli report FILE\n"
     "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] [--force] FILE OUT\n"
-    "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] --output-dir=DIR FILE...\n"
+    "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] [--jobs=N] --output-dir=DIR FILE...\n"
     "       mavrix-cli merge [--format=F] [CSV OPTIONS] [PERIOD] --output=OUT FILE...\n"
     "       mavrix-cli check FILE...\n"
     "       mavrix-cli info [--format=text|json] FILE...\n"
@@ -64,7 +64,7 @@ constexpr const char* kReportHelp =
 
 constexpr const char* kExportHelp =
     "Usage: mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] [--force] FILE OUT\n"
-    "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] --output-dir=DIR FILE...\n"
+    "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] [--jobs=N] --output-dir=DIR FILE...\n"
     "\n"
     "Writes the data records of the Corvel database FILE to OUT, which is replaced whole or\n"
     "not at all; OUT - writes to standard output (on Linux /dev/stdout, /dev/stderr and\n"
@@ -81,7 +81,8 @@ constexpr const char* kExportHelpMiddle =
     "FILEs of the same name are told apart by the folders above them, nearest first,\n"
     "leaving out folders named Backup (Palm/JohnDo/Backup/CorvelDB.pdb gives\n"
     "JohnDo-CorvelDB.csv). One line per FILE on standard error says where it went or why\n"
-    "not. A sqlite OUT must be a file, not -.\n"
+    "not, in the order of the FILEs, also when several are exported at once (--jobs). A\n"
+    "sqlite OUT must be a file, not -.\n"
     "PERIOD, --from=DATE and --to=DATE or either alone, keeps only the data records of the\n"
     "days from one DATE to the other, both included; the legacy format stays whole.\n"
     "\n"
@@ -97,6 +98,8 @@ constexpr const char* kExportHelpEnd =
     "  --to=DATE         the data records of DATE (YYYY-MM-DD) and earlier; not legacy.\n"
     "                    A record without a calendar date is in no period.\n"
     "  --output-dir=DIR  one output per FILE into DIR\n"
+    "  --jobs=N          with --output-dir: N FILEs exported at once (default: as many as\n"
+    "                    the machine has cores)\n"
     "  --force           replace OUT whatever it is (never FILE)\n"
     "\n"
     "A format other than legacy refuses a FILE that is not a Corvel database (OUT is left\n"
