@@ -12,6 +12,7 @@
 
 #include "database/flat_hash_map.h"
 #include "database/timeline_backups.h"
+#include "database/timeline_identities.h"
 #include "database/timeline_keys.h"
 #include "database/record_walk.h"
 #include "database/session.h"
@@ -60,7 +61,7 @@ struct Timeline::State {
     std::vector<Entry> entries;  // in the order taken
     std::vector<std::uint32_t> matchedBy;  // by entry: the last backup that met it again
     FlatHashMap<DayAndValues, Bucket, DayAndValuesHash> buckets;
-    FlatHashMap<Identity, IdentityUse, IdentityHash> identities;
+    IdentityTable identities;
     // By unique id, up to the highest met (a handheld counts its ids up from a seed, so
     // these stay far below the 2 MB of all 2^24 ids): deleted in a backup merged so far;
     // met in the backup being merged.
@@ -329,6 +330,8 @@ void Timeline::State::Apply(std::uint32_t source) {
         }
     }
     hashes.resize(pending.size());
+    identities.Reserve(pending.size());
+    buckets.Reserve(entries.size() + pending.size());
     for (std::size_t at = 0; at < pending.size(); ++at) {
         hashes[at] = ValuesHash(input.Record(recordAt(pending[at]), 0, source, staged[pending[at]].room));
     }
