@@ -109,9 +109,10 @@ std::string ChangedWhileRead(const std::string& path) {
 // Reads a backup's data records as they are, with what is in force where they begin.
 class Stager : public RecordVisitor {
 public:
+    // `entries`: how many the record list has, so that the records' room is made once.
     Stager(std::function<void(const CorvelSummary&, const CorvelDefinitions&)> begin, std::vector<std::uint8_t>& bytes,
-           std::vector<Staged>& staged)
-        : m_bytes(bytes), m_staged(staged), m_begin(std::move(begin)) {
+           std::vector<Staged>& staged, std::size_t entries)
+        : m_bytes(bytes), m_staged(staged), m_entries(entries), m_begin(std::move(begin)) {
         m_bytes.clear();
         m_staged.clear();
     }
@@ -119,11 +120,14 @@ public:
     void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
         m_begin(summary, definitions);
         m_stride = static_cast<std::size_t>(DataRecordReadSize(definitions));
+        m_bytes.reserve(m_entries * m_stride);
+        m_staged.reserve(m_entries);
     }
     void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
         const std::span<const std::uint8_t> bytes = record.Bytes();
-        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), m_stride)));
-        m_bytes.resize(m_bytes.size() + (m_stride - std::min(bytes.size(), m_stride)));
+        const std::size_t at = m_bytes.size();
+        m_bytes.resize(at + m_stride);  // zeros past what the record has
+        std::memcpy(m_bytes.data() + at, bytes.data(), std::min(bytes.size(), m_stride));
         const auto room = static_cast<std::uint32_t>(std::min(record.Room(), m_stride));
         m_staged.push_back({record.DayNumber(), record.UniqueID(), room});
     }
@@ -135,6 +139,7 @@ public:
     std::vector<Staged>& m_staged;
 
 private:
+    std::size_t m_entries;
     std::function<void(const CorvelSummary&, const CorvelDefinitions&)> m_begin;
 };
 
@@ -381,7 +386,7 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
     Stager stager([&](const CorvelSummary& summary, const CorvelDefinitions& definitions) {
         summaryInForce = summary;
         definitionsInForce = definitions;
-    }, stagedBytes, staged);
+    }, stagedBytes, staged, session.Records().size());
     try {
         session.Walk(stager, WalkRule::exact);
     } catch (const CException& failure) {  // the records before it are merged
