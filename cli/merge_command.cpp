@@ -102,8 +102,8 @@ int RunMerge(const std::vector<std::string>& databases, const std::string& outPa
             return 1;
         }
     }
-    // Each backup is opened here and checked along the merge's one read of it, so that it
-    // gets the warning and the failure's message that an export of it gets.
+    // Each backup is checked along the merge's one read of it, so that it gets the warning
+    // and the failure's message that an export of it gets.
     std::vector<std::optional<DatabaseCheck>> checks(databases.size());
     const CheckAlongWalk* reading = nullptr;  // the check of the backup being read
     const auto describe = [&](const std::string& path, const CException& failure) {
@@ -132,7 +132,7 @@ int RunMerge(const std::vector<std::string>& databases, const std::string& outPa
     };
     std::optional<Timeline> timeline;
     try {
-        timeline.emplace(Timeline::Merge(Timeline::Open(databases, describe), describe, around));
+        timeline.emplace(Timeline::Merge(databases, describe, around));
     } catch (const CException& failure) {  // the records cannot be held
         Complain("merge: " + failure.GetErrorMessage());
         return 1;

@@ -11,6 +11,8 @@
 #include <unordered_map>
 
 #include "database/flat_hash_map.h"
+#include "database/timeline_backups.h"
+#include "database/timeline_identities.h"
 #include "database/timeline_keys.h"
 #include "database/record_walk.h"
 #include "database/session.h"
@@ -59,7 +61,7 @@ struct Timeline::State {
     std::vector<Entry> entries;  // in the order taken
     std::vector<std::uint32_t> matchedBy;  // by entry: the last backup that met it again
     FlatHashMap<DayAndValues, Bucket, DayAndValuesHash> buckets;
-    FlatHashMap<Identity, IdentityUse, IdentityHash> identities;
+    IdentityTable identities;
     // By unique id, up to the highest met (a handheld counts its ids up from a seed, so
     // these stay far below the 2 MB of all 2^24 ids): deleted in a backup merged so far;
     // met in the backup being merged.
@@ -100,12 +102,17 @@ struct Timeline::State {
 
 namespace {
 
+std::string ChangedWhileRead(const std::string& path) {
+    return path + " changed while it was read and took no part in the merge; run again once nothing writes it";
+}
+
 // Reads a backup's data records as they are, with what is in force where they begin.
 class Stager : public RecordVisitor {
 public:
+    // `entries`: how many the record list has, so that the records' room is made once.
     Stager(std::function<void(const CorvelSummary&, const CorvelDefinitions&)> begin, std::vector<std::uint8_t>& bytes,
-           std::vector<Staged>& staged)
-        : m_bytes(bytes), m_staged(staged), m_begin(std::move(begin)) {
+           std::vector<Staged>& staged, std::size_t entries)
+        : m_bytes(bytes), m_staged(staged), m_entries(entries), m_begin(std::move(begin)) {
         m_bytes.clear();
         m_staged.clear();
     }
@@ -113,11 +120,14 @@ public:
     void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
         m_begin(summary, definitions);
         m_stride = static_cast<std::size_t>(DataRecordReadSize(definitions));
+        m_bytes.reserve(m_entries * m_stride);
+        m_staged.reserve(m_entries);
     }
     void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
         const std::span<const std::uint8_t> bytes = record.Bytes();
-        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), m_stride)));
-        m_bytes.resize(m_bytes.size() + (m_stride - std::min(bytes.size(), m_stride)));
+        const std::size_t at = m_bytes.size();
+        m_bytes.resize(at + m_stride);  // zeros past what the record has
+        std::memcpy(m_bytes.data() + at, bytes.data(), std::min(bytes.size(), m_stride));
         const auto room = static_cast<std::uint32_t>(std::min(record.Room(), m_stride));
         m_staged.push_back({record.DayNumber(), record.UniqueID(), room});
     }
@@ -129,6 +139,7 @@ public:
     std::vector<Staged>& m_staged;
 
 private:
+    std::size_t m_entries;
     std::function<void(const CorvelSummary&, const CorvelDefinitions&)> m_begin;
 };
 
@@ -324,6 +335,8 @@ void Timeline::State::Apply(std::uint32_t source) {
         }
     }
     hashes.resize(pending.size());
+    identities.Reserve(pending.size());
+    buckets.Reserve(entries.size() + pending.size());
     for (std::size_t at = 0; at < pending.size(); ++at) {
         hashes[at] = ValuesHash(input.Record(recordAt(pending[at]), 0, source, staged[pending[at]].room));
     }
@@ -373,7 +386,7 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
     Stager stager([&](const CorvelSummary& summary, const CorvelDefinitions& definitions) {
         summaryInForce = summary;
         definitionsInForce = definitions;
-    }, stagedBytes, staged);
+    }, stagedBytes, staged, session.Records().size());
     try {
         session.Walk(stager, WalkRule::exact);
     } catch (const CException& failure) {  // the records before it are merged
@@ -384,8 +397,7 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
     if (session.File().ChangedSinceOpen()) {
         // What was read may be of two files: none of its tracks, records or deleted
         // entries is merged, and every count stays 0.
-        described.failure =
-            described.path + " changed while it was read and took no part in the merge; run again once nothing writes it";
+        described.failure = ChangedWhileRead(described.path);
         return;
     }
     described.counts.records = stager.m_staged.size() + stager.m_leftOut;
@@ -494,45 +506,57 @@ void Timeline::State::SortEntries() {
     });
 }
 
-Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailure& describe, const Opened& opened) {
-    return Merge(Open(paths, describe, opened), describe);
-}
-
-Timeline Timeline::Merge(std::vector<Backup> backups, const DescribeFailure& describe, const AroundRead& around) {
+Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailure& describe, const AroundRead& around,
+                         const Opened& opened) {
+    using namespace timeline_backups;
     auto state = std::make_unique<State>();
     try {
+        const std::vector<Placed> backups = ReadHeaders(paths, describe);
         state->sources.resize(backups.size());
         state->inputs.resize(backups.size());
         state->shares.assign(backups.size(), false);
         for (std::size_t index = 0; index < backups.size(); ++index) {
             TimelineSource& source = state->sources[index];
-            source.path = backups[index].path;
+            source.path = paths[index];
             source.header = backups[index].header;
-            source.status = backups[index].status;
             source.failure = backups[index].failure;
         }
-        // The newest first: a later modification, then a later backup, then a later place
-        // on the command line.
-        std::vector<std::uint32_t> ranked(backups.size());
-        for (std::uint32_t index = 0; index < ranked.size(); ++index) ranked[index] = index;
-        std::sort(ranked.begin(), ranked.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const PdbHeader& left = state->sources[a].header;
-            const PdbHeader& right = state->sources[b].header;
-            return std::tuple(left.modificationDate, left.lastBackupDate, a) >
-                   std::tuple(right.modificationDate, right.lastBackupDate, b);
-        });
+        const std::vector<std::uint32_t> ranked = NewestFirst(backups);
         for (std::size_t rank = 0; rank < ranked.size(); ++rank) state->sources[ranked[rank]].rank = rank + 1;
+        // The session of the file merged last, while the next place names the same file.
+        std::unique_ptr<DatabaseSession> session;
+        std::uint32_t sessionOf = kNoEntry;
         for (const std::uint32_t source : ranked) {
-            std::shared_ptr<DatabaseSession>& session = backups[source].session;
-            if (!session) continue;
+            TimelineSource& described = state->sources[source];
+            if (backups[source].failure) continue;
+            if (sessionOf != backups[source].sameFileAs) {
+                session.reset();  // its file is closed before the next one opens
+                sessionOf = kNoEntry;
+                auto opening = std::make_unique<DatabaseSession>();
+                try {
+                    opening->Open(described.path);
+                    if (opened) opened(described.path, opening->File());
+                } catch (const CException& failure) {
+                    described.failure = describe(described.path, failure);
+                    continue;
+                }
+                session = std::move(opening);
+                sessionOf = backups[source].sameFileAs;
+            }
+            described.status = session->File().OpenedStatus();
+            if (!SameRankingDates(described.header, session->Header())) {
+                // Rewritten since its header ranked it: what the merge would read is another file.
+                described.failure = ChangedWhileRead(described.path);
+                continue;
+            }
             const auto read = [&] { state->MergeInput(source, *session, describe); };
             if (around) {
-                if (auto reason = around(source, *session, read)) state->sources[source].failure = std::move(reason);
+                if (auto reason = around(source, *session, read)) described.failure = std::move(reason);
             } else {
                 read();
             }
-            session.reset();  // its file and record list are let go once no other backup has them
         }
+        session.reset();
         state->Finish();
     } catch (const std::bad_alloc&) {
         throw CMemoryException();

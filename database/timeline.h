@@ -31,26 +31,9 @@ public:
     // The message of a backup that could not be read, named by its path.
     using DescribeFailure = std::function<std::string(const std::string& path, const CException& failure)>;
 
-    // Called with each file once it is open, before any is read: where a test attaches a
+    // Called with each file once it is open, before it is read: where a test attaches a
     // file of its own (CFile::Attach).
     using Opened = std::function<void(const std::string& path, CFile& file)>;
-
-    // One backup as a front end opened it (Open), to be merged.
-    struct Backup {
-        std::string path;
-        // Open, or null where the open failed. A file given again (under any name) shares
-        // the session of its first place: an open of a file held without sharing would
-        // fail on Windows.
-        std::shared_ptr<DatabaseSession> session;
-        PdbHeader header;   // as read; zeros where the open failed before it
-        FileStatus status;  // of the file as opened; not `known` when the open failed
-        std::optional<std::string> failure;  // why the open failed
-    };
-
-    // Opens each database of `paths` once, in the order given (a path may come twice); a
-    // failed open gets its failure from `describe`.
-    static std::vector<Backup> Open(std::span<const std::string> paths, const DescribeFailure& describe,
-                                    const Opened& opened = {});
 
     // Called for each backup whose file is open, with its session: `read` reads it, once.
     // Where a front end checks the file along the read. Gives why the backup takes no part,
@@ -58,15 +41,15 @@ public:
     using AroundRead = std::function<std::optional<std::string>(std::size_t backup, DatabaseSession& session,
                                                                 const std::function<void()>& read)>;
 
-    // Reads each backup once and merges their data records, letting go of each file once
-    // its records are merged. A backup that fails adds what was read before the failure;
-    // one that changed while it was read takes no part (no tracks, records or deletions,
-    // every count 0); both get their failure. Throws CMemoryException when the records
-    // cannot be held.
-    static Timeline Merge(std::vector<Backup> backups, const DescribeFailure& describe, const AroundRead& around = {});
-
-    // Open, then Merge.
-    static Timeline Merge(std::span<const std::string> paths, const DescribeFailure& describe, const Opened& opened = {});
+    // Merges the databases of `paths` (a path may come twice, under any name). Each one's
+    // header alone ranks it; then, in rank order, each is opened, read once, merged and
+    // let go of, so that one file is open at a time whatever their number. A backup that
+    // cannot be opened adds nothing; one that fails adds what was read before the failure;
+    // one that changed while it was read, or since its header ranked it, takes no part (no
+    // tracks, records or deletions, every count 0); each gets its failure from `describe`.
+    // Throws CMemoryException when the records cannot be held.
+    static Timeline Merge(std::span<const std::string> paths, const DescribeFailure& describe,
+                          const AroundRead& around = {}, const Opened& opened = {});
 
     Timeline(Timeline&&) noexcept;
     Timeline& operator=(Timeline&&) noexcept;

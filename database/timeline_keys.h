@@ -111,12 +111,6 @@ struct Identity {
     bool operator==(const Identity&) const = default;
 };
 
-struct IdentityHash {
-    std::uint64_t operator()(const Identity& identity) const {
-        return identity.idAndDay ^ (std::uint64_t{identity.ordinal} << 56);
-    }
-};
-
 struct WordHash {
     std::uint64_t operator()(std::uint64_t word) const { return word; }
 };

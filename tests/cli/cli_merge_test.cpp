@@ -2,6 +2,7 @@
 // never one of the inputs, and each format read back by a strict reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -221,6 +222,29 @@ TEST_F(CliMerge, ABackupThatCouldNotBeOpenedIsNeverTheOutput) {
     }
     EXPECT_EQ(ReadWholeFile(m_older), before);
 }
+
+#ifndef _WIN32
+// Any number of backups, with few files open at a time: each is opened, merged and closed
+// in turn, so more backups than the process may hold open still give the whole history.
+TEST_F(CliMerge, MoreBackupsThanOpenFilesGiveTheWholeHistory) {
+    constexpr std::uint32_t kBackups = 1100;
+    std::vector<std::string> args = {"merge", "-o", "-"};
+    for (std::uint32_t backup = 0; backup < kBackups; ++backup) {
+        // One record that every backup shares, one of its own.
+        args.push_back(WriteBackup(m_dir, "backup-" + std::to_string(backup) + ".pdb", 1,
+                                   {{1, 0, 7, 0}, {backup + 2, backup + 1, static_cast<int>(backup), 1}}));
+    }
+    const auto result = test_support::RunCliInShell("ulimit -n 64;", args);
+    EXPECT_EQ(result.status, 0) << result.err.substr(0, 2000);
+    const std::size_t rows = static_cast<std::size_t>(std::count(result.out.begin(), result.out.end(), '\n'));
+    EXPECT_EQ(rows, 1 + 1 + kBackups);  // the heading, the shared record, one of each backup
+    EXPECT_NE(result.out.find("2026-06-01,7,Poor,"), std::string::npos);
+    EXPECT_NE(result.out.find("\r\n2026-06-02,0,\"Fair, ok\"," + args[3] + "\r\n"), std::string::npos);
+    EXPECT_NE(result.out.find("," + std::to_string(kBackups - 1) + ",\"Fair, ok\"," + args.back() + "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(result.err.find("open"), std::string::npos) << result.err.substr(0, 2000);
+}
+#endif
 
 TEST(CliMergeUsage, UsageErrors) {
     struct Case {

@@ -54,7 +54,7 @@ protected:
     Timeline Merge(const std::vector<std::string>& paths, const Timeline::Opened& opened = {}) {
         return Timeline::Merge(
             paths, [](const std::string& path, const CException& failure) { return path + ": " + failure.GetErrorMessage(); },
-            opened);
+            {}, opened);
     }
 
     // The timeline in `format`.
@@ -390,6 +390,31 @@ TEST_F(Merging, ABackupThatChangedWhileItWasReadTakesNoPart) {
     ExpectCounts(sources[1], {2, 2, 0, 0, 0, 0});
     EXPECT_FALSE(sources[1].sharesNoRecord);
     EXPECT_EQ(Csv(timeline), "date,Steps,source\r\n2026-03-01,10,old.pdb\r\n2026-03-02,20,old.pdb\r\n");
+}
+
+// Each backup is opened only once the ones ranked above it are merged: one rewritten
+// since its header ranked it is another file by then, and takes no part either.
+TEST_F(Merging, ABackupRewrittenSinceItsHeaderRankedItTakesNoPart) {
+    Backup newer;
+    newer.modified = PalmSeconds(2026, 2, 1);
+    newer.data = {Steps(1, kDay, 10)};
+    Backup older;
+    older.data = {Steps(2, kDay + 1, 20)};
+    const std::string newerPath = Write("newer.pdb", newer);
+    const std::string olderPath = Write("older.pdb", older);
+    Backup rewritten = older;
+    rewritten.modified = PalmSeconds(2026, 3, 1);
+    rewritten.data.push_back(Steps(3, kDay + 2, 30));
+    const Timeline timeline = Merge({olderPath, newerPath}, [&](const std::string& path, CFile&) {
+        if (path == newerPath) Write("older.pdb", rewritten);
+    });
+
+    const auto& sources = timeline.Sources();
+    EXPECT_EQ(sources[0].failure, olderPath + " changed while it was read and took no part in the merge; run again once "
+                                              "nothing writes it");
+    ExpectCounts(sources[0], {0, 0, 0, 0, 0, 0});
+    EXPECT_FALSE(sources[1].failure);
+    EXPECT_EQ(Csv(timeline), "date,Steps,source\r\n2026-03-01,10,newer.pdb\r\n");
 }
 
 // More choice tracks than a one-byte list index reaches, in two backups: every merged track
