@@ -197,13 +197,14 @@ bool HoldsAFileWithoutANameIn(pid_t child, const std::string& folder) {
 // Started in the background, mavrix-cli export is stopped by `signal` as soon as its new
 // file exists (a hidden name beside OUT, or a file without a name); gives how the program
 // ended.
-int InterruptExport(const std::string& database, const std::string& out, int signal) {
+int InterruptExport(const std::string& database, const std::string& out, int signal, const char* format) {
     const pid_t child = fork();
     if (child == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
-        execl(test_support::CliPath(), "mavrix-cli", "export", database.c_str(), out.c_str(), static_cast<char*>(nullptr));
+        execl(test_support::CliPath(), "mavrix-cli", "export", format, database.c_str(), out.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     const std::string prefix = "." + fs::path(out).filename().string() + ".";
@@ -221,12 +222,25 @@ int InterruptExport(const std::string& database, const std::string& out, int sig
     return WIFSIGNALED(status) ? WTERMSIG(status) : -WEXITSTATUS(status);
 }
 
-// 2000 records of `tracks` tracks past the end of a small file: of 20000 tracks, a CSV of
-// some 120 MB.
+// 2000 records of `tracks` tracks past the end of a small file: of 20000 tracks, a legacy
+// CSV of some 120 MB (it reads them as zeros; the typed formats leave them out).
 std::string WideDatabaseIn(const TempDir& dir, const std::string& name, std::int16_t tracks) {
     std::vector<Record> records = {{SummaryRecord(2000, tracks, 0)},
                                    {DefinitionsRecord(std::vector<Track>(tracks, Track{kInteger, 0, "t"}), {})}};
     for (int i = 0; i < 2000; ++i) records.push_back({{}, 0, 0, 0x7FFFFFF0u});
+    return dir.Write(name, BuildPdb({}, records));
+}
+
+// `count` records of `tracks` integer tracks, all in the file: an export that takes a while
+// in every format.
+std::string LongDatabaseIn(const TempDir& dir, const std::string& name, std::int16_t tracks, int count) {
+    std::vector<Record> records = {{SummaryRecord(static_cast<std::int16_t>(count), tracks, 0)},
+                                   {DefinitionsRecord(std::vector<Track>(tracks, Track{kInteger, 0, "t"}), {})}};
+    for (int i = 0; i < count; ++i) {
+        pdb_writer::DataRecord record(DayNumber(2001, 1, 1) + static_cast<std::uint32_t>(i));
+        for (int track = 0; track < tracks; ++track) record.Integer(track);
+        records.push_back({record});
+    }
     return dir.Write(name, BuildPdb({}, records));
 }
 
@@ -235,7 +249,7 @@ std::string WideDatabaseIn(const TempDir& dir, const std::string& name, std::int
 TEST(CliUserData, AnInterruptedExportLeavesNoNewFileAndNoTemporaryFile) {
     TempDir dir;
     const std::string database = WideDatabaseIn(dir, "CorvelDB.pdb", 20000);
-    const std::string narrower = WideDatabaseIn(dir, "narrower.pdb", 1900);  // within SQLite's columns
+    const std::string narrower = LongDatabaseIn(dir, "narrower.pdb", 1900, 300);  // within SQLite's columns
     const std::string earlier = dir.Write("earlier.csv", {'o', 'l', 'd'});
     const std::string earlierDatabase = dir.Write("earlier.sqlite", {'o', 'l', 'd'});
 
@@ -252,7 +266,8 @@ TEST(CliUserData, AnInterruptedExportLeavesNoNewFileAndNoTemporaryFile) {
                  {narrower, dir.File("new.sqlite"), SIGTERM}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.out + " " + std::to_string(c.signal));
-        EXPECT_EQ(InterruptExport(c.database, c.out, c.signal), c.signal);
+        EXPECT_EQ(InterruptExport(c.database, c.out, c.signal, c.out.ends_with(".csv") ? "--format=legacy" : "--format=sqlite"),
+                  c.signal);
         EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"CorvelDB.pdb", "earlier.csv", "earlier.sqlite",
                                                                  "narrower.pdb"}));
         EXPECT_EQ(ReadWholeFile(earlier), "old");
