@@ -19,8 +19,8 @@ std::wstring Wide(const std::string& text) {
 }
 
 // `text` in the ANSI code page; `spelled` false where the code page lacks one of its
-// letters, which then stand as "?". No near letter stands in ("Ωmega" as "Omega"):
-// that could name another file.
+// letters, which then stand as "?". No near letter stands in (a Greek capital omega as
+// a Latin O): that could name another file.
 std::string Ansi(const std::wstring& text, bool& spelled) {
     spelled = true;
     if (text.empty()) return {};
