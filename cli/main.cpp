@@ -8,6 +8,7 @@
 
 #include "cli/arguments.h"
 #include "cli/check_command.h"
+#include "cli/expanded_files.h"
 #include "cli/export_command.h"
 #include "cli/format_list.h"
 #include "cli/info_command.h"
@@ -40,17 +41,8 @@ void FailWritesPastTheFileSizeLimit() {
 #endif
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    FailWritesPastTheFileSizeLimit();
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    Arguments parsed;
-    if (const auto problem = ParseArguments(args, parsed)) return UsageError(*problem);
-    if (parsed.warning) Complain(*parsed.warning);
-    if (parsed.version) return Print(VersionText());
-    if (parsed.listFormats) return Print(FormatListText());
-    if (parsed.help) return Print(HelpText(parsed.command));
+// The command's status; each FILE of `parsed` names one file.
+int RunCommand(const Arguments& parsed) {
     switch (parsed.command) {
         case Command::help:
             return Print(HelpText(parsed.helpTopic));
@@ -77,4 +69,22 @@ int main(int argc, char** argv) {
             break;
     }
     return Print(HelpText(Command::none));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    FailWritesPastTheFileSizeLimit();
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    Arguments parsed;
+    if (const auto problem = ParseArguments(args, parsed)) return UsageError(*problem);
+    if (parsed.warning) Complain(*parsed.warning);
+    if (parsed.version) return Print(VersionText());
+    if (parsed.listFormats) return Print(FormatListText());
+    if (parsed.help) return Print(HelpText(parsed.command));
+    const ExpandedFiles expanded = ExpandFiles(parsed);
+    if (expanded.usageProblem) return UsageError(*expanded.usageProblem);
+    if (!expanded.commandRuns) return 1;
+    const int status = RunCommand(parsed);
+    return expanded.anyFailed && status == 0 ? 1 : status;
 }
