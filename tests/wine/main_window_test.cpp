@@ -176,6 +176,7 @@ TEST_F(MainWindow, CarriesTheMainMenuWithItsItems) {
         "&File / &Export Data...\tCtrl+E = " + std::to_string(ID_EXPORT_DATA_CSV),
         "&File / separator",
         "&File / E&xit = " + std::to_string(ID_APP_EXIT),
+        "&Help / Mavrix &Help\tF1 = " + std::to_string(ID_HELP),
         "&Help / &About\tCtrl+A = " + std::to_string(ID_APP_ABOUT),
     };
     EXPECT_EQ(items, expected);
@@ -209,9 +210,8 @@ TEST_F(MainWindow, CtrlOOpensTheFileOpenDialog) {
 }
 
 // While the About box has the focus, the keys are still translated against the main
-// window, which the About box has disabled. For a command on its menu (Ctrl+A, Ctrl+O)
-// the system then sends nothing, so nothing opens; a command on no menu (F1) still
-// reaches it under Wine, and opens the help page.
+// window, which the About box has disabled. For a command on its menu (Ctrl+A, Ctrl+O,
+// F1) the system then sends nothing, so nothing opens.
 TEST_F(MainWindow, KeysInTheAboutBoxAreTranslatedAgainstTheMainWindow) {
     BackToNormal();
     gui::RemoveFile(gui::OpenedNote());
@@ -224,16 +224,28 @@ TEST_F(MainWindow, KeysInTheAboutBoxAreTranslatedAgainstTheMainWindow) {
 
     gui::PressKeys(about, {'A', 'O'}, {VK_CONTROL});
     gui::PressKeys(about, {VK_F1});
-    // The keys are handled in order: once help was asked for, Ctrl+A and Ctrl+O are done
-    // (a dialog that they opened would exist, though it shows only once the keys are used up).
-    EXPECT_EQ(gui::WaitForOpenedFile(), gui::TestProgramFolder() + "\\Mavrix.html");
-    gui::RemoveFile(gui::OpenedNote());
+    program->WaitForIdle();
     EXPECT_EQ(program->FindDialog(main, about, false), nullptr) << "a second dialog opened over the main window";
     EXPECT_EQ(program->FindDialog(about, nullptr, false), nullptr) << "a dialog opened over the About box";
+    EXPECT_FALSE(gui::ReadFile(gui::OpenedNote()).has_value()) << "F1 opened the help page";
     EXPECT_TRUE(::IsWindow(about));
 
     gui::PostClick(about, IDOK);
     EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(about); }));
+}
+
+// Help, Mavrix Help (Alt+H, H) opens the page beside the program, as F1 does.
+TEST_F(MainWindow, HelpMenuItemOpensTheHelpPage) {
+    BackToNormal();
+    gui::RemoveFile(gui::OpenedNote());
+    const gui::PageHandler pages(gui::RecordOpenCommand());
+    gui::PressKeys(main, {'H'}, {VK_MENU});
+    ASSERT_TRUE(program->WaitForMenu());
+    gui::PressKeys(nullptr, {'H'});
+    EXPECT_EQ(gui::WaitForOpenedFile(), gui::TestProgramFolder() + "\\Mavrix.html");
+    gui::RemoveFile(gui::OpenedNote());
+    program->WaitForIdle();
+    EXPECT_EQ(program->FindDialog(main), nullptr);
 }
 
 TEST_F(MainWindow, ShowsTheReportOfTheOpenedDatabaseAndHoldsIt) {
