@@ -199,6 +199,28 @@ TEST_F(MainWindow, CtrlAOpensTheAboutBoxCentredOverTheMainWindow) {
     EXPECT_TRUE(gui::WaitUntil([] { return ::IsWindowEnabled(main) != FALSE; }));
 }
 
+// The About box and the export command's status text name every save type.
+TEST_F(MainWindow, AboutBoxAndExportStatusTextNameEverySaveType) {
+    BackToNormal();
+    gui::PressKeys(main, {'A'}, {VK_CONTROL});
+    const HWND about = program->WaitForDialog(main);
+    ASSERT_NE(about, nullptr) << "Ctrl+A opened nothing";
+    std::string aboutText;
+    for (HWND child : gui::ChildWindows(about)) aboutText += gui::Text(child) + "\n";
+    gui::PostClick(about, IDOK);
+    EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(about); }));
+
+    const HMODULE exe = ::LoadLibraryExA(gui::MavrixExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(exe, nullptr);
+    char status[512] = {};
+    ::LoadStringA(exe, ID_EXPORT_DATA_CSV, status, sizeof status);
+    ::FreeLibrary(exe);
+    for (const char* type : {"legacy CSV", "UTF-8 CSV", "JSON", "web page", "SQLite"}) {
+        EXPECT_NE(aboutText.find(type), std::string::npos) << "the About box does not name " << type << ":\n" << aboutText;
+        EXPECT_NE(std::string(status).find(type), std::string::npos) << "the status text does not name " << type;
+    }
+}
+
 TEST_F(MainWindow, CtrlOOpensTheFileOpenDialog) {
     BackToNormal();
     gui::PressKeys(main, {'O'}, {VK_CONTROL});
