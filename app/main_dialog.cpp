@@ -21,6 +21,7 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/list_box_report.h"
@@ -207,11 +208,7 @@ void CMainDialog::OpenChosen(const std::string& path) {
     TellIfNotSound();
 }
 
-void CMainDialog::OnOpenGiven() {
-    const std::vector<std::wstring> files = std::move(m_filesGiven);
-    m_filesGiven.clear();
-    OpenGiven(files);
-}
+void CMainDialog::OnOpenGiven() { OpenGiven(std::exchange(m_filesGiven, {})); }
 
 void CMainDialog::OnDropFiles(HDROP drop) { OpenGiven(DroppedFiles(drop)); }
 
