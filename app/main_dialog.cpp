@@ -5,6 +5,8 @@
 // remembered folder, the load of the chosen file, and the chosen file's folder written to
 // the profile for the next start; then, for a file that is damaged or not a Corvel
 // database, a message in mavrix-cli's words: what is wrong, and what the exports do.
+// A file given on the command line or dropped on the window takes the same way from its
+// load on.
 //
 // Export: asks for a file name and a type, and writes the data records of the last load in
 // that type: the save types of the table of formats (output/formats.h), the legacy CSV
@@ -19,6 +21,7 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/list_box_report.h"
@@ -28,6 +31,7 @@
 #include "database/check.h"
 #include "database/load.h"
 #include "database/table.h"
+#include "framework/shell_files.h"
 #include "output/damage_text.h"
 #include "output/export.h"
 #include "output/formats.h"
@@ -102,7 +106,9 @@ const MessageMapEntry CMainDialog::messageEntries[] = {
     MessageEntry<WM_QUERYDRAGICON, &CMainDialog::OnQueryDragIcon>(),
     MessageEntry<WM_SIZE, &CMainDialog::OnSize>(),
     MessageEntry<WM_SHOWWINDOW, &CMainDialog::OnShowWindow>(),
+    MessageEntry<WM_DROPFILES, &CMainDialog::OnDropFiles>(),
     CommandEntry<ID_FILE_OPEN_DATABASE, &CMainDialog::OnOpenDatabase>(),
+    CommandEntry<ID_FILE_OPEN_GIVEN, &CMainDialog::OnOpenGiven>(),
     CommandEntry<ID_EXPORT_DATA_CSV, &CMainDialog::OnExportDataCsv>(),
 };
 const MessageMap CMainDialog::messageMap{&CDialog::messageMap, messageEntries, std::size(messageEntries)};
@@ -120,6 +126,10 @@ BOOL CMainDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    ::DragAcceptFiles(m_hWnd, TRUE);
+    // Posted: the modal loop takes it once the window shows, so the report and any
+    // message come over it.
+    if (!m_filesGiven.empty()) ::PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(ID_FILE_OPEN_GIVEN, 0), 0);
     return TRUE;
 }
 
@@ -188,13 +198,36 @@ void CMainDialog::OnOpenDatabase() {
     // that a file dialog of the program used last (an export's, say).
     if (folder != kNoFolder) dialog.lpstrInitialDir = folder.c_str();
     if (!::GetOpenFileNameA(&dialog)) return;
+    OpenChosen(fileName);
+}
 
-    m_strDatabasePath = fileName;
-    // A failed load leaves by its exception, which the command dispatch shows: the profile
-    // keeps its value.
+void CMainDialog::OpenChosen(const std::string& path) {
+    m_strDatabasePath = path;
     LoadDatabase();
-    m_pApp->WriteProfileString(kProfileSection, kProfileFolderKey, FolderOf(fileName).c_str());
+    m_pApp->WriteProfileString(kProfileSection, kProfileFolderKey, FolderOf(path).c_str());
     TellIfNotSound();
+}
+
+void CMainDialog::OnOpenGiven() { OpenGiven(std::exchange(m_filesGiven, {})); }
+
+void CMainDialog::OnDropFiles(HDROP drop) { OpenGiven(DroppedFiles(drop)); }
+
+void CMainDialog::OpenGiven(const std::vector<std::wstring>& files) {
+    if (files.size() > 1) {
+        OpenSeveral(files);
+    } else if (!files.empty()) {
+        OpenChosen(AnsiPath(files.front()));
+    }
+}
+
+void CMainDialog::OpenSeveral(const std::vector<std::wstring>& files) {
+    const std::string first = AnsiPath(files.front());
+    const std::string message = "Mavrix opens one backup at a time, and opens the first of the " +
+                                std::to_string(files.size()) + " files given: " + first +
+                                "\n\nTo merge several backups into one timeline, use mavrix-cli merge "
+                                "--output=OUT FILE...";
+    MessageBox(message.c_str(), nullptr, MB_OK);
+    OpenChosen(first);
 }
 
 void CMainDialog::TellIfNotSound() {

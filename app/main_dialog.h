@@ -1,10 +1,12 @@
 // CMainDialog: the main window (template 102). Its client area is list box 1001, which
 // holds the report of the last load and always fills the client area; its menu and keys
-// lead to Open, Export, Exit, About and Help. Enter, Escape, the close box and Exit end
-// the dialog, and with it the program.
+// lead to Open, Export, Exit, About and Help. Files given on the command line open once
+// the window shows; files dropped on it open at once. Enter, Escape, the close box and
+// Exit end the dialog, and with it the program.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "database/session.h"
 #include "framework/dialog.h"
@@ -20,6 +22,9 @@ public:
     // the lines go in. A failure of the file or of memory leaves by an exception, with the
     // lines so far in the list.
     void LoadDatabase();
+
+    // The files of the command line, opened as a drop of them once the window shows.
+    void OpenWhenShown(std::vector<std::wstring> files) { m_filesGiven = std::move(files); }
 
     HICON m_hIcon;
     CMavrixApp* m_pApp;
@@ -37,6 +42,8 @@ protected:
     void OnSize(UINT nType, int cx, int cy);
     void OnShowWindow(BOOL bShow, UINT nStatus);
     void OnOpenDatabase();
+    void OnOpenGiven();
+    void OnDropFiles(HDROP drop);
     void OnExportDataCsv();
 
     const MessageMap* GetMessageMap() const override { return &messageMap; }
@@ -48,6 +55,18 @@ private:
     // After a load: the message about a file whose check finds it damaged or not a Corvel
     // database (ReportNotice), in mavrix-cli's words; nothing for a sound one.
     void TellIfNotSound();
+    // The open command's work once a file is chosen: the load of `path` into the list, its
+    // folder remembered in the profile, then TellIfNotSound. A failed load leaves by its
+    // exception, which the dispatch of the message shows; the profile keeps its value.
+    void OpenChosen(const std::string& path);
+    // Files handed over by the system (command line, drop): one opens as chosen; several
+    // go to OpenSeveral.
+    void OpenGiven(const std::vector<std::wstring>& files);
+    // Several backups at once: until the program merges them, the first opens, and a
+    // message points to mavrix-cli merge.
+    void OpenSeveral(const std::vector<std::wstring>& files);
+
+    std::vector<std::wstring> m_filesGiven;  // of the command line, until the window shows
 
     static const MessageMapEntry messageEntries[];
 };

@@ -8,17 +8,38 @@
 #include "app/about_dialog.h"
 #include "app/main_dialog.h"
 #include "app/resource.h"
+#include "framework/shell_files.h"
 
 CMavrixApp theApp;
 
 namespace {
 
 // The help page, built from the program's documentation; it ships beside the program.
-constexpr const char* kHelpPageName = "Mavrix.html";
+constexpr const wchar_t* kHelpPageName = L"Mavrix.html";
 
 bool IsFile(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool IsFile(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The help page beside the running program, in UTF-16: its folder may have a name that
+// the ANSI code page cannot spell.
+std::wstring HelpPagePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);  // cut short: try a larger buffer
+    }
+    return path.substr(0, path.find_last_of(L"\\/:") + 1) + kHelpPageName;
 }
 
 }  // namespace
@@ -45,6 +66,8 @@ BOOL CMavrixApp::InitInstance() {
     if (m_strPdbPath.empty()) m_strPdbPath = kNoFolder;
     WriteProfileString(kProfileSection, kProfileFolderKey, m_strPdbPath.c_str());
 
+    // "Open with", a shortcut or a double-click on an associated file name it here.
+    dialog.OpenWhenShown(CommandLineArguments());
     dialog.DoModal();
 
     // The dialog object goes with this scope: nothing may reach it afterwards.
@@ -74,13 +97,13 @@ void CMavrixApp::OnHelpContents() {
         WinHelp(0, HELP_CONTENTS);
         return;
     }
-    const std::string page = m_strHelpFilePath.substr(0, m_strHelpFilePath.find_last_of("\\/:") + 1) + kHelpPageName;
+    const std::wstring page = HelpPagePath();
     if (!IsFile(page)) {
-        AfxMessageBox((std::string("The help page ") + kHelpPageName + " is not beside the program.").c_str());
+        AfxMessageBox(("The help page " + AnsiPath(page) + " is missing: it belongs beside the program.").c_str());
         return;
     }
     // The system's handler for .html; it says in a result of 32 or less that it failed.
     const HWND owner = m_pMainWnd != nullptr ? m_pMainWnd->m_hWnd : nullptr;
-    const auto opened = reinterpret_cast<INT_PTR>(::ShellExecuteA(owner, "open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (opened <= 32) AfxMessageBox(("Could not open the help page " + page).c_str());
+    const auto opened = reinterpret_cast<INT_PTR>(::ShellExecuteW(owner, L"open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (opened <= 32) AfxMessageBox(("Could not open the help page " + AnsiPath(page)).c_str());
 }

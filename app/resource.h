@@ -23,6 +23,7 @@
 // Commands of the main dialog (the others are the framework's: framework_ids.h).
 #define ID_EXPORT_DATA_CSV 3005
 #define ID_FILE_OPEN_DATABASE 32775
+#define ID_FILE_OPEN_GIVEN 32776  // opens the files of the command line once the window shows
 
 // Strings.
 #define IDS_ABOUTBOX 101

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstddef>
 
@@ -79,6 +80,15 @@ struct Cracker<WM_SHOWWINDOW> {  // void OnShowWindow(BOOL bShow, UINT nStatus)
     template <class T, auto Handler>
     static LRESULT Call(T& target, WPARAM wParam, LPARAM lParam) {
         (target.*Handler)(static_cast<BOOL>(wParam), static_cast<UINT>(lParam));
+        return 0;
+    }
+};
+
+template <>
+struct Cracker<WM_DROPFILES> {  // void OnDropFiles(HDROP drop)
+    template <class T, auto Handler>
+    static LRESULT Call(T& target, WPARAM wParam, LPARAM) {
+        (target.*Handler)(reinterpret_cast<HDROP>(wParam));
         return 0;
     }
 };

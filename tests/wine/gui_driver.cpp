@@ -13,15 +13,6 @@ namespace gui {
 
 namespace {
 
-std::string Narrow(const std::wstring& wide) {
-    if (wide.empty()) return {};
-    const int size = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr,
-                          nullptr);
-    return text;
-}
 
 bool IsDialog(HWND window) { return ClassName(window) == "#32770"; }
 
@@ -77,6 +68,24 @@ void UseUnmanagedWindows() {
     ::RegCloseKey(key);
 }
 
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) return {};
+    const int size = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+std::string Narrow(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int size = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr,
+                          nullptr);
+    return text;
+}
+
 std::optional<std::string> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -111,12 +120,16 @@ std::string EnvironmentBlock(const std::vector<std::string>& changes) {
 
 }  // namespace
 
-Program::Program(const std::string& exePath, const std::vector<std::string>& environment) {
-    STARTUPINFOA startup{};
+Program::Program(const std::string& exePath, const std::vector<std::string>& environment,
+                 const std::vector<std::wstring>& arguments) {
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    std::string commandLine = "\"" + exePath + "\"";
+    const std::wstring exe = Wide(exePath);
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    for (const std::wstring& argument : arguments) commandLine += L" \"" + argument + L"\"";
+    // An ANSI block: the wide call takes one unless told otherwise.
     std::string block = environment.empty() ? std::string() : EnvironmentBlock(environment);
-    if (!::CreateProcessA(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
                           block.empty() ? nullptr : block.data(), nullptr, &startup, &m_process)) {
         m_process = {};
     }

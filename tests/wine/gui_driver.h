@@ -38,6 +38,11 @@ std::string WindowsFolder();
 // starts reads the setting, so it is made before the first Mavrix.exe starts.
 void UseUnmanagedWindows();
 
+// A text of the ANSI code page in UTF-16, and back (a character that the code page lacks
+// as '?').
+std::wstring Wide(const std::string& text);
+std::string Narrow(const std::wstring& wide);
+
 std::optional<std::string> ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 
@@ -45,7 +50,9 @@ void WriteFile(const std::string& path, const std::string& content);
 class Program {
 public:
     // `environment`: NAME=value entries that replace or add to this program's environment.
-    explicit Program(const std::string& exePath, const std::vector<std::string>& environment = {});
+    // `arguments`: its command line after its name, in UTF-16, each in double quotes.
+    explicit Program(const std::string& exePath, const std::vector<std::string>& environment = {},
+                     const std::vector<std::wstring>& arguments = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

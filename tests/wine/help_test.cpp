@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"HelpFileAndPage", "Mavrix.exe", {"Mavrix.HLP", "Mavrix.html"}, true, "", "", "Mavrix.HLP"},
         // The help file follows the program's name, the page keeps its own.
         HelpCase{"RenamedProgram", "Sorrel.exe", {"Mavrix.HLP", "Mavrix.html"}, true, "Mavrix.html", "", ""},
-        HelpCase{"Neither", "Mavrix.exe", {}, true, "", "The help page Mavrix.html is not beside the program.", ""},
+        HelpCase{"Neither", "Mavrix.exe", {}, true, "", "The help page <folder>\\Mavrix.html is missing: it belongs beside the program.", ""},
         HelpCase{"HandlerThatCannotStart", "Mavrix.exe", {"Mavrix.html"}, false, "", "Could not open the help page <folder>\\Mavrix.html", ""}),
     [](const testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
 

@@ -176,6 +176,7 @@ TEST_F(MainWindow, CarriesTheMainMenuWithItsItems) {
         "&File / &Export Data...\tCtrl+E = " + std::to_string(ID_EXPORT_DATA_CSV),
         "&File / separator",
         "&File / E&xit = " + std::to_string(ID_APP_EXIT),
+        "&Help / Mavrix &Help\tF1 = " + std::to_string(ID_HELP),
         "&Help / &About\tCtrl+A = " + std::to_string(ID_APP_ABOUT),
     };
     EXPECT_EQ(items, expected);
@@ -198,6 +199,28 @@ TEST_F(MainWindow, CtrlAOpensTheAboutBoxCentredOverTheMainWindow) {
     EXPECT_TRUE(gui::WaitUntil([] { return ::IsWindowEnabled(main) != FALSE; }));
 }
 
+// The About box and the export command's status text name every save type.
+TEST_F(MainWindow, AboutBoxAndExportStatusTextNameEverySaveType) {
+    BackToNormal();
+    gui::PressKeys(main, {'A'}, {VK_CONTROL});
+    const HWND about = program->WaitForDialog(main);
+    ASSERT_NE(about, nullptr) << "Ctrl+A opened nothing";
+    std::string aboutText;
+    for (HWND child : gui::ChildWindows(about)) aboutText += gui::Text(child) + "\n";
+    gui::PostClick(about, IDOK);
+    EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(about); }));
+
+    const HMODULE exe = ::LoadLibraryExA(gui::MavrixExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(exe, nullptr);
+    char status[512] = {};
+    ::LoadStringA(exe, ID_EXPORT_DATA_CSV, status, sizeof status);
+    ::FreeLibrary(exe);
+    for (const char* type : {"legacy CSV", "UTF-8 CSV", "JSON", "web page", "SQLite"}) {
+        EXPECT_NE(aboutText.find(type), std::string::npos) << "the About box does not name " << type << ":\n" << aboutText;
+        EXPECT_NE(std::string(status).find(type), std::string::npos) << "the status text does not name " << type;
+    }
+}
+
 TEST_F(MainWindow, CtrlOOpensTheFileOpenDialog) {
     BackToNormal();
     gui::PressKeys(main, {'O'}, {VK_CONTROL});
@@ -209,9 +232,8 @@ TEST_F(MainWindow, CtrlOOpensTheFileOpenDialog) {
 }
 
 // While the About box has the focus, the keys are still translated against the main
-// window, which the About box has disabled. For a command on its menu (Ctrl+A, Ctrl+O)
-// the system then sends nothing, so nothing opens; a command on no menu (F1) still
-// reaches it under Wine, and opens the help page.
+// window, which the About box has disabled. For a command on its menu (Ctrl+A, Ctrl+O,
+// F1) the system then sends nothing, so nothing opens.
 TEST_F(MainWindow, KeysInTheAboutBoxAreTranslatedAgainstTheMainWindow) {
     BackToNormal();
     gui::RemoveFile(gui::OpenedNote());
@@ -224,16 +246,28 @@ TEST_F(MainWindow, KeysInTheAboutBoxAreTranslatedAgainstTheMainWindow) {
 
     gui::PressKeys(about, {'A', 'O'}, {VK_CONTROL});
     gui::PressKeys(about, {VK_F1});
-    // The keys are handled in order: once help was asked for, Ctrl+A and Ctrl+O are done
-    // (a dialog that they opened would exist, though it shows only once the keys are used up).
-    EXPECT_EQ(gui::WaitForOpenedFile(), gui::TestProgramFolder() + "\\Mavrix.html");
-    gui::RemoveFile(gui::OpenedNote());
+    program->WaitForIdle();
     EXPECT_EQ(program->FindDialog(main, about, false), nullptr) << "a second dialog opened over the main window";
     EXPECT_EQ(program->FindDialog(about, nullptr, false), nullptr) << "a dialog opened over the About box";
+    EXPECT_FALSE(gui::ReadFile(gui::OpenedNote()).has_value()) << "F1 opened the help page";
     EXPECT_TRUE(::IsWindow(about));
 
     gui::PostClick(about, IDOK);
     EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(about); }));
+}
+
+// Help, Mavrix Help (Alt+H, H) opens the page beside the program, as F1 does.
+TEST_F(MainWindow, HelpMenuItemOpensTheHelpPage) {
+    BackToNormal();
+    gui::RemoveFile(gui::OpenedNote());
+    const gui::PageHandler pages(gui::RecordOpenCommand());
+    gui::PressKeys(main, {'H'}, {VK_MENU});
+    ASSERT_TRUE(program->WaitForMenu());
+    gui::PressKeys(nullptr, {'H'});
+    EXPECT_EQ(gui::WaitForOpenedFile(), gui::TestProgramFolder() + "\\Mavrix.html");
+    gui::RemoveFile(gui::OpenedNote());
+    program->WaitForIdle();
+    EXPECT_EQ(program->FindDialog(main), nullptr);
 }
 
 TEST_F(MainWindow, ShowsTheReportOfTheOpenedDatabaseAndHoldsIt) {
