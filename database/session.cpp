@@ -14,17 +14,25 @@ void DatabaseSession::Open(const std::string& path) {
     m_entriesInFile = 0;
     m_header = PdbHeader{};
     m_path = path;
+    m_readRecordByRecord = false;
     if (m_file.IsOpen()) m_file.Close();
     CFileException openError;
     if (!m_file.Open(path, CFile::modeRead, &openError)) throw openError;
 
-    ReadPdbHeader(m_file, m_header);
+    // The first of the held bytes: the records' follow when a walk or the check needs them.
+    m_file.Hold(kPdbHeaderSize);
+    m_header = PdbHeaderOf(m_file.Held());
     try {
         m_records.assign(m_header.numRecords, PdbRecordEntry{});
     } catch (const std::bad_alloc&) {
         throw CMemoryException();
     }
-    for (PdbRecordEntry& entry : m_records) ReadRecordEntry(m_file, entry);
+    m_file.Hold(EntryListEnd());
+    const std::span<const std::uint8_t> held = m_file.Held();
+    for (std::size_t index = 0; index < m_records.size(); ++index) {
+        const std::size_t at = std::min<std::size_t>(held.size(), kPdbHeaderSize + index * kPdbRecordEntrySize);
+        m_records[index] = RecordEntryOf(held.subspan(at));
+    }
     const std::uint64_t size = FileSize();
     m_entriesInFile = size < kPdbHeaderSize ? 0 : std::min<std::uint64_t>(m_records.size(), (size - kPdbHeaderSize) / kPdbRecordEntrySize);
 }
@@ -74,10 +82,55 @@ RecordStatus DatabaseSession::StatusOf(std::size_t index, std::int32_t readSize)
     return room < static_cast<std::uint64_t>(readSize) ? RecordStatus::cut : RecordStatus::whole;
 }
 
+std::uint64_t DatabaseSession::FurthestNeeded() const {
+    const std::uint64_t summarySize = kSummarySize;
+    const auto definitionsSize = static_cast<std::uint64_t>(std::max(0, DefinitionsSize(m_summary)));
+    const auto recordSize = static_cast<std::uint64_t>(DataRecordReadSize(m_definitions));
+    std::uint64_t furthest = EntryListEnd();
+    for (std::size_t index = 0; index < m_records.size(); ++index) {
+        const PdbRecordEntry& entry = m_records[index];
+        if (IsDeleted(entry) || entry.offset >= kFirstUnreachableOffset) continue;  // never read
+        const std::uint64_t size = index == 0 ? summarySize : index == 1 ? definitionsSize : recordSize;
+        furthest = std::max(furthest, entry.offset + size);
+    }
+    return furthest;
+}
+
+void DatabaseSession::HoldUpTo(std::uint64_t end) {
+    const std::uint64_t target = std::max(end, FurthestNeeded());
+    const bool sized = m_file.OpenedStatus().known;
+    if ((sized ? std::min(target, FileSize()) : target) > m_mostHeldBytes) {
+        m_readRecordByRecord = true;
+        return;
+    }
+    try {
+        m_file.Hold(target);
+    } catch (const CFileException&) {
+        m_readRecordByRecord = true;  // each record's read meets the failure where it lies
+    } catch (const CMemoryException&) {
+        m_readRecordByRecord = true;
+    }
+}
+
+std::span<const std::uint8_t> DatabaseSession::Bytes(std::uint64_t offset, std::size_t size) {
+    if (!m_file.IsOpen()) throw CFileException(CFileException::fileNotFound);  // as CFile has it for no file
+    const std::uint64_t end = offset + size;
+    if (end > m_file.HeldReach() && !m_readRecordByRecord) HoldUpTo(end);
+    const std::span<const std::uint8_t> held = m_file.Held();
+    if (end <= held.size()) return held.subspan(static_cast<std::size_t>(offset), size);
+    if (m_readRecordByRecord) {
+        m_file.Seek(static_cast<std::int32_t>(offset));
+        ReadBlock(m_file, static_cast<std::int32_t>(size), m_scratch);
+    } else {  // it reaches past the end of the file
+        m_scratch.assign(size, 0);
+        if (offset < held.size()) std::copy(held.begin() + static_cast<std::ptrdiff_t>(offset), held.end(), m_scratch.begin());
+    }
+    return std::span<const std::uint8_t>(m_scratch.data(), size);
+}
+
 void DatabaseSession::Walk(RecordVisitor& visitor, WalkRule rule) {
     const bool exact = rule == WalkRule::exact;
     PrepareLocalTime();  // the record dates read the zone once per walk, not once per record
-    std::vector<std::uint8_t> record;  // one data record at a time
     DataRecordDecoder decoder;
     bool dataBegun = false;
     const auto beginData = [&] {
@@ -105,28 +158,28 @@ void DatabaseSession::Walk(RecordVisitor& visitor, WalkRule rule) {
                 visitor.OnLeftOut(index, status);
                 continue;
             }
-            if (!exact || !IsDeleted(entry)) m_file.Seek(static_cast<std::int32_t>(entry.offset));  // 2^31 and more are negative: refused
+            if (!exact || !IsDeleted(entry)) {  // positioned: the readers cannot reach 2^31 and more
+                if (!m_file.IsOpen()) throw CFileException(CFileException::fileNotFound);
+                if (entry.offset >= kFirstUnreachableOffset) throw CFileException(CFileException::badSeek);
+            }
             if (IsDeleted(entry)) {
                 if (m_watcher != nullptr) m_watcher->OnEntry(index, nullptr);
                 visitor.OnDeleted();
             } else if (index == 0) {
-                m_summary = ReadSummary(m_file);
+                m_summary = SummaryOf(Bytes(entry.offset, kSummarySize));
                 if (m_watcher != nullptr) m_watcher->OnEntry(index, nullptr);
                 decoder.Invalidate();
                 visitor.OnSummary(m_summary);
             } else if (index == 1) {
-                m_definitions = ReadDefinitions(m_file, m_summary);
+                m_definitions = DefinitionsOf(Bytes(entry.offset, static_cast<std::size_t>(std::max(0, DefinitionsSize(m_summary)))), m_summary);
                 if (exact) KeepWithinRoom(m_definitions, RoomOf(1));  // no track or list made of bytes not its own
                 LayOutDataRecords(m_definitions);
                 if (m_watcher != nullptr) m_watcher->OnEntry(index, nullptr);
                 decoder.Invalidate();
                 visitor.OnDefinitions(m_summary, m_definitions);
             } else {
-                ReadBlock(m_file, DataRecordReadSize(m_definitions), record);
-                if (m_watcher != nullptr) {
-                    const std::span<const std::uint8_t> bytes(record.data(), static_cast<std::size_t>(DataRecordReadSize(m_definitions)));
-                    m_watcher->OnEntry(index, &bytes);
-                }
+                const std::span<const std::uint8_t> record = Bytes(entry.offset, static_cast<std::size_t>(DataRecordReadSize(m_definitions)));
+                if (m_watcher != nullptr) m_watcher->OnEntry(index, &record);
                 const std::size_t room = status == RecordStatus::cut ? static_cast<std::size_t>(RoomOf(index)) : SIZE_MAX;
                 visitor.OnDataRecord(decoder.Decode(record, m_summary, m_definitions, entry.uniqueID, room), m_definitions);
             }

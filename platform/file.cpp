@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/file_backend.h"
 
@@ -27,12 +28,43 @@ void CFile::Attach(std::unique_ptr<SystemFile> file) {
     m_openedStatus = m_file->Status();
     m_knownEnd = UINT64_MAX;
     DropBuffer(0);
+    DropHeld();
 }
 
 void CFile::Close() {
     m_file.reset();  // closing also lets go of the hold
     m_openedStatus = FileStatus{};
     DropBuffer(0);
+    DropHeld();
+}
+
+void CFile::DropHeld() {
+    m_held.reset();
+    m_heldSize = 0;
+    m_heldReach = 0;
+}
+
+void CFile::Hold(std::uint64_t end) {
+    ThrowIfClosed();
+    const std::uint64_t reach = std::max(m_heldReach, end);
+    if (m_openedStatus.known) end = std::min(end, m_openedStatus.size);
+    const std::uint64_t start = m_heldSize;
+    if (end <= start || start >= m_knownEnd) {
+        m_heldReach = reach;
+        return;
+    }
+    if (end - start > UINT32_MAX || end > SIZE_MAX) throw CMemoryException();
+    std::unique_ptr<std::uint8_t[]> held;
+    try {
+        held = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(end));
+    } catch (const std::bad_alloc&) {
+        throw CMemoryException();
+    }
+    const std::uint32_t got = SystemRead(start, held.get() + start, static_cast<std::uint32_t>(end - start));
+    if (start != 0) std::memcpy(held.get(), m_held.get(), start);
+    m_held = std::move(held);
+    m_heldSize = static_cast<std::size_t>(start + got);
+    m_heldReach = reach;
 }
 
 bool CFile::ChangedSinceOpen() const {

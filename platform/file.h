@@ -3,12 +3,14 @@
 // CFile opens an existing file for reading, held against writers, and serves reads
 // through a read-ahead buffer, so that readers taking one byte at a time cost no system call per
 // byte. Reads give exactly what unbuffered reads would: fewer bytes than asked at the
-// end of the file, none past it, and no error for either.
+// end of the file, none past it, and no error for either. A reader that wants the file in
+// memory holds its first bytes (Hold), each read once.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/exceptions.h"
@@ -52,6 +54,18 @@ public:
     void Close();
     bool IsOpen() const { return m_file != nullptr; }
 
+    // Reads the bytes from those held so far up to `end` (never past the size the file had
+    // when opened) in one read, and keeps them in memory with those held before until the
+    // file is closed, or another is opened or attached. Reads through Read are not
+    // affected. Throws CFileException when the system refuses the read, CMemoryException
+    // when the memory cannot be had; the bytes held before stay either way.
+    void Hold(std::uint64_t end);
+    // The bytes held, from the start of the file.
+    std::span<const std::uint8_t> Held() const { return {m_held.get(), m_heldSize}; }
+    // Below this position every byte is held or past the end of the file: the furthest
+    // `end` that Hold was given since the file was opened or attached.
+    std::uint64_t HeldReach() const { return m_heldReach; }
+
     // The held file's identity and state as it was opened; not `known` without a file.
     const FileStatus& OpenedStatus() const { return m_openedStatus; }
     // Whether the held file's size or modification time is no longer what it was when
@@ -67,6 +81,7 @@ private:
     std::uint64_t Position() const { return m_bufferStart + m_bufferPos; }
     std::uint32_t SystemRead(std::uint64_t position, unsigned char* buffer, std::uint32_t count);
     void DropBuffer(std::uint64_t position);
+    void DropHeld();
     void ThrowIfClosed() const;
 
     std::unique_ptr<SystemFile> m_file;
@@ -77,5 +92,8 @@ private:
     std::uint32_t m_bufferEnd = 0;    // bytes valid in m_buffer
     std::uint64_t m_knownEnd = UINT64_MAX;  // the end of the file, once a read has met it
     std::uint64_t m_systemReads = 0;
+    std::unique_ptr<std::uint8_t[]> m_held;  // Hold's bytes from position 0
+    std::size_t m_heldSize = 0;
+    std::uint64_t m_heldReach = 0;
 };
 
