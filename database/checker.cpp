@@ -208,6 +208,11 @@ private:
             NotCorvel("too-short", "The file has " + Number(m_size) + " bytes, fewer than the 78 of the header.");
             return false;
         }
+        if (m_size > kLargestDatabase) {  // judged before any record is read: such a file is not held
+            NotCorvel("too-large", "The file has " + Number(m_size) + " bytes, more than the " +
+                                       Number(kLargestDatabase) + " that a handheld's database can have.");
+            return false;
+        }
         if (header.name.size() == 32) {  // Text() stops at the first NUL
             NotCorvel("name-without-end", "The 32-byte name field holds no NUL.");
         } else if (std::any_of(header.name.begin(), header.name.end(), IsControlByteOfAName)) {

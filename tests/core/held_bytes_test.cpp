@@ -1,0 +1,117 @@
+// The one read of a database: the check and the walks of a command take the records from
+// the bytes that the session holds, each read once and no further than the record list
+// needs; records that need more than a session holds are read from the file, to the same
+// outputs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/check.h"
+#include "database/load.h"
+#include "database/session.h"
+#include "output/export.h"
+#include "platform/file_backend.h"
+#include "tests/support/string_sink.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace pdb_writer;
+
+// A file's bytes, served as the system would, with how often each byte was delivered.
+class CountingFile : public SystemFile {
+public:
+    CountingFile(Bytes bytes, FileStatus status) : m_bytes(std::move(bytes)), m_status(status), m_reads(m_bytes.size()) {}
+    std::uint32_t ReadAt(std::uint64_t position, unsigned char* buffer, std::uint32_t count) override {
+        const std::uint64_t available = position < m_bytes.size() ? m_bytes.size() - position : 0;
+        const auto got = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, available));
+        for (std::uint32_t at = 0; at < got; ++at) {
+            buffer[at] = m_bytes[position + at];
+            ++m_reads[position + at];
+        }
+        return got;
+    }
+    FileStatus Status() const override { return m_status; }
+    const std::vector<int>& Reads() const { return m_reads; }
+
+private:
+    Bytes m_bytes;
+    FileStatus m_status;
+    std::vector<int> m_reads;
+};
+
+// Three tracks, one of them a choice, over 400 data records, every seventh deleted (not the last).
+Bytes Database() {
+    std::vector<Record> records = {{SummaryRecord(400, 3, 1)},
+                                   {DefinitionsRecord({{kInteger, 0, "n"}, {kReal, 0, "r"}, {kChoice, 0, "c"}},
+                                                      {{{"low", "high"}}})}};
+    for (int i = 0; i < 400; ++i) {
+        records.push_back({DataRecord(DayNumber(2001, 1, 1) + static_cast<std::uint32_t>(i))
+                               .Integer(i)
+                               .Real(static_cast<float>(i) / 4)
+                               .Choice(static_cast<std::uint8_t>(i % 2)),
+                           static_cast<std::uint8_t>(i % 7 == 3 ? 0x80 : 0)});
+    }
+    return BuildPdb({}, records);
+}
+
+ExportOptions Options(ExportFormat format) {
+    ExportOptions options;
+    options.format = format;
+    return options;
+}
+
+// The check made along the page's two walks reads each byte of the records once, and none
+// of the bytes after the last record, which no reader needs.
+TEST(HeldBytes, TheCheckAndBothWalksOfThePageReadEachByteOnceAndNoFurther) {
+    test_support::TempDir dir;
+    Bytes bytes = Database();
+    const std::size_t needed = bytes.size();
+    bytes.resize(needed + 1000, 0x5A);
+    const std::string path = dir.Write("CorvelDB.pdb", bytes);
+    DatabaseSession session;
+    session.Open(path);
+    auto counting = std::make_unique<CountingFile>(bytes, *StatusOfPath(path));
+    const CountingFile& file = *counting;
+    session.File().Attach(std::move(counting));  // read again from the start, counted
+
+    CheckAlongWalk along(session);
+    test_support::StringSink page;
+    ASSERT_TRUE(WriteExport(session, Options(ExportFormat::html), page));
+    EXPECT_EQ(along.Finish().verdict, CheckVerdict::sound);
+    std::vector<int> once(bytes.size(), 0);
+    std::fill_n(once.begin(), needed, 1);
+    EXPECT_EQ(file.Reads(), once);
+}
+
+// A session that holds less than the records need reads them from the file one at a time,
+// whole or cut short: the report, the typed formats and the check are those of a session
+// that holds them, and it holds no more than the header and the entry list.
+TEST(HeldBytes, RecordsThatNeedMoreThanTheSessionHoldsAreReadFromTheFileAlike) {
+    test_support::TempDir dir;
+    const Bytes whole = Database();
+    for (const std::size_t size : {whole.size(), whole.size() * 2 / 3 + 5}) {
+        SCOPED_TRACE(size);
+        const std::string path = dir.Write("CorvelDB.pdb", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+        DatabaseSession held;
+        DatabaseSession unheld(1000);
+        StringReportList heldReport, unheldReport;
+        LoadDatabase(held, path, heldReport);
+        LoadDatabase(unheld, path, unheldReport);
+        EXPECT_EQ(unheldReport.lines, heldReport.lines);
+        for (const ExportFormat format : {ExportFormat::legacy, ExportFormat::csv, ExportFormat::json, ExportFormat::html}) {
+            test_support::StringSink ofHeld, ofUnheld;
+            WriteExport(held, Options(format), ofHeld);
+            WriteExport(unheld, Options(format), ofUnheld);
+            EXPECT_EQ(ofUnheld.bytes, ofHeld.bytes) << "format " << static_cast<int>(format);
+        }
+        EXPECT_EQ(CheckFindings(unheld).findings.size(), CheckFindings(held).findings.size());
+        EXPECT_EQ(unheld.File().Held().size(), unheld.EntryListEnd());
+        EXPECT_EQ(held.File().Held().size(), size);
+    }
+}
+
+}  // namespace
