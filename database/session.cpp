@@ -19,20 +19,13 @@ void DatabaseSession::Open(const std::string& path) {
     CFileException openError;
     if (!m_file.Open(path, CFile::modeRead, &openError)) throw openError;
 
-    // The first of the held bytes: the records' follow when a walk or the check needs them.
-    m_file.Hold(kPdbHeaderSize);
-    m_header = PdbHeaderOf(m_file.Held());
+    ReadPdbHeader(m_file, m_header);
     try {
         m_records.assign(m_header.numRecords, PdbRecordEntry{});
     } catch (const std::bad_alloc&) {
         throw CMemoryException();
     }
-    m_file.Hold(EntryListEnd());
-    const std::span<const std::uint8_t> held = m_file.Held();
-    for (std::size_t index = 0; index < m_records.size(); ++index) {
-        const std::size_t at = std::min<std::size_t>(held.size(), kPdbHeaderSize + index * kPdbRecordEntrySize);
-        m_records[index] = RecordEntryOf(held.subspan(at));
-    }
+    for (PdbRecordEntry& entry : m_records) ReadRecordEntry(m_file, entry);
     const std::uint64_t size = FileSize();
     m_entriesInFile = size < kPdbHeaderSize ? 0 : std::min<std::uint64_t>(m_records.size(), (size - kPdbHeaderSize) / kPdbRecordEntrySize);
 }
@@ -96,15 +89,18 @@ std::uint64_t DatabaseSession::FurthestNeeded() const {
     return furthest;
 }
 
-void DatabaseSession::HoldUpTo(std::uint64_t end) {
-    const std::uint64_t target = std::max(end, FurthestNeeded());
+void DatabaseSession::HoldUpTo(std::uint64_t offset, std::uint64_t end) {
+    // Records 0 and 1 are held alone: the data records' size is known once they are read.
+    const bool layout = std::any_of(m_records.begin(), m_records.begin() + std::min<std::ptrdiff_t>(2, std::ssize(m_records)),
+                                    [&](const PdbRecordEntry& entry) { return entry.offset == offset; });
+    const std::uint64_t target = layout ? end : std::max(end, FurthestNeeded());
     const bool sized = m_file.OpenedStatus().known;
     if ((sized ? std::min(target, FileSize()) : target) > m_mostHeldBytes) {
         m_readRecordByRecord = true;
         return;
     }
     try {
-        m_file.Hold(target);
+        m_file.Hold(EntryListEnd(), target);
     } catch (const CFileException&) {
         m_readRecordByRecord = true;  // each record's read meets the failure where it lies
     } catch (const CMemoryException&) {
@@ -115,16 +111,23 @@ void DatabaseSession::HoldUpTo(std::uint64_t end) {
 std::span<const std::uint8_t> DatabaseSession::Bytes(std::uint64_t offset, std::size_t size) {
     if (!m_file.IsOpen()) throw CFileException(CFileException::fileNotFound);  // as CFile has it for no file
     const std::uint64_t end = offset + size;
-    if (end > m_file.HeldReach() && !m_readRecordByRecord) HoldUpTo(end);
-    const std::span<const std::uint8_t> held = m_file.Held();
-    if (end <= held.size()) return held.subspan(static_cast<std::size_t>(offset), size);
-    if (m_readRecordByRecord) {
-        m_file.Seek(static_cast<std::int32_t>(offset));
-        ReadBlock(m_file, static_cast<std::int32_t>(size), m_scratch);
-    } else {  // it reaches past the end of the file
-        m_scratch.assign(size, 0);
-        if (offset < held.size()) std::copy(held.begin() + static_cast<std::ptrdiff_t>(offset), held.end(), m_scratch.begin());
+    // The held bytes start after the entry list, which the open read and the walks do not
+    // need again; a record inside it (a damaged entry) is read from the file.
+    if (offset >= EntryListEnd() && !m_readRecordByRecord) {
+        if (end > m_file.HeldReach()) HoldUpTo(offset, end);
+        const std::span<const std::uint8_t> held = m_file.Held();
+        const std::uint64_t start = m_file.HeldStart();
+        if (end <= start + held.size()) return held.subspan(static_cast<std::size_t>(offset - start), size);
+        if (!m_readRecordByRecord) {  // it reaches past the end of the file
+            m_scratch.assign(size, 0);
+            if (offset < start + held.size()) {
+                std::copy(held.begin() + static_cast<std::ptrdiff_t>(offset - start), held.end(), m_scratch.begin());
+            }
+            return std::span<const std::uint8_t>(m_scratch.data(), size);
+        }
     }
+    m_file.Seek(static_cast<std::int32_t>(offset));
+    ReadBlock(m_file, static_cast<std::int32_t>(size), m_scratch);
     return std::span<const std::uint8_t>(m_scratch.data(), size);
 }
 

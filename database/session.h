@@ -96,10 +96,11 @@ public:
     // The size of the file as it was opened.
     std::uint64_t FileSize() const { return m_file.OpenedStatus().size; }
 
-    // The `size` bytes of the file at `offset` (below 2^31), zeros past its end. The first
-    // call past the header and entry list reads the file into memory, once, up to the
-    // furthest byte the record list needs under the summary and definitions in force
-    // (CFile::Hold): the bytes are sliced from there. Where the system refuses that read,
+    // The `size` bytes of the file at `offset` (below 2^31), zeros past its end. The bytes
+    // after the entry list are read into memory once (CFile::Hold): records 0 and 1 when
+    // first asked for, then, at the first data record, all up to the furthest byte the
+    // record list needs under the summary and definitions in force; the records are sliced
+    // from there. Where the system refuses that read,
     // or the memory cannot be had, or the records need more than the session holds, the
     // bytes are read from the file, so that a failure keeps the records before it. Valid
     // until the next call. Throws CFileException for a read that the system refused.
@@ -122,7 +123,7 @@ private:
     void FindRoomEnds() const;
     // The furthest byte that the walks read, under the summary and definitions in force.
     std::uint64_t FurthestNeeded() const;
-    void HoldUpTo(std::uint64_t end);
+    void HoldUpTo(std::uint64_t offset, std::uint64_t end);
 
     std::string m_path;
     CFile m_file;

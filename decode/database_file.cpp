@@ -52,9 +52,10 @@ std::vector<std::uint8_t> ReadBlock(CFile& file, std::int32_t size) {
     return block;
 }
 
-PdbHeader PdbHeaderOf(std::span<const std::uint8_t> bytes) {
-    ByteCursor cursor(bytes.first(std::min<std::size_t>(bytes.size(), kPdbHeaderSize)));
-    PdbHeader header;
+void ReadPdbHeader(CFile& file, PdbHeader& header) {
+    file.Seek(0);
+    const auto bytes = ReadFixed<kPdbHeaderSize>(file);
+    ByteCursor cursor(bytes);
     header.name = cursor.Text(32);
     header.attributes = cursor.S16();
     header.version = cursor.S16();
@@ -69,24 +70,15 @@ PdbHeader PdbHeaderOf(std::span<const std::uint8_t> bytes) {
     header.uniqueIDSeed = cursor.U32();
     header.nextRecordListID = cursor.U32();
     header.numRecords = cursor.U16();
-    return header;
 }
 
-void ReadPdbHeader(CFile& file, PdbHeader& header) {
-    file.Seek(0);
-    header = PdbHeaderOf(ReadFixed<kPdbHeaderSize>(file));
-}
-
-PdbRecordEntry RecordEntryOf(std::span<const std::uint8_t> bytes) {
-    ByteCursor cursor(bytes.first(std::min<std::size_t>(bytes.size(), kPdbRecordEntrySize)));
-    PdbRecordEntry entry;
+void ReadRecordEntry(CFile& file, PdbRecordEntry& entry) {
+    const auto bytes = ReadFixed<kPdbRecordEntrySize>(file);
+    ByteCursor cursor(bytes);
     entry.offset = cursor.U32();
     entry.attributes = cursor.U8();
     entry.uniqueID = cursor.U24();
-    return entry;
 }
-
-void ReadRecordEntry(CFile& file, PdbRecordEntry& entry) { entry = RecordEntryOf(ReadFixed<kPdbRecordEntrySize>(file)); }
 
 bool IsPalmDatabaseHeader(std::span<const std::uint8_t> head) {
     if (head.size() < kPdbHeaderSize) return false;

@@ -75,13 +75,9 @@ std::vector<std::uint8_t> ReadBlock(CFile& file, std::int32_t size);
 // The same into `block`, whose storage a walk reuses from record to record.
 void ReadBlock(CFile& file, std::int32_t size, std::vector<std::uint8_t>& block);
 
-// The header in the first 78 bytes of `bytes`, field by field; bytes past it read as zero.
-PdbHeader PdbHeaderOf(std::span<const std::uint8_t> bytes);
-// Positions at 0 and reads the 78-byte header.
+// Positions at 0 and reads the 78-byte header, field by field.
 void ReadPdbHeader(CFile& file, PdbHeader& header);
 
-// The entry in the first 8 bytes of `bytes`; bytes past it read as zero.
-PdbRecordEntry RecordEntryOf(std::span<const std::uint8_t> bytes);
 // Reads one 8-byte entry from the current position.
 void ReadRecordEntry(CFile& file, PdbRecordEntry& entry);
 

@@ -72,7 +72,7 @@ TEST(CliLargeInput, AFileLargerThanAnyDatabaseIsRefusedAndReportedAsDesigned) {
     DatabaseSession session;
     StringReportList lines;
     LoadDatabase(session, input, lines);
-    EXPECT_EQ(session.File().Held().size(), session.EntryListEnd());
+    EXPECT_TRUE(session.File().Held().empty());
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ ExportOptions Options(ExportFormat format) {
 }
 
 // The check made along the page's two walks reads each byte of the records once, and none
-// of the bytes after the last record, which no reader needs.
+// of the bytes after the last record, which no reader needs (the header and the entry
+// list are the open's, read before the counting file is attached).
 TEST(HeldBytes, TheCheckAndBothWalksOfThePageReadEachByteOnceAndNoFurther) {
     test_support::TempDir dir;
     Bytes bytes = Database();
@@ -83,13 +84,13 @@ TEST(HeldBytes, TheCheckAndBothWalksOfThePageReadEachByteOnceAndNoFurther) {
     ASSERT_TRUE(WriteExport(session, Options(ExportFormat::html), page));
     EXPECT_EQ(along.Finish().verdict, CheckVerdict::sound);
     std::vector<int> once(bytes.size(), 0);
-    std::fill_n(once.begin(), needed, 1);
+    std::fill(once.begin() + static_cast<std::ptrdiff_t>(session.EntryListEnd()), once.begin() + static_cast<std::ptrdiff_t>(needed), 1);
     EXPECT_EQ(file.Reads(), once);
 }
 
 // A session that holds less than the records need reads them from the file one at a time,
 // whole or cut short: the report, the typed formats and the check are those of a session
-// that holds them, and it holds no more than the header and the entry list.
+// that holds them, and it holds none of them.
 TEST(HeldBytes, RecordsThatNeedMoreThanTheSessionHoldsAreReadFromTheFileAlike) {
     test_support::TempDir dir;
     const Bytes whole = Database();
@@ -109,8 +110,8 @@ TEST(HeldBytes, RecordsThatNeedMoreThanTheSessionHoldsAreReadFromTheFileAlike) {
             EXPECT_EQ(ofUnheld.bytes, ofHeld.bytes) << "format " << static_cast<int>(format);
         }
         EXPECT_EQ(CheckFindings(unheld).findings.size(), CheckFindings(held).findings.size());
-        EXPECT_EQ(unheld.File().Held().size(), unheld.EntryListEnd());
-        EXPECT_EQ(held.File().Held().size(), size);
+        EXPECT_TRUE(unheld.File().Held().empty());
+        EXPECT_EQ(held.File().Held().size(), size - held.EntryListEnd());
     }
 }
 
