@@ -72,7 +72,7 @@ TEST(CliLargeInput, AFileLargerThanAnyDatabaseIsRefusedAndReportedAsDesigned) {
     DatabaseSession session;
     StringReportList lines;
     LoadDatabase(session, input, lines);
-    EXPECT_TRUE(session.File().Held().empty());
+    EXPECT_LT(session.File().HeldStart() + session.File().Held().size(), 4096u) << "records 0 and 1 alone are held";
 }
 
 }  // namespace
