@@ -65,10 +65,10 @@ public:
     // the path is kept either way.
     void Open(const std::string& path);
 
-    // Walks the record list over the held file's bytes, in order, reading records 0 and 1 into the
-    // summary and definitions in force (RecordVisitor says what the visitor meets). By the
-    // designed rule each entry is positioned first, deleted or not, so an offset of 2^31 or
-    // more ends the walk with a file error. By the exact rule a deleted entry is not
+    // Walks the record list over the file's bytes (Bytes), in order, reading records 0 and
+    // 1 into the summary and definitions in force (RecordVisitor says what the visitor
+    // meets). By the designed rule each entry is positioned first, deleted or not, so an
+    // offset of 2^31 or more ends the walk with a file error. By the exact rule a deleted entry is not
     // positioned, an absent or unreachable data record is left out (OnLeftOut) and a cut
     // one loses the fields past its room (DataRecord::Cut).
     void Walk(RecordVisitor& visitor, WalkRule rule = WalkRule::designed);
@@ -99,11 +99,11 @@ public:
     // The `size` bytes of the file at `offset` (below 2^31), zeros past its end. The bytes
     // after the entry list are read into memory once (CFile::Hold): records 0 and 1 when
     // first asked for, then, at the first data record, all up to the furthest byte the
-    // record list needs under the summary and definitions in force; the records are sliced
-    // from there. Where the system refuses that read,
-    // or the memory cannot be had, or the records need more than the session holds, the
-    // bytes are read from the file, so that a failure keeps the records before it. Valid
-    // until the next call. Throws CFileException for a read that the system refused.
+    // record list needs under the summary and definitions in force; the records are
+    // sliced from there. Where the system refuses that read, or the memory cannot be had,
+    // or the records need more than the session holds, each is read from the file, so
+    // that a failure keeps the records before it. Valid until the next call. Throws
+    // CFileException for a read that the system refused.
     std::span<const std::uint8_t> Bytes(std::uint64_t offset, std::size_t size);
 
     // Tells `watcher` (null: none) of every entry that the walks read from now on.

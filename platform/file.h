@@ -3,8 +3,8 @@
 // CFile opens an existing file for reading, held against writers, and serves reads
 // through a read-ahead buffer, so that readers taking one byte at a time cost no system call per
 // byte. Reads give exactly what unbuffered reads would: fewer bytes than asked at the
-// end of the file, none past it, and no error for either. A reader that wants the file in
-// memory holds them (Hold), each read once.
+// end of the file, none past it, and no error for either. A reader that wants the file's
+// bytes in memory holds them (Hold), each read once.
 #pragma once
 
 #include <cstdint>
