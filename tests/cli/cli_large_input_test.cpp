@@ -49,7 +49,7 @@ TEST(CliLargeInput, AFileLargerThanAnyDatabaseIsRefusedAndReportedAsDesigned) {
 
     const auto check = RunCli({"check", input});
     EXPECT_EQ(check.status, 1);
-    EXPECT_EQ(check.out.rfind(input + ": not a Corvel database\n", 0), 0u) << check.out;
+    EXPECT_EQ(check.out.rfind(TextMode(input + ": not a Corvel database\n"), 0), 0u) << check.out;
     EXPECT_NE(check.out.find("The file has 268435564 bytes, more than the 268435456 that a handheld's database can have."),
               std::string::npos)
         << check.out;
@@ -66,8 +66,8 @@ TEST(CliLargeInput, AFileLargerThanAnyDatabaseIsRefusedAndReportedAsDesigned) {
 
     const auto report = RunCli({"report", input});
     EXPECT_EQ(report.status, 0) << report.err;
-    EXPECT_NE(report.out.find("04/09/2001 7\n"), std::string::npos) << report.out;
-    EXPECT_NE(report.out.find("04/10/2001 8\n"), std::string::npos) << report.out;
+    EXPECT_NE(report.out.find(TextMode("04/09/2001 7\n")), std::string::npos) << report.out;
+    EXPECT_NE(report.out.find(TextMode("04/10/2001 8\n")), std::string::npos) << report.out;
 
     DatabaseSession session;
     StringReportList lines;

@@ -94,24 +94,41 @@ TEST(HeldBytes, TheCheckAndBothWalksOfThePageReadEachByteOnceAndNoFurther) {
 TEST(HeldBytes, RecordsThatNeedMoreThanTheSessionHoldsAreReadFromTheFileAlike) {
     test_support::TempDir dir;
     const Bytes whole = Database();
+    // What a session makes of the file: the report, the outputs, the findings; then how
+    // many bytes it held. The file is let go after, as Windows holds it without sharing.
+    struct Made {
+        std::vector<std::string> report;
+        std::vector<std::string> outputs;
+        std::size_t findings = 0;
+        std::size_t held = 0;
+    };
+    const auto make = [](DatabaseSession& session, const std::string& path) {
+        Made made;
+        StringReportList report;
+        LoadDatabase(session, path, report);
+        made.report = report.lines;
+        for (const ExportFormat format : {ExportFormat::legacy, ExportFormat::csv, ExportFormat::json, ExportFormat::html}) {
+            test_support::StringSink sink;
+            WriteExport(session, Options(format), sink);
+            made.outputs.push_back(sink.bytes);
+        }
+        made.findings = CheckFindings(session).findings.size();
+        made.held = session.File().Held().size();
+        session.File().Close();
+        return made;
+    };
     for (const std::size_t size : {whole.size(), whole.size() * 2 / 3 + 5}) {
         SCOPED_TRACE(size);
         const std::string path = dir.Write("CorvelDB.pdb", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
-        DatabaseSession held;
-        DatabaseSession unheld(1000);
-        StringReportList heldReport, unheldReport;
-        LoadDatabase(held, path, heldReport);
-        LoadDatabase(unheld, path, unheldReport);
-        EXPECT_EQ(unheldReport.lines, heldReport.lines);
-        for (const ExportFormat format : {ExportFormat::legacy, ExportFormat::csv, ExportFormat::json, ExportFormat::html}) {
-            test_support::StringSink ofHeld, ofUnheld;
-            WriteExport(held, Options(format), ofHeld);
-            WriteExport(unheld, Options(format), ofUnheld);
-            EXPECT_EQ(ofUnheld.bytes, ofHeld.bytes) << "format " << static_cast<int>(format);
-        }
-        EXPECT_EQ(CheckFindings(unheld).findings.size(), CheckFindings(held).findings.size());
-        EXPECT_TRUE(unheld.File().Held().empty());
-        EXPECT_EQ(held.File().Held().size(), size - held.EntryListEnd());
+        DatabaseSession heldSession;
+        DatabaseSession unheldSession(1000);
+        const Made held = make(heldSession, path);
+        const Made unheld = make(unheldSession, path);
+        EXPECT_EQ(unheld.report, held.report);
+        EXPECT_EQ(unheld.outputs, held.outputs);
+        EXPECT_EQ(unheld.findings, held.findings);
+        EXPECT_EQ(unheld.held, 0u);
+        EXPECT_EQ(held.held, size - heldSession.EntryListEnd());
     }
 }
 
