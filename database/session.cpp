@@ -12,6 +12,7 @@ void DatabaseSession::Open(const std::string& path) {
     m_roomEnds.clear();
     m_roomsFound = false;
     m_entriesInFile = 0;
+    m_lastDataStart = 0;
     m_header = PdbHeader{};
     m_path = path;
     m_readRecordByRecord = false;
@@ -26,6 +27,10 @@ void DatabaseSession::Open(const std::string& path) {
         throw CMemoryException();
     }
     for (PdbRecordEntry& entry : m_records) ReadRecordEntry(m_file, entry);
+    for (std::size_t index = 2; index < m_records.size(); ++index) {
+        const PdbRecordEntry& entry = m_records[index];
+        if (!IsDeleted(entry) && entry.offset < kFirstUnreachableOffset) m_lastDataStart = std::max(m_lastDataStart, entry.offset);
+    }
     const std::uint64_t size = FileSize();
     m_entriesInFile = size < kPdbHeaderSize ? 0 : std::min<std::uint64_t>(m_records.size(), (size - kPdbHeaderSize) / kPdbRecordEntrySize);
 }
@@ -75,17 +80,16 @@ RecordStatus DatabaseSession::StatusOf(std::size_t index, std::int32_t readSize)
     return room < static_cast<std::uint64_t>(readSize) ? RecordStatus::cut : RecordStatus::whole;
 }
 
-std::uint64_t DatabaseSession::FurthestNeeded() const {
-    const std::uint64_t summarySize = kSummarySize;
-    const auto definitionsSize = static_cast<std::uint64_t>(std::max(0, DefinitionsSize(m_summary)));
-    const auto recordSize = static_cast<std::uint64_t>(DataRecordReadSize(m_definitions));
+std::uint64_t DatabaseSession::FurthestNeeded(std::uint64_t recordSize) const {
     std::uint64_t furthest = EntryListEnd();
-    for (std::size_t index = 0; index < m_records.size(); ++index) {
+    const auto reach = [&](std::size_t index, std::uint64_t size) {
         const PdbRecordEntry& entry = m_records[index];
-        if (IsDeleted(entry) || entry.offset >= kFirstUnreachableOffset) continue;  // never read
-        const std::uint64_t size = index == 0 ? summarySize : index == 1 ? definitionsSize : recordSize;
-        furthest = std::max(furthest, entry.offset + size);
-    }
+        if (!IsDeleted(entry) && entry.offset < kFirstUnreachableOffset) furthest = std::max(furthest, entry.offset + size);
+    };
+    if (m_records.size() > 0) reach(0, kSummarySize);
+    if (m_records.size() > 1) reach(1, static_cast<std::uint64_t>(std::max(0, DefinitionsSize(m_summary))));
+    recordSize = std::max(recordSize, static_cast<std::uint64_t>(DataRecordReadSize(m_definitions)));
+    if (m_records.size() > 2) furthest = std::max(furthest, m_lastDataStart + recordSize);
     return furthest;
 }
 
@@ -93,7 +97,7 @@ void DatabaseSession::HoldUpTo(std::uint64_t offset, std::uint64_t end) {
     // Records 0 and 1 are held alone: the data records' size is known once they are read.
     const bool layout = std::any_of(m_records.begin(), m_records.begin() + std::min<std::ptrdiff_t>(2, std::ssize(m_records)),
                                     [&](const PdbRecordEntry& entry) { return entry.offset == offset; });
-    const std::uint64_t target = layout ? end : std::max(end, FurthestNeeded());
+    const std::uint64_t target = layout ? end : std::max(end, FurthestNeeded(end - offset));
     const bool sized = m_file.OpenedStatus().known;
     if ((sized ? std::min(target, FileSize()) : target) > m_mostHeldBytes) {
         m_readRecordByRecord = true;

@@ -121,8 +121,10 @@ public:
 private:
     void FindRooms() const;
     void FindRoomEnds() const;
-    // The furthest byte that the walks read, under the summary and definitions in force.
-    std::uint64_t FurthestNeeded() const;
+    // The furthest byte that the readers read: the records 0 and 1 under the summary in
+    // force, the data records of `recordSize` bytes (the check's) or of the definitions in
+    // force, whichever is larger.
+    std::uint64_t FurthestNeeded(std::uint64_t recordSize) const;
     void HoldUpTo(std::uint64_t offset, std::uint64_t end);
 
     std::string m_path;
@@ -135,6 +137,7 @@ private:
     mutable std::vector<std::uint64_t> m_roomEnds;
     std::size_t m_entriesInFile = 0;        // the entries whose 8 bytes the file holds
     mutable std::uint64_t m_smallestDataRoom = UINT64_MAX;  // of the live data records; 0 for one not in the file
+    std::uint32_t m_lastDataStart = 0;  // the largest offset of a live data record below 2^31
     CorvelSummary m_summary;
     CorvelDefinitions m_definitions;
     RecordWatcher* m_watcher = nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ public:
     std::uint32_t ReadAt(std::uint64_t position, unsigned char* buffer, std::uint32_t count) override {
         const std::uint64_t available = position < m_bytes.size() ? m_bytes.size() - position : 0;
         const auto got = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, available));
+        ++m_calls;
         for (std::uint32_t at = 0; at < got; ++at) {
             buffer[at] = m_bytes[position + at];
             ++m_reads[position + at];
@@ -36,11 +38,13 @@ public:
     }
     FileStatus Status() const override { return m_status; }
     const std::vector<int>& Reads() const { return m_reads; }
+    int Calls() const { return m_calls; }
 
 private:
     Bytes m_bytes;
     FileStatus m_status;
     std::vector<int> m_reads;
+    int m_calls = 0;
 };
 
 // Three tracks, one of them a choice, over 400 data records, every seventh deleted (not the last).
@@ -64,28 +68,43 @@ ExportOptions Options(ExportFormat format) {
     return options;
 }
 
-// The check made along the page's two walks reads each byte of the records once, and none
-// of the bytes after the last record, which no reader needs (the header and the entry
-// list are the open's, read before the counting file is attached).
-TEST(HeldBytes, TheCheckAndBothWalksOfThePageReadEachByteOnceAndNoFurther) {
+// A check made along the page's two walks, or one made first and an export after it (as
+// for a damaged layout), reads each byte of the records once, in a few reads (records 0
+// and 1, then the rest), and none of the bytes after the last record, which no reader
+// needs. The header and the entry list are the open's, read before the counting file is
+// attached.
+TEST(HeldBytes, TheCheckAndTheWalksOfACommandReadEachByteOnceAndNoFurther) {
     test_support::TempDir dir;
     Bytes bytes = Database();
     const std::size_t needed = bytes.size();
     bytes.resize(needed + 1000, 0x5A);
     const std::string path = dir.Write("CorvelDB.pdb", bytes);
-    DatabaseSession session;
-    session.Open(path);
-    auto counting = std::make_unique<CountingFile>(bytes, *StatusOfPath(path));
-    const CountingFile& file = *counting;
-    session.File().Attach(std::move(counting));  // read again from the start, counted
-
-    CheckAlongWalk along(session);
-    test_support::StringSink page;
-    ASSERT_TRUE(WriteExport(session, Options(ExportFormat::html), page));
-    EXPECT_EQ(along.Finish().verdict, CheckVerdict::sound);
-    std::vector<int> once(bytes.size(), 0);
-    std::fill(once.begin() + static_cast<std::ptrdiff_t>(session.EntryListEnd()), once.begin() + static_cast<std::ptrdiff_t>(needed), 1);
-    EXPECT_EQ(file.Reads(), once);
+    const std::function<void(DatabaseSession&)> commands[] = {
+        [](DatabaseSession& session) {
+            CheckAlongWalk along(session);
+            test_support::StringSink page;
+            ASSERT_TRUE(WriteExport(session, Options(ExportFormat::html), page));
+            EXPECT_EQ(along.Finish().verdict, CheckVerdict::sound);
+        },
+        [](DatabaseSession& session) {
+            EXPECT_EQ(CheckFindings(session).verdict, CheckVerdict::sound);
+            test_support::StringSink csv;
+            ASSERT_TRUE(WriteExport(session, Options(ExportFormat::csv), csv));
+        },
+    };
+    for (const auto& command : commands) {
+        DatabaseSession session;
+        session.Open(path);
+        auto counting = std::make_unique<CountingFile>(bytes, *StatusOfPath(path));
+        const CountingFile& file = *counting;
+        session.File().Attach(std::move(counting));  // read again from the start, counted
+        command(session);
+        std::vector<int> once(bytes.size(), 0);
+        std::fill(once.begin() + static_cast<std::ptrdiff_t>(session.EntryListEnd()), once.begin() + static_cast<std::ptrdiff_t>(needed), 1);
+        EXPECT_EQ(file.Reads(), once);
+        EXPECT_LE(file.Calls(), 3);
+        session.File().Close();
+    }
 }
 
 // A session that holds less than the records need reads them from the file one at a time,
