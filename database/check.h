@@ -4,7 +4,8 @@
 // problem, so that one run names them all.
 //
 // A file is not a Corvel database when
-//   - it is shorter than the 78-byte header;
+//   - it is shorter than the 78-byte header, or larger than any handheld's database
+//     (kLargestDatabase: 256 MiB, a video or an archive given by mistake);
 //   - its 32-byte name field holds no NUL, or a control byte (0x01 to 0x1F, 0x7F) before it;
 //   - it holds no entry, or its entry list (8 bytes an entry) does not fit in the file;
 //   - record 0 has room for fewer than its 16 bytes (up to the next record in the file,

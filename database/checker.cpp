@@ -120,10 +120,7 @@ public:
             record = *given;
         } else {
             const std::uint64_t wanted = std::min<std::uint64_t>(checkFields ? m_recordSize : 4, m_size - entry.offset);
-            if (m_bytes.size() < wanted) m_bytes.resize(wanted);
-            m_file.Seek(static_cast<std::int32_t>(entry.offset));
-            const std::uint32_t got = m_file.Read(m_bytes.data(), static_cast<std::uint32_t>(wanted));
-            record = std::span<const std::uint8_t>(m_bytes.data(), got);  // bytes past it read as zero
+            record = m_session.Bytes(entry.offset, static_cast<std::size_t>(wanted));
         }
 
         const std::uint32_t day = ByteCursor(record).U32();
@@ -211,6 +208,11 @@ private:
             NotCorvel("too-short", "The file has " + Number(m_size) + " bytes, fewer than the 78 of the header.");
             return false;
         }
+        if (m_size > kLargestDatabase) {  // judged before any record is read: such a file is not held
+            NotCorvel("too-large", "The file has " + Number(m_size) + " bytes, more than the " +
+                                       Number(kLargestDatabase) + " that a handheld's database can have.");
+            return false;
+        }
         if (header.name.size() == 32) {  // Text() stops at the first NUL
             NotCorvel("name-without-end", "The 32-byte name field holds no NUL.");
         } else if (std::any_of(header.name.begin(), header.name.end(), IsControlByteOfAName)) {
@@ -293,8 +295,7 @@ private:
             return;
         }
         if (!Reachable(entry)) return;  // named with the entries
-        m_file.Seek(static_cast<std::int32_t>(entry.offset));
-        m_summary = ReadSummary(m_file);
+        m_summary = SummaryOf(m_session.Bytes(entry.offset, kSummarySize));
         m_check.definitions.summaryRead = true;
         m_check.definitions.summary = m_summary;
         if (m_summary.trackCount < 0 || m_summary.ninerCount < 0) {
@@ -327,7 +328,7 @@ private:
             return;
         }
         if (!Reachable(entry)) return;
-        out.blockSize = m_summary.trackCount * kTrackDefinitionSize + m_summary.ninerCount * kNinerListSize;
+        out.blockSize = DefinitionsSize(m_summary);
         if (out.blockSize < 0) {
             Damaged("negative-definitions-size", "The definitions' size, " + std::to_string(m_summary.trackCount) +
                                                      " x 18 + " + std::to_string(m_summary.ninerCount) + " x 192, is " +
@@ -336,8 +337,7 @@ private:
                     NegativeCounts());
             return;
         }
-        m_file.Seek(static_cast<std::int32_t>(entry.offset));
-        m_definitions = ReadDefinitions(m_file, m_summary);
+        m_definitions = DefinitionsOf(m_session.Bytes(entry.offset, static_cast<std::size_t>(out.blockSize)), m_summary);
         LayOutDataRecords(m_definitions);
         out.definitionsRead = true;
         out.recordSize = DataRecordReadSize(m_definitions);
@@ -382,8 +382,8 @@ private:
         m_recordSize = static_cast<std::uint64_t>(m_check.definitions.recordSize);
     }
 
-    const DatabaseSession& m_session;
-    CFile& m_file;
+    DatabaseSession& m_session;
+    CFile& m_file;  // for the look of a file that is not a Corvel database
     DatabaseCheck& m_check;
     const PdbHeader& m_header;
     const std::vector<PdbRecordEntry>& m_entries;  // as the session read them, right after the header
@@ -395,7 +395,6 @@ private:
     std::vector<ChoicePlace> m_choices;
     std::uint64_t m_recordSize = 4;
     std::uint64_t m_fieldsLeft = kCheckFieldBudget;
-    std::vector<std::uint8_t> m_bytes;  // one record at a time
     Tally m_dayOutside, m_choiceAbove, m_cutByNext, m_cutByEnd;
 };
 

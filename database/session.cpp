@@ -12,8 +12,10 @@ void DatabaseSession::Open(const std::string& path) {
     m_roomEnds.clear();
     m_roomsFound = false;
     m_entriesInFile = 0;
+    m_lastDataStart = 0;
     m_header = PdbHeader{};
     m_path = path;
+    m_readRecordByRecord = false;
     if (m_file.IsOpen()) m_file.Close();
     CFileException openError;
     if (!m_file.Open(path, CFile::modeRead, &openError)) throw openError;
@@ -25,6 +27,10 @@ void DatabaseSession::Open(const std::string& path) {
         throw CMemoryException();
     }
     for (PdbRecordEntry& entry : m_records) ReadRecordEntry(m_file, entry);
+    for (std::size_t index = 2; index < m_records.size(); ++index) {
+        const PdbRecordEntry& entry = m_records[index];
+        if (!IsDeleted(entry) && entry.offset < kFirstUnreachableOffset) m_lastDataStart = std::max(m_lastDataStart, entry.offset);
+    }
     const std::uint64_t size = FileSize();
     m_entriesInFile = size < kPdbHeaderSize ? 0 : std::min<std::uint64_t>(m_records.size(), (size - kPdbHeaderSize) / kPdbRecordEntrySize);
 }
@@ -74,10 +80,64 @@ RecordStatus DatabaseSession::StatusOf(std::size_t index, std::int32_t readSize)
     return room < static_cast<std::uint64_t>(readSize) ? RecordStatus::cut : RecordStatus::whole;
 }
 
+std::uint64_t DatabaseSession::FurthestNeeded(std::uint64_t recordSize) const {
+    std::uint64_t furthest = EntryListEnd();
+    const auto reach = [&](std::size_t index, std::uint64_t size) {
+        const PdbRecordEntry& entry = m_records[index];
+        if (!IsDeleted(entry) && entry.offset < kFirstUnreachableOffset) furthest = std::max(furthest, entry.offset + size);
+    };
+    if (m_records.size() > 0) reach(0, kSummarySize);
+    if (m_records.size() > 1) reach(1, static_cast<std::uint64_t>(std::max(0, DefinitionsSize(m_summary))));
+    recordSize = std::max(recordSize, static_cast<std::uint64_t>(DataRecordReadSize(m_definitions)));
+    if (m_records.size() > 2) furthest = std::max(furthest, m_lastDataStart + recordSize);
+    return furthest;
+}
+
+void DatabaseSession::HoldUpTo(std::uint64_t offset, std::uint64_t end) {
+    // Records 0 and 1 are held alone: the data records' size is known once they are read.
+    const bool layout = std::any_of(m_records.begin(), m_records.begin() + std::min<std::ptrdiff_t>(2, std::ssize(m_records)),
+                                    [&](const PdbRecordEntry& entry) { return entry.offset == offset; });
+    const std::uint64_t target = layout ? end : std::max(end, FurthestNeeded(end - offset));
+    const bool sized = m_file.OpenedStatus().known;
+    if ((sized ? std::min(target, FileSize()) : target) > m_mostHeldBytes) {
+        m_readRecordByRecord = true;
+        return;
+    }
+    try {
+        m_file.Hold(EntryListEnd(), target);
+    } catch (const CFileException&) {
+        m_readRecordByRecord = true;  // each record's read meets the failure where it lies
+    } catch (const CMemoryException&) {
+        m_readRecordByRecord = true;
+    }
+}
+
+std::span<const std::uint8_t> DatabaseSession::Bytes(std::uint64_t offset, std::size_t size) {
+    if (!m_file.IsOpen()) throw CFileException(CFileException::fileNotFound);  // as CFile has it for no file
+    const std::uint64_t end = offset + size;
+    // The held bytes start after the entry list, which the open read and the walks do not
+    // need again; a record inside it (a damaged entry) is read from the file.
+    if (offset >= EntryListEnd() && !m_readRecordByRecord) {
+        if (end > m_file.HeldReach()) HoldUpTo(offset, end);
+        const std::span<const std::uint8_t> held = m_file.Held();
+        const std::uint64_t start = m_file.HeldStart();
+        if (end <= start + held.size()) return held.subspan(static_cast<std::size_t>(offset - start), size);
+        if (!m_readRecordByRecord) {  // it reaches past the end of the file
+            m_scratch.assign(size, 0);
+            if (offset < start + held.size()) {
+                std::copy(held.begin() + static_cast<std::ptrdiff_t>(offset - start), held.end(), m_scratch.begin());
+            }
+            return std::span<const std::uint8_t>(m_scratch.data(), size);
+        }
+    }
+    m_file.Seek(static_cast<std::int32_t>(offset));
+    ReadBlock(m_file, static_cast<std::int32_t>(size), m_scratch);
+    return std::span<const std::uint8_t>(m_scratch.data(), size);
+}
+
 void DatabaseSession::Walk(RecordVisitor& visitor, WalkRule rule) {
     const bool exact = rule == WalkRule::exact;
     PrepareLocalTime();  // the record dates read the zone once per walk, not once per record
-    std::vector<std::uint8_t> record;  // one data record at a time
     DataRecordDecoder decoder;
     bool dataBegun = false;
     const auto beginData = [&] {
@@ -105,28 +165,28 @@ void DatabaseSession::Walk(RecordVisitor& visitor, WalkRule rule) {
                 visitor.OnLeftOut(index, status);
                 continue;
             }
-            if (!exact || !IsDeleted(entry)) m_file.Seek(static_cast<std::int32_t>(entry.offset));  // 2^31 and more are negative: refused
+            if (!exact || !IsDeleted(entry)) {  // positioned: the readers cannot reach 2^31 and more
+                if (!m_file.IsOpen()) throw CFileException(CFileException::fileNotFound);
+                if (entry.offset >= kFirstUnreachableOffset) throw CFileException(CFileException::badSeek);
+            }
             if (IsDeleted(entry)) {
                 if (m_watcher != nullptr) m_watcher->OnEntry(index, nullptr);
                 visitor.OnDeleted();
             } else if (index == 0) {
-                m_summary = ReadSummary(m_file);
+                m_summary = SummaryOf(Bytes(entry.offset, kSummarySize));
                 if (m_watcher != nullptr) m_watcher->OnEntry(index, nullptr);
                 decoder.Invalidate();
                 visitor.OnSummary(m_summary);
             } else if (index == 1) {
-                m_definitions = ReadDefinitions(m_file, m_summary);
+                m_definitions = DefinitionsOf(Bytes(entry.offset, static_cast<std::size_t>(std::max(0, DefinitionsSize(m_summary)))), m_summary);
                 if (exact) KeepWithinRoom(m_definitions, RoomOf(1));  // no track or list made of bytes not its own
                 LayOutDataRecords(m_definitions);
                 if (m_watcher != nullptr) m_watcher->OnEntry(index, nullptr);
                 decoder.Invalidate();
                 visitor.OnDefinitions(m_summary, m_definitions);
             } else {
-                ReadBlock(m_file, DataRecordReadSize(m_definitions), record);
-                if (m_watcher != nullptr) {
-                    const std::span<const std::uint8_t> bytes(record.data(), static_cast<std::size_t>(DataRecordReadSize(m_definitions)));
-                    m_watcher->OnEntry(index, &bytes);
-                }
+                const std::span<const std::uint8_t> record = Bytes(entry.offset, static_cast<std::size_t>(DataRecordReadSize(m_definitions)));
+                if (m_watcher != nullptr) m_watcher->OnEntry(index, &record);
                 const std::size_t room = status == RecordStatus::cut ? static_cast<std::size_t>(RoomOf(index)) : SIZE_MAX;
                 visitor.OnDataRecord(decoder.Decode(record, m_summary, m_definitions, entry.uniqueID, room), m_definitions);
             }

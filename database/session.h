@@ -38,6 +38,11 @@ enum class RecordStatus : std::uint8_t {
 // CFile::Seek takes them.
 inline constexpr std::uint32_t kFirstUnreachableOffset = 0x80000000;
 
+// No handheld holds a database this large: a larger file is something else given by
+// mistake (a video, an archive). The check takes it for no Corvel database, and a session
+// reads its records from the file one at a time rather than holding it in memory.
+inline constexpr std::uint64_t kLargestDatabase = 256 * 1024 * 1024;
+
 // What a walk also tells, entry by entry, beside its visitor: a check made along it.
 class RecordWatcher {
 public:
@@ -49,6 +54,10 @@ public:
 
 class DatabaseSession {
 public:
+    // A session reads the file that it opens once, into memory, unless the records need
+    // more than `mostHeldBytes` of it: it then reads each record from the file.
+    explicit DatabaseSession(std::uint64_t mostHeldBytes = kLargestDatabase) : m_mostHeldBytes(mostHeldBytes) {}
+
     // Lets go of the file of an earlier open, clears the header and the record list, then
     // opens `path` for reading (held against writers) and reads its header and record
     // list. The summary and definitions in force stay. Throws CFileException when the
@@ -56,10 +65,10 @@ public:
     // the path is kept either way.
     void Open(const std::string& path);
 
-    // Walks the record list over the held file, in order, reading records 0 and 1 into the
-    // summary and definitions in force (RecordVisitor says what the visitor meets). By the
-    // designed rule each entry is positioned first, deleted or not, so an offset of 2^31 or
-    // more ends the walk with a file error. By the exact rule a deleted entry is not
+    // Walks the record list over the file's bytes (Bytes), in order, reading records 0 and
+    // 1 into the summary and definitions in force (RecordVisitor says what the visitor
+    // meets). By the designed rule each entry is positioned first, deleted or not, so an
+    // offset of 2^31 or more ends the walk with a file error. By the exact rule a deleted entry is not
     // positioned, an absent or unreachable data record is left out (OnLeftOut) and a cut
     // one loses the fields past its room (DataRecord::Cut).
     void Walk(RecordVisitor& visitor, WalkRule rule = WalkRule::designed);
@@ -87,6 +96,16 @@ public:
     // The size of the file as it was opened.
     std::uint64_t FileSize() const { return m_file.OpenedStatus().size; }
 
+    // The `size` bytes of the file at `offset` (below 2^31), zeros past its end. The bytes
+    // after the entry list are read into memory once (CFile::Hold): records 0 and 1 when
+    // first asked for, then, at the first data record, all up to the furthest byte the
+    // record list needs under the summary and definitions in force; the records are
+    // sliced from there. Where the system refuses that read, or the memory cannot be had,
+    // or the records need more than the session holds, each is read from the file, so
+    // that a failure keeps the records before it. Valid until the next call. Throws
+    // CFileException for a read that the system refused.
+    std::span<const std::uint8_t> Bytes(std::uint64_t offset, std::size_t size);
+
     // Tells `watcher` (null: none) of every entry that the walks read from now on.
     void Watch(RecordWatcher* watcher) { m_watcher = watcher; }
 
@@ -102,6 +121,11 @@ public:
 private:
     void FindRooms() const;
     void FindRoomEnds() const;
+    // The furthest byte that the readers read: the records 0 and 1 under the summary in
+    // force, the data records of `recordSize` bytes (the check's) or of the definitions in
+    // force, whichever is larger.
+    std::uint64_t FurthestNeeded(std::uint64_t recordSize) const;
+    void HoldUpTo(std::uint64_t offset, std::uint64_t end);
 
     std::string m_path;
     CFile m_file;
@@ -113,7 +137,11 @@ private:
     mutable std::vector<std::uint64_t> m_roomEnds;
     std::size_t m_entriesInFile = 0;        // the entries whose 8 bytes the file holds
     mutable std::uint64_t m_smallestDataRoom = UINT64_MAX;  // of the live data records; 0 for one not in the file
+    std::uint32_t m_lastDataStart = 0;  // the largest offset of a live data record below 2^31
     CorvelSummary m_summary;
     CorvelDefinitions m_definitions;
     RecordWatcher* m_watcher = nullptr;
+    std::uint64_t m_mostHeldBytes;
+    bool m_readRecordByRecord = false;  // the file is not held: Bytes reads it
+    std::vector<std::uint8_t> m_scratch;  // a record that the held bytes do not hold whole
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "decode/byte_cursor.h"
 #include "decode/database_file.h"
@@ -25,10 +26,21 @@ std::string_view SlotText(const char* slot) {
     return std::string_view(slot, nul ? static_cast<const char*>(nul) - slot : kSlotTextSize);
 }
 
-CorvelSummary ReadSummary(CFile& file) {
-    std::uint8_t bytes[kSummarySize] = {};  // eight words; past the end of the file they are zero
-    file.Read(bytes, sizeof bytes);
-    ByteCursor cursor(bytes, 10);  // the first five words are not used
+namespace {
+
+// Negative counts whose block size is not negative hold no tracks or lists; no count may
+// promise more than the block holds.
+void CountWithinBlock(CorvelDefinitions& definitions, const CorvelSummary& summary) {
+    const std::int32_t size = DefinitionsSize(summary);
+    definitions.trackCount = std::clamp(summary.trackCount, 0, size / kTrackDefinitionSize);
+    const std::int32_t listBytes = size - definitions.trackCount * kTrackDefinitionSize;
+    definitions.ninerCount = std::clamp(summary.ninerCount, 0, listBytes / kNinerListSize);
+}
+
+}  // namespace
+
+CorvelSummary SummaryOf(std::span<const std::uint8_t> record) {
+    ByteCursor cursor(record, 10);  // the first five words are not used; past the record they are zero
     CorvelSummary summary;
     summary.recordCount = cursor.S16();
     summary.trackCount = cursor.S16();
@@ -36,16 +48,34 @@ CorvelSummary ReadSummary(CFile& file) {
     return summary;
 }
 
-CorvelDefinitions ReadDefinitions(CFile& file, const CorvelSummary& summary) {
-    const std::int32_t size =
-        summary.trackCount * kTrackDefinitionSize + summary.ninerCount * kNinerListSize;
+CorvelSummary ReadSummary(CFile& file) {
+    std::uint8_t bytes[kSummarySize] = {};  // eight words; past the end of the file they are zero
+    file.Read(bytes, sizeof bytes);
+    return SummaryOf(bytes);
+}
+
+std::int32_t DefinitionsSize(const CorvelSummary& summary) {
+    return summary.trackCount * kTrackDefinitionSize + summary.ninerCount * kNinerListSize;
+}
+
+CorvelDefinitions DefinitionsOf(std::span<const std::uint8_t> record, const CorvelSummary& summary) {
+    const std::int32_t size = DefinitionsSize(summary);
+    if (size < 0) throw CMemoryException();
     CorvelDefinitions definitions;
-    definitions.block = ReadBlock(file, size);
-    // Negative counts whose block size is not negative hold no tracks or lists; no count
-    // may promise more than the block holds.
-    definitions.trackCount = std::clamp(summary.trackCount, 0, size / kTrackDefinitionSize);
-    const std::int32_t listBytes = size - definitions.trackCount * kTrackDefinitionSize;
-    definitions.ninerCount = std::clamp(summary.ninerCount, 0, listBytes / kNinerListSize);
+    try {
+        definitions.block.assign(static_cast<std::size_t>(size) + 3, 0);  // as ReadBlock gives it
+    } catch (const std::bad_alloc&) {
+        throw CMemoryException();
+    }
+    std::copy_n(record.begin(), std::min(record.size(), static_cast<std::size_t>(size)), definitions.block.begin());
+    CountWithinBlock(definitions, summary);
+    return definitions;
+}
+
+CorvelDefinitions ReadDefinitions(CFile& file, const CorvelSummary& summary) {
+    CorvelDefinitions definitions;
+    definitions.block = ReadBlock(file, DefinitionsSize(summary));
+    CountWithinBlock(definitions, summary);
     return definitions;
 }
 

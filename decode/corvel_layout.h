@@ -96,10 +96,17 @@ struct CorvelDefinitions {
     }
 };
 
+// The summary in the first 16 bytes of `record`; bytes past it read as zero.
+CorvelSummary SummaryOf(std::span<const std::uint8_t> record);
 CorvelSummary ReadSummary(CFile& file);
 
-// Reads trackCount × 18 + ninerCount × 192 bytes of the summary in one block; a negative
-// size throws CMemoryException.
+// The bytes of the definitions that `summary` describes: trackCount × 18 + ninerCount × 192,
+// negative for negative counts.
+std::int32_t DefinitionsSize(const CorvelSummary& summary);
+// The definitions in the first DefinitionsSize bytes of `record` (bytes past it read as
+// zero); a negative size throws CMemoryException.
+CorvelDefinitions DefinitionsOf(std::span<const std::uint8_t> record, const CorvelSummary& summary);
+// The same, read in one block from the current position.
 CorvelDefinitions ReadDefinitions(CFile& file, const CorvelSummary& summary);
 
 // Keeps the tracks and lists whose bytes lie wholly in the first `room` bytes of the block

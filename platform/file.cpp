@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/file_backend.h"
 
@@ -27,12 +28,56 @@ void CFile::Attach(std::unique_ptr<SystemFile> file) {
     m_openedStatus = m_file->Status();
     m_knownEnd = UINT64_MAX;
     DropBuffer(0);
+    DropHeld();
 }
 
 void CFile::Close() {
     m_file.reset();  // closing also lets go of the hold
     m_openedStatus = FileStatus{};
     DropBuffer(0);
+    DropHeld();
+}
+
+void CFile::DropHeld() {
+    m_holding = false;
+    m_held.reset();
+    m_heldSize = 0;
+    m_heldStart = 0;
+    m_heldReach = 0;
+}
+
+void CFile::Hold(std::uint64_t from, std::uint64_t end) {
+    ThrowIfClosed();
+    if (!m_holding) {
+        m_holding = true;
+        m_heldStart = from;
+    }
+    const std::uint64_t reach = std::max(m_heldReach, end);
+    if (m_openedStatus.known) end = std::min(end, m_openedStatus.size);
+    const std::uint64_t start = m_heldStart + m_heldSize;  // the first byte not held
+    if (end <= start || start >= m_knownEnd) {
+        m_heldReach = reach;
+        return;
+    }
+    if (end - start > UINT32_MAX || end - m_heldStart > SIZE_MAX) throw CMemoryException();
+    const auto count = static_cast<std::uint32_t>(end - start);
+    std::unique_ptr<std::uint8_t[]> held;
+    try {
+        held = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(end - m_heldStart));
+    } catch (const std::bad_alloc&) {
+        throw CMemoryException();
+    }
+    std::uint8_t* const into = held.get() + m_heldSize;
+    std::uint32_t got = 0;
+    if (start >= m_bufferStart && start < m_bufferStart + m_bufferEnd) {  // read ahead already
+        got = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, m_bufferStart + m_bufferEnd - start));
+        std::memcpy(into, m_buffer.get() + (start - m_bufferStart), got);
+    }
+    if (got < count) got += SystemRead(start + got, into + got, count - got);
+    if (m_heldSize != 0) std::memcpy(held.get(), m_held.get(), m_heldSize);
+    m_held = std::move(held);
+    m_heldSize += got;
+    m_heldReach = reach;
 }
 
 bool CFile::ChangedSinceOpen() const {

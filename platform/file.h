@@ -3,12 +3,14 @@
 // CFile opens an existing file for reading, held against writers, and serves reads
 // through a read-ahead buffer, so that readers taking one byte at a time cost no system call per
 // byte. Reads give exactly what unbuffered reads would: fewer bytes than asked at the
-// end of the file, none past it, and no error for either.
+// end of the file, none past it, and no error for either. A reader that wants the file's
+// bytes in memory holds them (Hold), each read once.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/exceptions.h"
@@ -52,6 +54,21 @@ public:
     void Close();
     bool IsOpen() const { return m_file != nullptr; }
 
+    // Keeps the bytes from `from` up to `end` (never past the size the file had when
+    // opened) in memory until the file is closed, or another is opened or attached. The
+    // first Hold since then sets where the held bytes start; a later one reads only those
+    // past the bytes held, in one read, and none that the read-ahead buffer has read
+    // already. Reads through Read are not affected. Throws CFileException when the system
+    // refuses the read, CMemoryException when the memory cannot be had; the bytes held
+    // before stay either way.
+    void Hold(std::uint64_t from, std::uint64_t end);
+    // The bytes held, from HeldStart().
+    std::span<const std::uint8_t> Held() const { return {m_held.get(), m_heldSize}; }
+    std::uint64_t HeldStart() const { return m_heldStart; }
+    // Below this position every byte from HeldStart() is held or past the end of the file:
+    // the furthest `end` that Hold was given.
+    std::uint64_t HeldReach() const { return m_heldReach; }
+
     // The held file's identity and state as it was opened; not `known` without a file.
     const FileStatus& OpenedStatus() const { return m_openedStatus; }
     // Whether the held file's size or modification time is no longer what it was when
@@ -67,6 +84,7 @@ private:
     std::uint64_t Position() const { return m_bufferStart + m_bufferPos; }
     std::uint32_t SystemRead(std::uint64_t position, unsigned char* buffer, std::uint32_t count);
     void DropBuffer(std::uint64_t position);
+    void DropHeld();
     void ThrowIfClosed() const;
 
     std::unique_ptr<SystemFile> m_file;
@@ -77,5 +95,10 @@ private:
     std::uint32_t m_bufferEnd = 0;    // bytes valid in m_buffer
     std::uint64_t m_knownEnd = UINT64_MAX;  // the end of the file, once a read has met it
     std::uint64_t m_systemReads = 0;
+    bool m_holding = false;                  // Hold was called since the open or the attach
+    std::unique_ptr<std::uint8_t[]> m_held;  // Hold's bytes from m_heldStart
+    std::size_t m_heldSize = 0;
+    std::uint64_t m_heldStart = 0;
+    std::uint64_t m_heldReach = 0;
 };
 

@@ -346,6 +346,45 @@ TEST(FileReads, ABadSectorPastTheAskedBytesDoesNotRefuseTheRead) {
                     "A hardware I/O error was reported while accessing an unnamed file.");
 }
 
+// Hold reads each byte once, none that the read-ahead buffer has, in one read of the
+// system for each call that needs more, never past the file's size; it keeps what it held
+// when a later read fails, and another file attached holds nothing of the first.
+TEST(FileHold, ReadsEachByteOnceAndNeverPastTheFile) {
+    TempDir dir;
+    const auto content = PatternBytes(kFileSize);
+    CFile file;
+    ASSERT_TRUE(file.Open(dir.Write("data.bin", content)));
+    const auto held = [&] { return pdb_writer::Bytes(file.Held().begin(), file.Held().end()); };
+    const auto part = [&](std::size_t from, std::size_t end) {
+        return pdb_writer::Bytes(content.begin() + static_cast<std::ptrdiff_t>(from), content.begin() + static_cast<std::ptrdiff_t>(end));
+    };
+
+    std::uint8_t header[8];
+    file.Read(header, sizeof header);  // one read: the first buffer
+    file.Hold(100, 200);
+    file.Hold(0, 150);  // held already; the start stays
+    EXPECT_EQ(held(), part(100, 200));
+    EXPECT_EQ(file.HeldStart(), 100u);
+    EXPECT_EQ(file.SystemReadCount(), 1u) << "taken from the read-ahead buffer";
+    file.Hold(100, kFileSize + 5000);
+    EXPECT_EQ(held(), part(100, kFileSize));
+    EXPECT_EQ(file.SystemReadCount(), 2u);
+    EXPECT_EQ(file.HeldReach(), kFileSize + 5000u);
+    file.Hold(100, kFileSize + 9000);  // past the end of the file: nothing to read
+    EXPECT_EQ(file.SystemReadCount(), 2u);
+
+    file.Attach(std::make_unique<BadSectorFile>(content, kBuffer));
+    EXPECT_TRUE(file.Held().empty());
+    EXPECT_EQ(file.HeldReach(), 0u);
+    file.Hold(0, 100);
+    ExpectFileError([&] { file.Hold(0, kFileSize); }, CFileException::hardIO,
+                    "A hardware I/O error was reported while accessing an unnamed file.");
+    EXPECT_EQ(held(), part(0, 100));
+    EXPECT_EQ(file.HeldReach(), 100u);
+    file.Close();
+    EXPECT_TRUE(file.Held().empty());
+}
+
 #ifndef _WIN32  // Windows holds the file without sharing: no writer can change it
 TEST(FileOpen, AChangeByAWriterThatIgnoresTheHoldIsSeen) {
     TempDir dir;

@@ -1,5 +1,5 @@
-// The charts of the html page: what a database rewritten between the page's two walks
-// leaves, and the bars of the share of yes over long spans.
+// The charts of the html page: what a database rewritten while the page reads it leaves,
+// and the bars of the share of yes over long spans.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,10 +47,9 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
 // so that each chart of A is handed values it cannot hold: a real for the whole number, a
 // number for the time of day and for the choice, and a choice with its text for a choice
 // track whose list A does not hold.
-constexpr int kRecords = 6000;          // more than a CFile buffer: each walk reads the file again
+constexpr int kRecords = 6000;          // 120 KB: the one read of the file is several reads of ChangingFile
 constexpr std::size_t kRecordSize = 20;  // A's and B's data records, padded alike
 const std::uint32_t kFirstDayA = DayNumber(2001, 1, 1);
-const std::uint32_t kLastDayA = kFirstDayA + (kRecords - 1) / 2;
 std::uint32_t DayOfB(int record) { return DayNumber(1990, 1, 1) + 2 * static_cast<std::uint32_t>(record); }
 
 Record Padded(const pdb_writer::DataRecord& record) {
@@ -89,7 +88,8 @@ Bytes Rewritten(bool after) {
     return BuildPdb({}, records);
 }
 
-// A loaded from disk, then read through a file that turns into B at a given read.
+// A loaded from disk, then read through a file that turns into B at a given read, and
+// delivers at most 32 KB a read.
 class PageRewrite : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,7 +98,8 @@ protected:
     }
     const ChangingFile& Attach(ChangingFile::When when, bool statusChanges) {
         auto file = std::make_unique<ChangingFile>(Rewritten(false), Rewritten(true), when,
-                                                   *StatusOfPath(m_dir.File("CorvelDB.pdb")), statusChanges);
+                                                   *StatusOfPath(m_dir.File("CorvelDB.pdb")), statusChanges,
+                                                   32 * 1024);
         const ChangingFile& changing = *file;
         m_session.File().Attach(std::move(file));
         return changing;
@@ -144,32 +145,22 @@ TEST_P(PageRewriteAt, ARewriteThatCannotBeToldStillGivesAWholePage) {
     EXPECT_EQ(Captions(page).size(), 5u);
 }
 
+// The page reads the file once, in its first walk: a rewrite is met before that read or
+// in its course (its second walk reads memory, so a rewrite between the two walks can no
+// longer be seen; PageRewrite.TheSecondWalkReadsNoByteOfTheFile).
 INSTANTIATE_TEST_SUITE_P(Moments, PageRewriteAt,
-                         ::testing::Values(RewriteCase{"DuringTheFirstWalk", {0, 1}},
-                                           RewriteCase{"BetweenTheWalks", {1, 0}},
-                                           RewriteCase{"DuringTheSecondWalk", {1, 1}}),
+                         ::testing::Values(RewriteCase{"BeforeTheRead", {0, 0}},
+                                           RewriteCase{"DuringTheRead", {0, 2}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Rewritten between the walks: the second sees B alone, and of B the charts keep the yes/no
-// values on A's days; every other value is of a type that A's track cannot hold.
-TEST_F(PageRewrite, BetweenTheWalksTheChartsKeepOnlyWhatTheFirstWalkCouldHold) {
-    Attach({1, 0}, false);
-    const std::string page = Page();
-
-    int days = 0, yes = 0;
-    for (int i = 0; i < kRecords; ++i) {
-        if (DayOfB(i) < kFirstDayA || DayOfB(i) > kLastDayA) continue;
-        ++days;
-        yes += i % 2;
-    }
-    const std::vector<std::string> captions = Captions(page);
-    ASSERT_EQ(captions.size(), 5u);
-    EXPECT_EQ(captions[0], "No values recorded.");
-    EXPECT_EQ(captions[1].substr(0, captions[1].find(" (")), "Yes on " + std::to_string(yes) + " of " + std::to_string(days) + " records");
-    EXPECT_EQ(captions[2], "No times recorded.");
-    EXPECT_EQ(captions[3], "No choices recorded.");
-    EXPECT_EQ(captions[4], "No choices recorded.");
-    EXPECT_NE(page.find("<dt>First record</dt><dd>2001-01-01</dd>"), std::string::npos) << "the first walk's days";
+// Both walks of the page take the bytes of one read of the file: a writer that rewrites it
+// after that read, where a second reading from its start would meet B, is not seen, and
+// the page is A's alone.
+TEST_F(PageRewrite, TheSecondWalkReadsNoByteOfTheFile) {
+    const std::string ofA = Page();
+    const ChangingFile& file = Attach({1, 0}, true);
+    EXPECT_EQ(Page(), ofA);
+    EXPECT_FALSE(file.Changed());
 }
 
 // A yes/no record on the second day of every `months`-th month from January of
