@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "decode/exact_values.h"
 #include "output/page/chart_texts.h"
@@ -153,6 +154,14 @@ void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, con
         m_points = {};
     }
     Bin(place.column, day, value);
+}
+
+void TrackChart::EndValues() {
+    if (m_kind == ChartKind::number || m_kind == ChartKind::timeOfDay) {  // a series; yes/no and choices keep the walk's order
+        std::stable_sort(m_points.begin(), m_points.end(), [](const Point& a, const Point& b) { return a.day < b.day; });
+    }
+    if (HasTrend() && m_trend.empty()) m_trend = TrendMeans(std::move(m_dayValues));
+    m_dayValues = {};
 }
 
 void TrackChart::Bin(int column, std::uint32_t day, double value) {

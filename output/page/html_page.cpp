@@ -19,6 +19,7 @@
 #include "output/page/html_text.h"
 #include "output/page/page_charts.h"
 #include "output/page/page_damage.h"
+#include "output/page/page_text.h"
 
 namespace {
 
@@ -171,12 +172,14 @@ public:
 
     void OnEnd(const CException* failure) override {
         if (m_pass + 1 < Passes()) return;  // the page is written after the last walk
+        for (TrackChart& chart : m_charts) chart.EndValues();
         WriteHead(failure);
         WriteSummary();
         double labelRoom = 0;
         for (const TrackChart& chart : m_charts) labelRoom = std::max(labelRoom, chart.LabelRoom());
+        PageText page(m_out);
         for (std::size_t index = 0; index < m_charts.size(); ++index) {
-            m_out.Append(m_charts[index].Figure(static_cast<int>(index), m_days, labelRoom));
+            m_charts[index].WriteFigure(page, static_cast<int>(index), m_days, labelRoom);
         }
         WriteTable();
         m_out.Append("</main>\n</body>\n</html>\n");

@@ -18,6 +18,8 @@
 #include "decode/track_type.h"
 #include "database/table.h"
 
+class PageText;
+
 // A recorded value as a chart places it: the number, 1 or 0, minutes after midnight, or
 // the choice's number in the chart's list; NaN for a value that is not recorded (see the
 // exact values), since every recorded one is finite. A choice is placed by its text, at its
@@ -145,8 +147,12 @@ public:
     // a limit; the page gives every chart the most that one needs, so that they line up.
     double LabelRoom() const;
 
+    // The walk has ended: puts the points of a line or of times in day order and finds
+    // the trend, once, before the chart is drawn.
+    void EndValues();
+
     // The chart as a <figure>: its title, the SVG with its text alternative, and a caption.
-    std::string Figure(int index, const DayRange& days, double labelRoom) const;
+    void WriteFigure(PageText& out, int index, const DayRange& days, double labelRoom) const;
 
     // The track's row of the page's summary table (chart_summary.cpp): its key and type,
     // the records that hold a value, their first and last date, and the figures of its kind.
@@ -172,10 +178,13 @@ private:
 
     void Bin(int column, std::uint32_t day, double value);
     // A value as the caption and the marks' titles name it: the number, "Yes" or "No",
-    // "HH:MM", the choice's text.
+    // "HH:MM", the choice's text; written escaped.
     std::string ValueText(double value) const;
-    // The title of a pixel column's mark: its dates, and `what` of them.
-    static std::string ColumnTitle(const Column& column, const std::string& what);
+    void WriteValueText(PageText& out, double value) const;
+    // The start of the title of a pixel column's mark: its dates, then what of them.
+    static void WriteColumnDates(PageText& out, const Column& column);
+    // A point's mark, its title the point's date and value.
+    void WriteMark(PageText& out, double x, double y, const char* kind, const Point& point) const;
     std::string Caption(const DayRange& days) const;
     // The median of the times, in minutes: of an even count, the mean of the two middle
     // ones, rounded down.
@@ -185,13 +194,13 @@ private:
     double Height() const;
     std::vector<int> ChoiceRowList() const;
     std::size_t ChoiceRows() const;
-    std::string Series(const DayRange& days, const std::function<double(double)>& y) const;
-    std::string TrendLine(const DayRange& days, const std::function<double(double)>& y) const;
-    std::string Plot(const DayRange& days) const;
-    std::string NumberPlot(const DayRange& days) const;
-    std::string TimePlot(const DayRange& days) const;
-    std::string YesNoPlot(const DayRange& days) const;
-    std::string ChoicePlot(const DayRange& days) const;
+    void WriteSeries(PageText& out, const DayRange& days, const std::function<double(double)>& y) const;
+    void WriteTrendLine(PageText& out, const DayRange& days, const std::function<double(double)>& y) const;
+    void WritePlot(PageText& out, const DayRange& days) const;
+    void WriteNumberPlot(PageText& out, const DayRange& days) const;
+    void WriteTimePlot(PageText& out, const DayRange& days) const;
+    void WriteYesNoPlot(PageText& out, const DayRange& days) const;
+    void WriteChoicePlot(PageText& out, const DayRange& days) const;
 
     std::string m_key;
     std::uint8_t m_typeCode;
@@ -222,4 +231,5 @@ private:
     std::vector<DayValues> m_dayValues;
     std::size_t m_mergedDays = 0;
     bool m_inOrder = true;  // each day once, in order
+    std::vector<TrendPoint> m_trend;  // of m_dayValues, by EndValues
 };
