@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -338,15 +339,17 @@ void TrackChart::WriteSeries(PageText& out, const DayRange& days, const std::fun
 
 void TrackChart::WriteTrendLine(PageText& out, const DayRange& days, const std::function<double(double)>& y) const {
     if (!HasTrend()) return;
-    const std::vector<TrendPoint>& trend = m_trend;
     // Styled here: the page's style sheet is not the drawing's to change. Lighter and
-    // thinner than the value line, and broken where it is.
+    // thinner than the value line, and broken where it is. The days are in order since
+    // EndValues.
     out << "<path class=\"trend\" fill=\"none\" stroke=\"#56B4E9\" stroke-width=\"0.8\" d=\"";
     if (!Binned()) {
-        for (std::size_t i = 0; i < trend.size(); ++i) {
-            const bool joined = i > 0 && trend[i].day - trend[i - 1].day <= kLongestGap;
-            PathStep(out, joined ? 'L' : 'M', X(trend[i].day, days), y(trend[i].mean));
-        }
+        std::optional<std::uint32_t> dayBefore;
+        VisitTrend(m_dayValues, [&](const TrendPoint& point) {
+            const bool joined = dayBefore && point.day - *dayBefore <= kLongestGap;
+            PathStep(out, joined ? 'L' : 'M', X(point.day, days), y(point.mean));
+            dayBefore = point.day;
+        });
         out << "\"/>\n";
         return;
     }
@@ -357,12 +360,12 @@ void TrackChart::WriteTrendLine(PageText& out, const DayRange& days, const std::
         std::uint32_t count = 0, firstDay = 0, lastDay = 0;
     };
     std::vector<Bin> bins(kPlotWidth);
-    for (const TrendPoint& point : trend) {
+    VisitTrend(m_dayValues, [&](const TrendPoint& point) {
         Bin& bin = bins[static_cast<std::size_t>(days.Column(point.day))];
         if (bin.count++ == 0) bin.firstDay = point.day;
         bin.sum += point.mean;
         bin.lastDay = point.day;  // the days come in order
-    }
+    });
     const Bin* before = nullptr;
     for (std::size_t column = 0; column < bins.size(); ++column) {
         const Bin& bin = bins[column];

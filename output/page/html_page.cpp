@@ -112,7 +112,12 @@ public:
     void BeginPass(int pass) override {
         m_pass = pass;
         m_index = 0;
-        if (pass == 1) m_bars = m_days.Bars();
+        if (pass == 1) {
+            m_bars = m_days.Bars();
+            // No track has values on more days than the records or the range has.
+            const std::size_t days = m_days.any ? std::min<std::size_t>(m_records, m_days.last - m_days.first + 1) : 0;
+            for (TrackChart& chart : m_charts) chart.ExpectDays(days);
+        }
     }
     void OnDeleted() override {
         if (m_pass == 0) ++m_deleted;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ inline constexpr int kPlotWidth = 800;
 inline constexpr std::size_t kTrendFrom = 14;
 inline constexpr std::uint32_t kTrendDays = 7;
 
+// The most days that a number chart makes room for before its values come: 512 KiB, some
+// ninety years of days, so that a merge spanning millennia reserves no more for each chart.
+inline constexpr std::size_t kMostDaysReserved = std::size_t{1} << 15;
+
 // The values of a day: how many, and their sum.
 struct DayValues {
     std::uint32_t day;
@@ -81,9 +86,24 @@ struct TrendPoint {
     double mean;
 };
 
-// The trend at each day of `days` (in any order, a day there more than once), in day order:
-// every value of the days within kTrendDays ending on it counts once; days without a value
-// count for nothing.
+// The trend at each day of `days`, which are in day order, each day once: `visit` of each
+// TrendPoint, in day order. Every value of the days within kTrendDays ending on it counts
+// once; days without a value count for nothing. Handed one by one, so that a chart keeps
+// no second series as long as its days.
+template <typename Visit>
+void VisitTrend(std::span<const DayValues> days, Visit&& visit) {
+    std::size_t first = 0;  // of the window
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        while (days[i].day - days[first].day >= kTrendDays) ++first;
+        // Summed afresh for each day: a running sum would carry its rounding along the series.
+        std::uint64_t count = 0;
+        double sum = 0;
+        for (std::size_t in = first; in <= i; ++in) count += days[in].count, sum += days[in].sum;
+        visit(TrendPoint{days[i].day, sum / static_cast<double>(count)});
+    }
+}
+
+// The same of `days` in any order, a day there more than once, as a series.
 std::vector<TrendPoint> TrendMeans(std::vector<DayValues> days);
 
 // How the yes/no charts group the months of the range into bars of the share of yes: a
@@ -147,8 +167,12 @@ public:
     // a limit; the page gives every chart the most that one needs, so that they line up.
     double LabelRoom() const;
 
-    // The walk has ended: puts the points of a line or of times in day order and finds
-    // the trend, once, before the chart is drawn.
+    // Before the walk of the values: their dates span at most `days` days, which a number
+    // track's days are given room for at its first value (growing by doubling touched twice
+    // the memory), up to kMostDaysReserved.
+    void ExpectDays(std::size_t days);
+    // The walk has ended: puts the points of a line or of times, and the trend's days, in
+    // day order, once, before the chart is drawn.
     void EndValues();
 
     // The chart as a <figure>: its title, the SVG with its text alternative, and a caption.
@@ -231,5 +255,5 @@ private:
     std::vector<DayValues> m_dayValues;
     std::size_t m_mergedDays = 0;
     bool m_inOrder = true;  // each day once, in order
-    std::vector<TrendPoint> m_trend;  // of m_dayValues, by EndValues
+    std::size_t m_expectedDays = 0;  // of ExpectDays
 };
