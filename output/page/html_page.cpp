@@ -117,6 +117,10 @@ public:
             // No track has values on more days than the records or the range has.
             const std::size_t days = m_days.any ? std::min<std::size_t>(m_records, m_days.last - m_days.first + 1) : 0;
             for (TrackChart& chart : m_charts) chart.ExpectDays(days);
+            // Room for the rows at once, some 24 bytes a cell.
+            const std::size_t rowSize = 40 + 24 * m_tracks.size();
+            m_firstRows.reserve(std::min(m_records, kTableEnds) * rowSize);
+            if (TableCut()) m_lastRows.reserve(kTableEnds * rowSize);
         }
     }
     void OnDeleted() override {
@@ -160,7 +164,13 @@ public:
         if (drawn || tabled) {
             const DayPlace place{drawn ? m_days.Column(day) : 0, drawn && m_needBars ? m_bars.Of(day) : -1};
             std::string& rows = TableCut() && m_index >= kTableEnds ? m_lastRows : m_firstRows;
-            if (tabled) rows += (record.Cut() ? "<tr class=\"cut\"><td>" : "<tr><td>") + CalendarDate(day) + "</td>";
+            if (tabled) {
+                rows += record.Cut() ? "<tr class=\"cut\"><td>" : "<tr><td>";
+                char date[16];
+                const char* const end = WriteCalendarDate(date, day);  // none past the year 9999
+                rows.append(static_cast<const char*>(date), end != nullptr ? end : date);
+                rows += "</td>";
+            }
             for (std::size_t index = 0; index < Shown(record); ++index) {
                 const FieldValue value = record.Value(index);
                 TrackChart& chart = m_charts[index];
@@ -203,8 +213,9 @@ private:
         const auto exactCell = [&row, &value](std::string_view start) {
             char text[kMaxExactValueSize];
             const ExactText exact = WriteExactValue(text, value);
+            char escaped[kMaxExactValueSize * kMostEscapedPerByte];
             row += start;
-            row += HtmlEscaped(std::string_view(text, static_cast<std::size_t>(exact.end - text)));
+            row.append(escaped, WriteHtmlEscaped(escaped, std::string_view(text, static_cast<std::size_t>(exact.end - text))));
             row += "</td>";
         };
         constexpr std::string_view number = "<td class=\"number\">";
