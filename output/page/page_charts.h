@@ -251,7 +251,7 @@ private:
     std::vector<Column> m_columns;
     // Numbers: the values of each day, for the trend, which needs them whether binned or
     // not. Merged now and then while the days come out of order, so that it holds about as
-    // many entries as the track has days.
+    // many entries as the track has days; in day order, each day once, after EndValues.
     std::vector<DayValues> m_dayValues;
     std::size_t m_mergedDays = 0;
     bool m_inOrder = true;  // each day once, in order
