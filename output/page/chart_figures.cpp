@@ -62,6 +62,16 @@ std::vector<TrendPoint> TrendMeans(std::vector<DayValues> days) {
     return trend;
 }
 
+double ChoiceByText(const ChoiceValue& value, const ChartChoices& choices) {
+    const std::vector<std::string>& texts = choices.texts;
+    const std::string_view text = value.Text();
+    if (value.number < texts.size() && texts[value.number] == text) return value.number;
+    for (std::size_t slot = 0; slot < texts.size(); ++slot) {
+        if (texts[slot] == text) return static_cast<double>(slot);
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
 TrackChart::TrackChart(const TableColumn& column)
     : m_key(column.key), m_typeCode(column.typeCode), m_type(column.type), m_kind(TypeRow(m_type).chart) {
     if (m_kind == ChartKind::choice && !column.choices.empty()) {

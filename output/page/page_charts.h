@@ -36,6 +36,9 @@ struct ChartChoices {
     std::vector<const char*> slots;
 };
 
+// Where ChartValue places a choice that is not at its own slot of the list: by its text.
+double ChoiceByText(const ChoiceValue& value, const ChartChoices& choices);
+
 inline double ChartValue(const FieldValue& value, const ChartChoices& choices) {
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
     return std::visit(
@@ -47,13 +50,7 @@ inline double ChartValue(const FieldValue& value, const ChartChoices& choices) {
             [&choices](const ChoiceValue& v) -> double {
                 if (!v.HasText()) return none;
                 if (v.number < choices.slots.size() && choices.slots[v.number] == v.slot) return v.number;
-                const std::vector<std::string>& texts = choices.texts;
-                const std::string_view text = v.Text();
-                if (v.number < texts.size() && texts[v.number] == text) return v.number;
-                for (std::size_t slot = 0; slot < texts.size(); ++slot) {
-                    if (texts[slot] == text) return static_cast<double>(slot);
-                }
-                return none;
+                return ChoiceByText(v, choices);  // out of line: the walk's loop keeps the common case alone
             },
             [](UnknownTypeValue) -> double { return none; },
             [](LostValue) -> double { return none; },
