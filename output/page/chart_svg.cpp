@@ -360,8 +360,9 @@ void TrackChart::WriteTrendLine(PageText& out, const DayRange& days, const std::
         std::uint32_t count = 0, firstDay = 0, lastDay = 0;
     };
     std::vector<Bin> bins(kPlotWidth);
+    const DayColumns columns = days.Columns();
     VisitTrend(m_dayValues, [&](const TrendPoint& point) {
-        Bin& bin = bins[static_cast<std::size_t>(days.Column(point.day))];
+        Bin& bin = bins[static_cast<std::size_t>(columns.Of(point.day))];
         if (bin.count++ == 0) bin.firstDay = point.day;
         bin.sum += point.mean;
         bin.lastDay = point.day;  // the days come in order

@@ -114,6 +114,7 @@ public:
         m_index = 0;
         if (pass == 1) {
             m_bars = m_days.Bars();
+            m_columns = m_days.Columns();
             // No track has values on more days than the records or the range has.
             const std::size_t days = m_days.any ? std::min<std::size_t>(m_records, m_days.last - m_days.first + 1) : 0;
             for (TrackChart& chart : m_charts) chart.ExpectDays(days);
@@ -162,7 +163,7 @@ public:
         const bool drawn = dated && m_days.Holds(day);  // a day that the first walk did not see is left out
         const bool tabled = !TableCut() || m_index < kTableEnds || m_index >= m_records - kTableEnds;
         if (drawn || tabled) {
-            const DayPlace place{drawn ? m_days.Column(day) : 0, drawn && m_needBars ? m_bars.Of(day) : -1};
+            const DayPlace place{drawn ? m_columns.Of(day) : 0, drawn && m_needBars ? m_bars.Of(day) : -1};
             std::string& rows = TableCut() && m_index >= kTableEnds ? m_lastRows : m_firstRows;
             if (tabled) {
                 rows += record.Cut() ? "<tr class=\"cut\"><td>" : "<tr><td>";
@@ -341,6 +342,7 @@ private:
     bool m_needBars = false;  // some chart counts by MonthBars
     DayRange m_days;
     MonthBars m_bars;  // of m_days, once the first walk found them
+    DayColumns m_columns{0, 0};  // the same
     std::size_t m_records = 0;  // data records, as the first walk counted them
     std::size_t m_deleted = 0;
     bool m_cutRows = false;  // some row lost fields: the page needs the style of its mark

@@ -4,6 +4,7 @@
 // (decode/exact_values.h).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -116,6 +117,18 @@ struct MonthBars {
     int Of(std::uint32_t day) const;
 };
 
+// The pixel columns of a range of days (DayRange::Columns): its width of a day found once,
+// for the loops that place every record or every day.
+struct DayColumns {
+    std::uint32_t first;
+    double perDay;
+
+    int Of(std::uint32_t day) const {
+        const double offset = (static_cast<double>(day) - static_cast<double>(first)) * perDay;
+        return static_cast<int>(std::clamp(offset, 0.0, kPlotWidth - 1.0));  // clamped first: a cast out of int's range is undefined
+    }
+};
+
 // The days that the charts span: the first and last record dates of the walk.
 struct DayRange {
     std::uint32_t first = 0;
@@ -128,7 +141,8 @@ struct DayRange {
     bool Holds(std::uint32_t day) const { return any && day >= first && day <= last; }
     // The pixel column of a day, 0 to kPlotWidth - 1; a day outside the range has the
     // column of the nearer end.
-    int Column(std::uint32_t day) const;
+    int Column(std::uint32_t day) const { return Columns().Of(day); }
+    DayColumns Columns() const { return {first, kPlotWidth / (static_cast<double>(last - first) + 1)}; }
     MonthBars Bars() const;
 };
 
