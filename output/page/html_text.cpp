@@ -48,9 +48,6 @@ char* WriteEscaped(char* out, std::string_view utf8, bool showDirectional) {
 }
 
 std::string Escaped(std::string_view utf8, bool showDirectional) {
-    if (std::none_of(utf8.begin(), utf8.end(), [](char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c == '\r' || c == '\xD8' || c == '\xE2'; })) {
-        return std::string(utf8);
-    }
     std::string text(utf8.size() * kMostEscapedPerByte, '\0');
     text.resize(static_cast<std::size_t>(WriteEscaped(text.data(), utf8, showDirectional) - text.data()));
     return text;
