@@ -29,12 +29,6 @@ year_month_day MonthStart(int month) { return year{month / 12} / static_cast<uns
 
 std::int64_t DayOf(const year_month_day& date) { return sys_days{date}.time_since_epoch().count() + kDayNumberOf1970; }
 
-int DayRange::Column(std::uint32_t day) const {
-    const double perDay = kPlotWidth / (static_cast<double>(last - first) + 1);
-    const double offset = (static_cast<double>(day) - static_cast<double>(first)) * perDay;
-    return static_cast<int>(std::clamp(offset, 0.0, kPlotWidth - 1.0));  // clamped first: a cast out of int's range is undefined
-}
-
 MonthBars DayRange::Bars() const {
     const int firstMonth = MonthIndex(first), lastMonth = MonthIndex(last);
     MonthBars bars;

@@ -58,16 +58,18 @@ std::vector<TrendPoint> TrendMeans(std::vector<DayValues> days) {
     MergeDays(days);
     std::vector<TrendPoint> trend;
     trend.reserve(days.size());
-    std::size_t first = 0;  // of the window
-    for (std::size_t i = 0; i < days.size(); ++i) {
-        while (days[i].day - days[first].day >= kTrendDays) ++first;
-        // Summed afresh for each day: a running sum would carry its rounding along the series.
-        std::uint64_t count = 0;
-        double sum = 0;
-        for (std::size_t in = first; in <= i; ++in) count += days[in].count, sum += days[in].sum;
-        trend.push_back({days[i].day, sum / static_cast<double>(count)});
-    }
+    VisitTrend(days, [&trend](const TrendPoint& point) { trend.push_back(point); });
     return trend;
+}
+
+double ChoiceByText(const ChoiceValue& value, const ChartChoices& choices) {
+    const std::vector<std::string>& texts = choices.texts;
+    const std::string_view text = value.Text();
+    if (value.number < texts.size() && texts[value.number] == text) return value.number;
+    for (std::size_t slot = 0; slot < texts.size(); ++slot) {
+        if (texts[slot] == text) return static_cast<double>(slot);
+    }
+    return std::numeric_limits<double>::quiet_NaN();
 }
 
 TrackChart::TrackChart(const TableColumn& column)
@@ -107,6 +109,7 @@ void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, con
                 ++m_dayValues.back().count;
                 m_dayValues.back().sum += value;
             } else {
+                if (m_dayValues.capacity() == 0) m_dayValues.reserve(m_expectedDays);  // for the tracks that hold numbers alone
                 if (!m_dayValues.empty() && day < m_dayValues.back().day) m_inOrder = false;
                 m_dayValues.push_back({day, 1, value});
                 if (!m_inOrder && m_dayValues.size() > 2 * m_mergedDays + 1024) {  // merged before it grows past twice the days
@@ -154,6 +157,15 @@ void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, con
     }
     Bin(place.column, day, value);
 }
+
+void TrackChart::EndValues() {
+    if (m_kind == ChartKind::number || m_kind == ChartKind::timeOfDay) {  // a series; yes/no and choices keep the walk's order
+        std::stable_sort(m_points.begin(), m_points.end(), [](const Point& a, const Point& b) { return a.day < b.day; });
+    }
+    if (m_kind == ChartKind::number) MergeDays(m_dayValues);
+}
+
+void TrackChart::ExpectDays(std::size_t days) { m_expectedDays = std::min(days, kMostDaysReserved); }
 
 void TrackChart::Bin(int column, std::uint32_t day, double value) {
     Column& c = m_columns[static_cast<std::size_t>(column)];

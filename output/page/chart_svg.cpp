@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "output/page/chart_texts.h"
 #include "output/page/html_text.h"
 #include "output/page/page_charts.h"
+#include "output/page/page_text.h"
 
 namespace {
 
@@ -34,17 +37,6 @@ constexpr std::size_t kLongestLabel = 12;  // characters of a choice label (up t
 constexpr double kRowHeight = 20;  // a row of a choice chart
 constexpr std::uint32_t kLongestGap = 7;  // days a line may bridge
 constexpr double kZeroBar = 1.5;          // the height of a bar of 0 % yes
-
-// A coordinate, with one decimal at most: drawn at a tenth of a pixel, which is finer than
-// any screen or printer shows. Written from whole tenths, which is faster than
-// std::to_chars in fixed notation and the same for these sizes.
-std::string Number(double value) {
-    const long tenths = std::lround(value * 10);
-    std::string text = std::to_string(tenths / 10);
-    if (tenths < 0 && tenths > -10) text.insert(0, "-");
-    if (tenths % 10 != 0) text += "." + std::to_string(std::labs(tenths % 10));
-    return text;
-}
 
 // Where a day lies across the plot.
 double X(std::uint32_t day, const DayRange& range) {
@@ -152,90 +144,111 @@ ValueAxis NumberAxis(double low, double high) {
 
 // The frame of every chart: the SVG with its text alternative, the date axis at `axisY`.
 // The room for longer labels widens the drawing to the left of 0.
-std::string SvgStart(int index, double height, double labelRoom, const std::string& name, const std::string& description) {
-    const std::string id = std::to_string(index);
-    return "<svg viewBox=\"" + Number(-labelRoom) + " 0 " + Number(kWidth + labelRoom) + " " + Number(height) +
-           "\" role=\"img\" aria-labelledby=\"t" +
-           id + " d" + id + "\"><title id=\"t" + id + "\">" + HtmlEscaped(name) + "</title><desc id=\"d" + id + "\">" +
-           HtmlEscaped(description) + "</desc>\n";
+void SvgStart(PageText& out, int index, double height, double labelRoom, std::string_view name, std::string_view description) {
+    out << "<svg viewBox=\"" << Coordinate{-labelRoom} << " 0 " << Coordinate{kWidth + labelRoom} << ' ' << Coordinate{height}
+        << "\" role=\"img\" aria-labelledby=\"t" << index << " d" << index << "\"><title id=\"t" << index << "\">"
+        << EscapedText{name} << "</title><desc id=\"d" << index << "\">" << EscapedText{description} << "</desc>\n";
 }
 
 // Each tick is a <g class="tick"> whose data-value is the tick's value as the json export
 // writes it; its line is at the tick's place (x for a date, y for a value), and its label
 // follows.
-std::string DateAxis(const DayRange& range, double top, double axisY) {
-    std::string svg = "<g class=\"date-axis\">";
+void DateAxis(PageText& out, const DayRange& range, double top, double axisY) {
+    out << "<g class=\"date-axis\">";
     for (const DateTick& tick : DateTicks(range)) {
         const double at = X(tick.day, range);
-        const std::string x = Number(at);
+        const Coordinate x{at};
         // Centred on its tick unless that carries it past the right edge: then ended there.
         const bool end = at + static_cast<double>(CodePoints(tick.label)) * kCharWidth / 2 > kWidth;
-        svg += "<g class=\"tick\" data-value=\"" + CalendarDate(tick.day) + "\"><line class=\"grid\" x1=\"" + x +
-               "\" y1=\"" + Number(top) + "\" x2=\"" + x + "\" y2=\"" + Number(axisY) +
-               (end ? "\"/><text class=\"date-label end\" x=\"" : "\"/><text class=\"date-label\" x=\"") + x + "\" y=\"" +
-               Number(axisY + 16) + "\">" + tick.label + "</text></g>";
+        out << "<g class=\"tick\" data-value=\"" << DateOf{tick.day} << "\"><line class=\"grid\" x1=\"" << x << "\" y1=\""
+            << Coordinate{top} << "\" x2=\"" << x << "\" y2=\"" << Coordinate{axisY}
+            << (end ? "\"/><text class=\"date-label end\" x=\"" : "\"/><text class=\"date-label\" x=\"") << x << "\" y=\""
+            << Coordinate{axisY + 16} << "\">" << tick.label << "</text></g>";
     }
-    return svg + "</g>\n";
+    out << "</g>\n";
 }
 
 // A tick of a value axis at `y`: its grid line across the plot and its label, `value` and
 // `label` already escaped. `labelBelow` is how far the label's baseline lies below the line.
-std::string ValueTick(double y, const std::string& value, const std::string& label, double labelBelow = 4) {
-    const std::string at = Number(y);
-    return "<g class=\"tick\" data-value=\"" + value + "\"><line class=\"grid\" x1=\"" + Number(kPlotLeft) + "\" y1=\"" +
-           at + "\" x2=\"" + Number(kPlotLeft + kPlotWidth) + "\" y2=\"" + at + "\"/><text class=\"value-label\" x=\"" +
-           Number(kLabelEnd) + "\" y=\"" + Number(y + labelBelow) + "\">" + label + "</text></g>";
+void ValueTick(PageText& out, double y, std::string_view value, std::string_view label, double labelBelow = 4) {
+    const Coordinate at{y};
+    out << "<g class=\"tick\" data-value=\"" << value << "\"><line class=\"grid\" x1=\"" << Coordinate{kPlotLeft} << "\" y1=\""
+        << at << "\" x2=\"" << Coordinate{kPlotLeft + kPlotWidth} << "\" y2=\"" << at << "\"/><text class=\"value-label\" x=\""
+        << Coordinate{kLabelEnd} << "\" y=\"" << Coordinate{y + labelBelow} << "\">" << label << "</text></g>";
 }
 
-std::string ValueTicks(const ValueAxis& axis, double top, double bottom, const std::function<std::string(double)>& label) {
-    std::string svg = "<g class=\"value-axis\">";
+void ValueTicks(PageText& out, const ValueAxis& axis, double top, double bottom, const std::function<std::string(double)>& label) {
+    out << "<g class=\"value-axis\">";
     for (const double tick : axis.ticks) {
         const std::string text = label(tick);
-        svg += ValueTick(axis.Y(tick, top, bottom), text, text);
+        ValueTick(out, axis.Y(tick, top, bottom), text, text);
     }
-    return svg + "</g>\n";
+    out << "</g>\n";
 }
 
-// A step of a path's data: "M", "L" and the point, appended.
-void PathStep(std::string& path, char command, double x, double y) {
-    path += command;
-    path += Number(x);
-    path += ' ';
-    path += Number(y);
-}
+// A step of a path's data: "M", "L" and the point.
+void PathStep(PageText& out, char command, double x, double y) { out << command << Coordinate{x} << ' ' << Coordinate{y}; }
 
 // The middle of a pixel column.
 double ColumnX(std::size_t column) { return kPlotLeft + static_cast<double>(column) + 0.5; }
 
-// A mark's <title>, which a browser shows on hover: no script needed.
-std::string Title(const std::string& text) { return "<title>" + HtmlEscaped(text) + "</title>"; }
-
-std::string Mark(double x, double y, const char* kind, const std::string& title) {
-    return "<circle class=\"mark " + std::string(kind) + "\" cx=\"" + Number(x) + "\" cy=\"" + Number(y) +
-           "\" r=\"2.5\">" + Title(title) + "</circle>";
+// The calendar month of a date, "YYYY-MM".
+void WriteMonth(PageText& out, const year_month_day& date) {
+    const auto day = DayOf(date);  // the calendar's first month starts a day before day 0
+    out.Write(16, [day](char* at) {
+        char* end = WriteCalendarDate(at, static_cast<std::uint32_t>(std::max<std::int64_t>(day, 0)));
+        return end != nullptr ? at + 7 : at;
+    });
 }
 
 // The calendar months of a bar: "YYYY-MM", or "YYYY-MM to YYYY-MM".
-std::string BarMonths(const year_month_day& start, int monthsPerBar) {
-    const auto month = [](const year_month_day& date) {
-        const auto day = DayOf(date);  // the calendar's first month starts a day before day 0
-        return CalendarDate(static_cast<std::uint32_t>(std::max<std::int64_t>(day, 0))).substr(0, 7);
-    };
-    if (monthsPerBar == 1) return month(start);
-    return month(start) + " to " + month(start + months{monthsPerBar - 1});
+void WriteBarMonths(PageText& out, const year_month_day& start, int monthsPerBar) {
+    WriteMonth(out, start);
+    if (monthsPerBar == 1) return;
+    out << " to ";
+    WriteMonth(out, start + months{monthsPerBar - 1});
 }
 
 }  // namespace
 
-std::string TrackChart::ColumnTitle(const Column& column, const std::string& what) {
-    std::string dates = CalendarDate(column.firstDay);
-    if (column.lastDay != column.firstDay) dates += " to " + CalendarDate(column.lastDay);
-    return dates + ": " + what;
+// A mark's <title>, which a browser shows on hover (no script needed), begins with the
+// dates of its pixel column.
+void TrackChart::WriteColumnDates(PageText& out, const Column& column) {
+    out << DateOf{column.firstDay};
+    if (column.lastDay != column.firstDay) out << " to " << DateOf{column.lastDay};
+    out << ": ";
 }
 
-namespace {
+void TrackChart::WriteValueText(PageText& out, double value) const {
+    switch (m_kind) {
+        case ChartKind::yesNo:
+            out << (value != 0 ? "Yes" : "No");
+            return;
+        case ChartKind::timeOfDay:
+            out.Write(8, [value](char* at) { return exact_text::WriteClock(at, static_cast<unsigned>(static_cast<int>(value))); });
+            return;
+        case ChartKind::choice: {  // a value that Add took: a choice of the list
+            const std::string& name = m_choices[static_cast<std::size_t>(value)];
+            out << EscapedText{name.empty() ? std::string_view("(empty)") : std::string_view(name)};
+            return;
+        }
+        case ChartKind::number:
+        case ChartKind::none:
+            break;
+    }
+    if (m_type == TrackType::integer) {
+        out << static_cast<std::int64_t>(value);
+        return;
+    }
+    out.Write(kMaxExactValueSize, [value](char* at) { return WriteRealExactly(at, static_cast<float>(value)); });
+}
 
-}  // namespace
+void TrackChart::WriteMark(PageText& out, double x, double y, const char* kind, const Point& point) const {
+    out << "<circle class=\"mark " << kind << "\" cx=\"" << Coordinate{x} << "\" cy=\"" << Coordinate{y} << "\" r=\"2.5\"><title>"
+        << DateOf{point.day} << ": ";
+    WriteValueText(out, point.value);
+    out << "</title></circle>";
+}
 
 double TrackChart::LabelRoom() const {
     std::size_t longest = 0;
@@ -245,27 +258,28 @@ double TrackChart::LabelRoom() const {
     return std::max(0.0, static_cast<double>(longest) * kCharWidth + 4 - kLabelEnd);
 }
 
-std::string TrackChart::Figure(int index, const DayRange& days, double labelRoom) const {
+void TrackChart::WriteFigure(PageText& out, int index, const DayRange& days, double labelRoom) const {
     const std::string caption = Caption(days);
-    return "<figure class=\"chart\" id=\"track-" + std::to_string(index + 1) + "\"><h2>" + HtmlEscaped(m_key) +
-           "</h2>\n" + SvgStart(index, Height(), labelRoom, m_key, caption) + Plot(days) + "</svg>\n<figcaption>" +
-           HtmlEscaped(caption) + "</figcaption></figure>\n";
+    out << "<figure class=\"chart\" id=\"track-" << index + 1 << "\"><h2>" << EscapedText{m_key} << "</h2>\n";
+    SvgStart(out, index, Height(), labelRoom, m_key, caption);
+    WritePlot(out, days);
+    out << "</svg>\n<figcaption>" << EscapedText{caption} << "</figcaption></figure>\n";
 }
 
-std::string TrackChart::Plot(const DayRange& days) const {
+void TrackChart::WritePlot(PageText& out, const DayRange& days) const {
     switch (m_kind) {
         case ChartKind::number:
-            return NumberPlot(days);
+            return WriteNumberPlot(out, days);
         case ChartKind::timeOfDay:
-            return TimePlot(days);
+            return WriteTimePlot(out, days);
         case ChartKind::yesNo:
-            return YesNoPlot(days);
+            return WriteYesNoPlot(out, days);
         case ChartKind::choice:
-            return ChoicePlot(days);
+            return WriteChoicePlot(out, days);
         case ChartKind::none:
             break;
     }
-    return "<text class=\"note\" x=\"" + Number(kPlotLeft + kPlotWidth / 2.0) + "\" y=\"110\">No values</text>\n";
+    out << "<text class=\"note\" x=\"" << Coordinate{kPlotLeft + kPlotWidth / 2.0} << "\" y=\"110\">No values</text>\n";
 }
 
 double TrackChart::Height() const {
@@ -285,52 +299,59 @@ std::vector<int> TrackChart::ChoiceRowList() const {
 
 std::size_t TrackChart::ChoiceRows() const { return std::max<std::size_t>(1, ChoiceRowList().size()); }
 
-std::string TrackChart::Series(const DayRange& days, const std::function<double(double)>& y) const {
-    std::string svg;
+void TrackChart::WriteSeries(PageText& out, const DayRange& days, const std::function<double(double)>& y) const {
     if (Binned()) {
         // A path a column, to carry the column's title.
         for (std::size_t column = 0; column < m_columns.size(); ++column) {
             const Column& c = m_columns[column];
             if (!c.any) continue;
-            svg += "<path class=\"range\" d=\"";
-            PathStep(svg, 'M', ColumnX(column), y(c.high));
-            svg += 'V';
-            svg += Number(y(c.low));
-            const std::string range = c.low == c.high ? ValueText(c.low) : ValueText(c.low) + " to " + ValueText(c.high);
-            svg += "\">" + Title(ColumnTitle(c, range)) + "</path>";
+            out << "<path class=\"range\" d=\"";
+            PathStep(out, 'M', ColumnX(column), y(c.high));
+            out << 'V' << Coordinate{y(c.low)} << "\"><title>";
+            WriteColumnDates(out, c);
+            WriteValueText(out, c.low);
+            if (c.low != c.high) {
+                out << " to ";
+                WriteValueText(out, c.high);
+            }
+            out << "</title></path>";
         }
-        return svg + "\n" + TrendLine(days, y);
+        out << '\n';
+        WriteTrendLine(out, days, y);
+        return;
     }
-    std::vector<Point> points = m_points;
-    std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.day < b.day; });
     // Numbers: the line, broken where more than a week passes without a value. Times stay
-    // points: a line would draw times on days without one and cut across midnight.
+    // points: a line would draw times on days without one and cut across midnight. The
+    // points are in day order since EndValues.
+    const std::vector<Point>& points = m_points;
     if (m_kind == ChartKind::number) {
-        svg = "<path class=\"line\" d=\"";
+        out << "<path class=\"line\" d=\"";
         for (std::size_t i = 0; i < points.size(); ++i) {
             const bool joined = i > 0 && points[i].day - points[i - 1].day <= kLongestGap;
-            PathStep(svg, joined ? 'L' : 'M', X(points[i].day, days), y(points[i].value));
+            PathStep(out, joined ? 'L' : 'M', X(points[i].day, days), y(points[i].value));
         }
-        svg += "\"/>\n" + TrendLine(days, y);
+        out << "\"/>\n";
+        WriteTrendLine(out, days, y);
     }
-    for (const Point& point : points) {
-        svg += Mark(X(point.day, days), y(point.value), "value", CalendarDate(point.day) + ": " + ValueText(point.value));
-    }
-    return svg + "\n";
+    for (const Point& point : points) WriteMark(out, X(point.day, days), y(point.value), "value", point);
+    out << '\n';
 }
 
-std::string TrackChart::TrendLine(const DayRange& days, const std::function<double(double)>& y) const {
-    if (!HasTrend()) return {};
-    const std::vector<TrendPoint> trend = TrendMeans(m_dayValues);
+void TrackChart::WriteTrendLine(PageText& out, const DayRange& days, const std::function<double(double)>& y) const {
+    if (!HasTrend()) return;
     // Styled here: the page's style sheet is not the drawing's to change. Lighter and
-    // thinner than the value line, and broken where it is.
-    std::string svg = "<path class=\"trend\" fill=\"none\" stroke=\"#56B4E9\" stroke-width=\"0.8\" d=\"";
+    // thinner than the value line, and broken where it is. The days are in order since
+    // EndValues.
+    out << "<path class=\"trend\" fill=\"none\" stroke=\"#56B4E9\" stroke-width=\"0.8\" d=\"";
     if (!Binned()) {
-        for (std::size_t i = 0; i < trend.size(); ++i) {
-            const bool joined = i > 0 && trend[i].day - trend[i - 1].day <= kLongestGap;
-            PathStep(svg, joined ? 'L' : 'M', X(trend[i].day, days), y(trend[i].mean));
-        }
-        return svg + "\"/>\n";
+        std::optional<std::uint32_t> dayBefore;
+        VisitTrend(m_dayValues, [&](const TrendPoint& point) {
+            const bool joined = dayBefore && point.day - *dayBefore <= kLongestGap;
+            PathStep(out, joined ? 'L' : 'M', X(point.day, days), y(point.mean));
+            dayBefore = point.day;
+        });
+        out << "\"/>\n";
+        return;
     }
     // A point a pixel column: the mean of its days' means, joined to the column before
     // unless more than a week passes between their days.
@@ -339,48 +360,55 @@ std::string TrackChart::TrendLine(const DayRange& days, const std::function<doub
         std::uint32_t count = 0, firstDay = 0, lastDay = 0;
     };
     std::vector<Bin> bins(kPlotWidth);
-    for (const TrendPoint& point : trend) {
-        Bin& bin = bins[static_cast<std::size_t>(days.Column(point.day))];
+    const DayColumns columns = days.Columns();
+    VisitTrend(m_dayValues, [&](const TrendPoint& point) {
+        Bin& bin = bins[static_cast<std::size_t>(columns.Of(point.day))];
         if (bin.count++ == 0) bin.firstDay = point.day;
         bin.sum += point.mean;
         bin.lastDay = point.day;  // the days come in order
-    }
+    });
     const Bin* before = nullptr;
     for (std::size_t column = 0; column < bins.size(); ++column) {
         const Bin& bin = bins[column];
         if (bin.count == 0) continue;
         const bool joined = before != nullptr && bin.firstDay - before->lastDay <= kLongestGap;
-        PathStep(svg, joined ? 'L' : 'M', ColumnX(column), y(bin.sum / bin.count));
+        PathStep(out, joined ? 'L' : 'M', ColumnX(column), y(bin.sum / bin.count));
         before = &bin;
     }
-    return svg + "\"/>\n";
+    out << "\"/>\n";
 }
 
-std::string TrackChart::NumberPlot(const DayRange& days) const {
+void TrackChart::WriteNumberPlot(PageText& out, const DayRange& days) const {
     constexpr double top = kTop, bottom = 185;
     const ValueAxis axis = NumberAxis(m_low, m_high);
     const auto y = [&](double value) { return axis.Y(value, top, bottom); };
-    return ValueTicks(axis, top, bottom, [&axis](double tick) { return DecimalText(tick, axis.decimals); }) +
-           DateAxis(days, top, bottom) +
-           (m_count != 0 ? Series(days, y) : std::string());
+    ValueTicks(out, axis, top, bottom, [&axis](double tick) { return DecimalText(tick, axis.decimals); });
+    DateAxis(out, days, top, bottom);
+    if (m_count != 0) WriteSeries(out, days, y);
 }
 
-std::string TrackChart::TimePlot(const DayRange& days) const {
+void TrackChart::WriteTimePlot(PageText& out, const DayRange& days) const {
     constexpr double top = kTop, bottom = 185;
     const ValueAxis axis{0, 1440, {0, 360, 720, 1080, 1440}};
     const auto y = [&](double minutes) { return axis.Y(minutes, top, bottom); };
-    return ValueTicks(axis, top, bottom, [](double tick) { return ClockText(static_cast<int>(tick)); }) +
-           DateAxis(days, top, bottom) + (m_count != 0 ? Series(days, y) : std::string());
+    ValueTicks(out, axis, top, bottom, [](double tick) { return ClockText(static_cast<int>(tick)); });
+    DateAxis(out, days, top, bottom);
+    if (m_count != 0) WriteSeries(out, days, y);
 }
 
-std::string TrackChart::YesNoPlot(const DayRange& days) const {
+void TrackChart::WriteYesNoPlot(PageText& out, const DayRange& days) const {
     constexpr double yesRow = kTop + 10, noRow = kTop + 35, barTop = kTop + 60, bottom = 185;
     // Two axes: the rows of yes and no, and the share of yes from 0 % to 100 %.
-    std::string svg = "<g class=\"value-axis\">" + ValueTick(yesRow, "true", "yes") + ValueTick(noRow, "false", "no") +
-                      "</g>\n<g class=\"share-axis\">" + ValueTick(barTop, "100", "100 %", 8) +
-                      ValueTick(bottom, "0", "0 %", 0) + "</g>\n" + DateAxis(days, kTop, bottom);
+    out << "<g class=\"value-axis\">";
+    ValueTick(out, yesRow, "true", "yes");
+    ValueTick(out, noRow, "false", "no");
+    out << "</g>\n<g class=\"share-axis\">";
+    ValueTick(out, barTop, "100", "100 %", 8);
+    ValueTick(out, bottom, "0", "0 %", 0);
+    out << "</g>\n";
+    DateAxis(out, days, kTop, bottom);
     // The share of yes per bar, across the bar's days.
-    svg += "<g class=\"share\">";
+    out << "<g class=\"share\">";
     const MonthBars bars = days.Bars();
     for (std::size_t offset = 0; offset < m_shares.size(); ++offset) {
         const Share& share = m_shares[offset];
@@ -393,34 +421,35 @@ std::string TrackChart::YesNoPlot(const DayRange& days) const {
         // look like a month without records.
         const bool zero = share.yes == 0;
         const double height = zero ? kZeroBar : (bottom - barTop) * share.yes / share.all;
-        svg += std::string(zero ? "<rect class=\"zero\" x=\"" : "<rect x=\"") + Number(left) + "\" y=\"" +
-               Number(bottom - height) + "\" width=\"" + Number(right - left) + "\" height=\"" + Number(height) + "\">" +
-               Title(BarMonths(start, bars.monthsPerBar) + ": " + std::to_string(Percent(share.yes, share.all)) +
-                     " % yes, " + std::to_string(share.yes) + " of " + std::to_string(share.all) +
-                     (share.all == 1 ? " record" : " records")) +
-               "</rect>";
+        out << (zero ? "<rect class=\"zero\" x=\"" : "<rect x=\"") << Coordinate{left} << "\" y=\"" << Coordinate{bottom - height}
+            << "\" width=\"" << Coordinate{right - left} << "\" height=\"" << Coordinate{height} << "\"><title>";
+        WriteBarMonths(out, start, bars.monthsPerBar);
+        out << ": " << Percent(share.yes, share.all) << " % yes, " << share.yes << " of " << share.all
+            << (share.all == 1 ? " record" : " records") << "</title></rect>";
     }
-    svg += "</g>\n";
+    out << "</g>\n";
     if (Binned()) {
         for (const auto& [bit, row, kind] : {std::tuple{1, yesRow, "yes"}, std::tuple{0, noRow, "no"}}) {
             for (std::size_t column = 0; column < m_columns.size(); ++column) {
                 if (!(m_columns[column].seen & (1u << bit))) continue;
-                svg += "<path class=\"range " + std::string(kind) + "\" d=\"";
-                PathStep(svg, 'M', ColumnX(column), row - 4);
-                svg += "v8\">" + Title(ColumnTitle(m_columns[column], ValueText(bit))) + "</path>";
+                out << "<path class=\"range " << kind << "\" d=\"";
+                PathStep(out, 'M', ColumnX(column), row - 4);
+                out << "v8\"><title>";
+                WriteColumnDates(out, m_columns[column]);
+                WriteValueText(out, bit);
+                out << "</title></path>";
             }
-            svg += "\n";
+            out << '\n';
         }
-        return svg;
+        return;
     }
     for (const Point& point : m_points) {
-        svg += Mark(X(point.day, days), point.value != 0 ? yesRow : noRow, point.value != 0 ? "yes" : "no",
-                    CalendarDate(point.day) + ": " + ValueText(point.value));
+        WriteMark(out, X(point.day, days), point.value != 0 ? yesRow : noRow, point.value != 0 ? "yes" : "no", point);
     }
-    return svg + "\n";
+    out << '\n';
 }
 
-std::string TrackChart::ChoicePlot(const DayRange& days) const {
+void TrackChart::WriteChoicePlot(PageText& out, const DayRange& days) const {
     const std::vector<int> shown = ChoiceRowList();
     std::array<int, kChoiceCount> rowOf{};
     for (std::size_t row = 0; row < shown.size(); ++row) rowOf[static_cast<std::size_t>(shown[row])] = static_cast<int>(row);
@@ -428,39 +457,47 @@ std::string TrackChart::ChoicePlot(const DayRange& days) const {
     const auto rowY = [&rowOf](double choice) {
         return kTop + kRowHeight / 2 + rowOf[static_cast<std::size_t>(choice)] * kRowHeight;
     };
-    std::string svg = "<g class=\"value-axis\">";
+    out << "<g class=\"value-axis\">";
     for (const int choice : shown) {
         const std::string& name = m_choices[static_cast<std::size_t>(choice)];
         const std::string label = name.empty() ? "(empty)" : name;
-        const std::string shown = Shortened(label, kLongestLabel);
-        svg += ValueTick(rowY(choice), HtmlEscapedExactly(name),
-                         (shown.size() != label.size() ? "<title>" + HtmlEscaped(label) + "</title>" : std::string()) +
-                             HtmlEscaped(shown));
+        const std::string shortened = Shortened(label, kLongestLabel);
+        ValueTick(out, rowY(choice), HtmlEscapedExactly(name),
+                  (shortened.size() != label.size() ? "<title>" + HtmlEscaped(label) + "</title>" : std::string()) +
+                      HtmlEscaped(shortened));
     }
-    svg += "</g>";
+    out << "</g>";
     if (m_choices.empty()) {
-        svg += "<text class=\"note\" x=\"" + Number(kPlotLeft + kPlotWidth / 2.0) + "\" y=\"" + Number(kTop + 14) +
-               "\">The list of this track is not in the database</text>";
+        out << "<text class=\"note\" x=\"" << Coordinate{kPlotLeft + kPlotWidth / 2.0} << "\" y=\"" << Coordinate{kTop + 14}
+            << "\">The list of this track is not in the database</text>";
     }
-    svg += "\n" + DateAxis(days, kTop, bottom);
+    out << '\n';
+    DateAxis(out, days, kTop, bottom);
     if (Binned()) {
         // A path a column, its title the choices that its days hold.
         for (std::size_t column = 0; column < m_columns.size(); ++column) {
-            if (!m_columns[column].any) continue;
-            std::string held;
-            svg += "<path class=\"range\" d=\"";
+            const Column& c = m_columns[column];
+            if (!c.any) continue;
+            out << "<path class=\"range\" d=\"";
             for (const int choice : shown) {
-                if (!(m_columns[column].seen & (1u << choice))) continue;
-                PathStep(svg, 'M', ColumnX(column), rowY(choice) - 4);
-                svg += "v8";
-                held += (held.empty() ? "" : ", ") + ValueText(choice);
+                if (!(c.seen & (1u << choice))) continue;
+                PathStep(out, 'M', ColumnX(column), rowY(choice) - 4);
+                out << "v8";
             }
-            svg += "\">" + Title(ColumnTitle(m_columns[column], held)) + "</path>";
+            out << "\"><title>";
+            WriteColumnDates(out, c);
+            bool first = true;
+            for (const int choice : shown) {
+                if (!(c.seen & (1u << choice))) continue;
+                if (!first) out << ", ";
+                WriteValueText(out, choice);
+                first = false;
+            }
+            out << "</title></path>";
         }
-        return svg + "\n";
+        out << '\n';
+        return;
     }
-    for (const Point& point : m_points) {
-        svg += Mark(X(point.day, days), rowY(point.value), "value", CalendarDate(point.day) + ": " + ValueText(point.value));
-    }
-    return svg + "\n";
+    for (const Point& point : m_points) WriteMark(out, X(point.day, days), rowY(point.value), "value", point);
+    out << '\n';
 }

@@ -19,6 +19,7 @@
 #include "output/page/html_text.h"
 #include "output/page/page_charts.h"
 #include "output/page/page_damage.h"
+#include "output/page/page_text.h"
 
 namespace {
 
@@ -111,7 +112,17 @@ public:
     void BeginPass(int pass) override {
         m_pass = pass;
         m_index = 0;
-        if (pass == 1) m_bars = m_days.Bars();
+        if (pass == 1) {
+            m_bars = m_days.Bars();
+            m_columns = m_days.Columns();
+            // No track has values on more days than the records or the range has.
+            const std::size_t days = m_days.any ? std::min<std::size_t>(m_records, m_days.last - m_days.first + 1) : 0;
+            for (TrackChart& chart : m_charts) chart.ExpectDays(days);
+            // Room for the rows at once, some 24 bytes a cell.
+            const std::size_t rowSize = 40 + 24 * m_tracks.size();
+            m_firstRows.reserve(std::min(m_records, kTableEnds) * rowSize);
+            if (TableCut()) m_lastRows.reserve(kTableEnds * rowSize);
+        }
     }
     void OnDeleted() override {
         if (m_pass == 0) ++m_deleted;
@@ -152,9 +163,15 @@ public:
         const bool drawn = dated && m_days.Holds(day);  // a day that the first walk did not see is left out
         const bool tabled = !TableCut() || m_index < kTableEnds || m_index >= m_records - kTableEnds;
         if (drawn || tabled) {
-            const DayPlace place{drawn ? m_days.Column(day) : 0, drawn && m_needBars ? m_bars.Of(day) : -1};
+            const DayPlace place{drawn ? m_columns.Of(day) : 0, drawn && m_needBars ? m_bars.Of(day) : -1};
             std::string& rows = TableCut() && m_index >= kTableEnds ? m_lastRows : m_firstRows;
-            if (tabled) rows += (record.Cut() ? "<tr class=\"cut\"><td>" : "<tr><td>") + CalendarDate(day) + "</td>";
+            if (tabled) {
+                rows += record.Cut() ? "<tr class=\"cut\"><td>" : "<tr><td>";
+                char date[16];
+                const char* const end = WriteCalendarDate(date, day);  // none past the year 9999
+                rows.append(static_cast<const char*>(date), end != nullptr ? end : date);
+                rows += "</td>";
+            }
             for (std::size_t index = 0; index < Shown(record); ++index) {
                 const FieldValue value = record.Value(index);
                 TrackChart& chart = m_charts[index];
@@ -171,12 +188,14 @@ public:
 
     void OnEnd(const CException* failure) override {
         if (m_pass + 1 < Passes()) return;  // the page is written after the last walk
+        for (TrackChart& chart : m_charts) chart.EndValues();
         WriteHead(failure);
         WriteSummary();
         double labelRoom = 0;
         for (const TrackChart& chart : m_charts) labelRoom = std::max(labelRoom, chart.LabelRoom());
+        PageText page(m_out);
         for (std::size_t index = 0; index < m_charts.size(); ++index) {
-            m_out.Append(m_charts[index].Figure(static_cast<int>(index), m_days, labelRoom));
+            m_charts[index].WriteFigure(page, static_cast<int>(index), m_days, labelRoom);
         }
         WriteTable();
         m_out.Append("</main>\n</body>\n</html>\n");
@@ -195,8 +214,9 @@ private:
         const auto exactCell = [&row, &value](std::string_view start) {
             char text[kMaxExactValueSize];
             const ExactText exact = WriteExactValue(text, value);
+            char escaped[kMaxExactValueSize * kMostEscapedPerByte];
             row += start;
-            row += HtmlEscaped(std::string_view(text, static_cast<std::size_t>(exact.end - text)));
+            row.append(escaped, WriteHtmlEscaped(escaped, std::string_view(text, static_cast<std::size_t>(exact.end - text))));
             row += "</td>";
         };
         constexpr std::string_view number = "<td class=\"number\">";
@@ -322,6 +342,7 @@ private:
     bool m_needBars = false;  // some chart counts by MonthBars
     DayRange m_days;
     MonthBars m_bars;  // of m_days, once the first walk found them
+    DayColumns m_columns{0, 0};  // the same
     std::size_t m_records = 0;  // data records, as the first walk counted them
     std::size_t m_deleted = 0;
     bool m_cutRows = false;  // some row lost fields: the page needs the style of its mark

@@ -4,12 +4,14 @@
 // (decode/exact_values.h).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "decode/exact_values.h"
 #include "decode/track_type.h"
 #include "database/table.h"
+
+class PageText;
 
 // A recorded value as a chart places it: the number, 1 or 0, minutes after midnight, or
 // the choice's number in the chart's list; NaN for a value that is not recorded (see the
@@ -33,6 +37,9 @@ struct ChartChoices {
     std::vector<const char*> slots;
 };
 
+// Where ChartValue places a choice that is not at its own slot of the list: by its text.
+double ChoiceByText(const ChoiceValue& value, const ChartChoices& choices);
+
 inline double ChartValue(const FieldValue& value, const ChartChoices& choices) {
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
     return std::visit(
@@ -44,13 +51,7 @@ inline double ChartValue(const FieldValue& value, const ChartChoices& choices) {
             [&choices](const ChoiceValue& v) -> double {
                 if (!v.HasText()) return none;
                 if (v.number < choices.slots.size() && choices.slots[v.number] == v.slot) return v.number;
-                const std::vector<std::string>& texts = choices.texts;
-                const std::string_view text = v.Text();
-                if (v.number < texts.size() && texts[v.number] == text) return v.number;
-                for (std::size_t slot = 0; slot < texts.size(); ++slot) {
-                    if (texts[slot] == text) return static_cast<double>(slot);
-                }
-                return none;
+                return ChoiceByText(v, choices);  // out of line: the walk's loop keeps the common case alone
             },
             [](UnknownTypeValue) -> double { return none; },
             [](LostValue) -> double { return none; },
@@ -68,6 +69,10 @@ inline constexpr int kPlotWidth = 800;
 inline constexpr std::size_t kTrendFrom = 14;
 inline constexpr std::uint32_t kTrendDays = 7;
 
+// The most days that a number chart makes room for before its values come: 512 KiB, some
+// ninety years of days, so that a merge spanning millennia reserves no more for each chart.
+inline constexpr std::size_t kMostDaysReserved = std::size_t{1} << 15;
+
 // The values of a day: how many, and their sum.
 struct DayValues {
     std::uint32_t day;
@@ -79,9 +84,24 @@ struct TrendPoint {
     double mean;
 };
 
-// The trend at each day of `days` (in any order, a day there more than once), in day order:
-// every value of the days within kTrendDays ending on it counts once; days without a value
-// count for nothing.
+// The trend at each day of `days`, which are in day order, each day once: `visit` of each
+// TrendPoint, in day order. Every value of the days within kTrendDays ending on it counts
+// once; days without a value count for nothing. Handed one by one, so that a chart keeps
+// no second series as long as its days.
+template <typename Visit>
+void VisitTrend(std::span<const DayValues> days, Visit&& visit) {
+    std::size_t first = 0;  // of the window
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        while (days[i].day - days[first].day >= kTrendDays) ++first;
+        // Summed afresh for each day: a running sum would carry its rounding along the series.
+        std::uint64_t count = 0;
+        double sum = 0;
+        for (std::size_t in = first; in <= i; ++in) count += days[in].count, sum += days[in].sum;
+        visit(TrendPoint{days[i].day, sum / static_cast<double>(count)});
+    }
+}
+
+// The same of `days` in any order, a day there more than once, as a series.
 std::vector<TrendPoint> TrendMeans(std::vector<DayValues> days);
 
 // How the yes/no charts group the months of the range into bars of the share of yes: a
@@ -97,6 +117,18 @@ struct MonthBars {
     int Of(std::uint32_t day) const;
 };
 
+// The pixel columns of a range of days (DayRange::Columns): its width of a day found once,
+// for the loops that place every record or every day.
+struct DayColumns {
+    std::uint32_t first;
+    double perDay;
+
+    int Of(std::uint32_t day) const {
+        const double offset = (static_cast<double>(day) - static_cast<double>(first)) * perDay;
+        return static_cast<int>(std::clamp(offset, 0.0, kPlotWidth - 1.0));  // clamped first: a cast out of int's range is undefined
+    }
+};
+
 // The days that the charts span: the first and last record dates of the walk.
 struct DayRange {
     std::uint32_t first = 0;
@@ -109,7 +141,8 @@ struct DayRange {
     bool Holds(std::uint32_t day) const { return any && day >= first && day <= last; }
     // The pixel column of a day, 0 to kPlotWidth - 1; a day outside the range has the
     // column of the nearer end.
-    int Column(std::uint32_t day) const;
+    int Column(std::uint32_t day) const { return Columns().Of(day); }
+    DayColumns Columns() const { return {first, kPlotWidth / (static_cast<double>(last - first) + 1)}; }
     MonthBars Bars() const;
 };
 
@@ -145,8 +178,16 @@ public:
     // a limit; the page gives every chart the most that one needs, so that they line up.
     double LabelRoom() const;
 
+    // Before the walk of the values: their dates span at most `days` days, which a number
+    // track's days are given room for at its first value (growing by doubling touched twice
+    // the memory), up to kMostDaysReserved.
+    void ExpectDays(std::size_t days);
+    // The walk has ended: puts the points of a line or of times, and the trend's days, in
+    // day order, once, before the chart is drawn.
+    void EndValues();
+
     // The chart as a <figure>: its title, the SVG with its text alternative, and a caption.
-    std::string Figure(int index, const DayRange& days, double labelRoom) const;
+    void WriteFigure(PageText& out, int index, const DayRange& days, double labelRoom) const;
 
     // The track's row of the page's summary table (chart_summary.cpp): its key and type,
     // the records that hold a value, their first and last date, and the figures of its kind.
@@ -172,10 +213,13 @@ private:
 
     void Bin(int column, std::uint32_t day, double value);
     // A value as the caption and the marks' titles name it: the number, "Yes" or "No",
-    // "HH:MM", the choice's text.
+    // "HH:MM", the choice's text; written escaped.
     std::string ValueText(double value) const;
-    // The title of a pixel column's mark: its dates, and `what` of them.
-    static std::string ColumnTitle(const Column& column, const std::string& what);
+    void WriteValueText(PageText& out, double value) const;
+    // The start of the title of a pixel column's mark: its dates, then what of them.
+    static void WriteColumnDates(PageText& out, const Column& column);
+    // A point's mark, its title the point's date and value.
+    void WriteMark(PageText& out, double x, double y, const char* kind, const Point& point) const;
     std::string Caption(const DayRange& days) const;
     // The median of the times, in minutes: of an even count, the mean of the two middle
     // ones, rounded down.
@@ -185,13 +229,13 @@ private:
     double Height() const;
     std::vector<int> ChoiceRowList() const;
     std::size_t ChoiceRows() const;
-    std::string Series(const DayRange& days, const std::function<double(double)>& y) const;
-    std::string TrendLine(const DayRange& days, const std::function<double(double)>& y) const;
-    std::string Plot(const DayRange& days) const;
-    std::string NumberPlot(const DayRange& days) const;
-    std::string TimePlot(const DayRange& days) const;
-    std::string YesNoPlot(const DayRange& days) const;
-    std::string ChoicePlot(const DayRange& days) const;
+    void WriteSeries(PageText& out, const DayRange& days, const std::function<double(double)>& y) const;
+    void WriteTrendLine(PageText& out, const DayRange& days, const std::function<double(double)>& y) const;
+    void WritePlot(PageText& out, const DayRange& days) const;
+    void WriteNumberPlot(PageText& out, const DayRange& days) const;
+    void WriteTimePlot(PageText& out, const DayRange& days) const;
+    void WriteYesNoPlot(PageText& out, const DayRange& days) const;
+    void WriteChoicePlot(PageText& out, const DayRange& days) const;
 
     std::string m_key;
     std::uint8_t m_typeCode;
@@ -218,8 +262,9 @@ private:
     std::vector<Column> m_columns;
     // Numbers: the values of each day, for the trend, which needs them whether binned or
     // not. Merged now and then while the days come out of order, so that it holds about as
-    // many entries as the track has days.
+    // many entries as the track has days; in day order, each day once, after EndValues.
     std::vector<DayValues> m_dayValues;
     std::size_t m_mergedDays = 0;
     bool m_inOrder = true;  // each day once, in order
+    std::size_t m_expectedDays = 0;  // of ExpectDays
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <regex>
 #include <string>
@@ -14,6 +15,8 @@
 #include "output/export.h"
 #include "output/page/html_text.h"
 #include "output/page/page_charts.h"
+#include "output/page/page_text.h"
+#include "output/piece_writer.h"
 #include "tests/support/failing_file.h"
 #include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"
@@ -44,6 +47,17 @@ std::string PageOf(const Bytes& database, const std::string& name = "CorvelDB.pd
         EXPECT_TRUE(WriteExport(session, options, sink));
     } catch (const CException&) {
     }
+    return sink.bytes;
+}
+
+// What `write` writes through a PageText.
+template <typename Write>
+std::string Written(Write write) {
+    StringSink sink;
+    PieceWriter out(sink);
+    PageText page(out);
+    write(page);
+    out.WriteOut();
     return sink.bytes;
 }
 
@@ -98,7 +112,27 @@ TEST(HtmlText, CrsAndDirectionalFormattingCharacters) {
     for (const auto& c : cases) {
         EXPECT_EQ(HtmlEscaped(c.text), c.shown) << c.text;
         EXPECT_EQ(HtmlEscapedExactly(c.text), c.exactly) << c.text;
+        EXPECT_EQ(Written([&c](PageText& page) { page << EscapedText{c.text}; }), c.shown) << "in place: " << c.text;
     }
+}
+
+// The drawings' numbers as they are written in place: a tenth at most, rounded half away
+// from zero, a minus kept on a tenth below zero and dropped where it rounds to 0; a date
+// past the year 9999 as nothing.
+TEST(PageText, CoordinatesAndDates) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0, "0"}, {70, "70"}, {123.45, "123.5"}, {0.96, "1"}, {-24.5, "-24.5"},
+        {-0.05, "-0.1"}, {-0.04, "0"}, {-3.25, "-3.3"}, {12345.75, "12345.8"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Written([&c](PageText& page) { page << Coordinate{c.value}; }), c.text) << c.value;
+    }
+    EXPECT_EQ(Written([](PageText& page) { page << DateOf{kLastCalendarDay} << '|' << DateOf{kLastCalendarDay + 1} << '|'; }),
+              "9999-12-31||");
+    EXPECT_EQ(Written([](PageText& page) { page << std::uint64_t{4294967296} << ' ' << -7; }), "4294967296 -7");
 }
 
 // Each chart is titled with its track's key, as the table's columns are: an empty name
