@@ -35,8 +35,8 @@ void DatabaseSession::Open(const std::string& path) {
     m_entriesInFile = size < kPdbHeaderSize ? 0 : std::min<std::uint64_t>(m_records.size(), (size - kPdbHeaderSize) / kPdbRecordEntrySize);
 }
 
-// Found when first asked for, by the walk or the check: a merge opens every backup before
-// it reads the first, and holds each one's record list meanwhile, not its rooms too.
+// Found when first asked for, by the walk or the check: an open that reads nothing more
+// (the header and record list of a backup that is only ranked) pays nothing for them.
 void DatabaseSession::FindRooms() const {
     m_roomsFound = true;
     FindRoomEnds();

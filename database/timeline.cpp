@@ -14,6 +14,7 @@
 #include "database/timeline_backups.h"
 #include "database/timeline_identities.h"
 #include "database/timeline_keys.h"
+#include "database/timeline_state.h"
 #include "database/record_walk.h"
 #include "database/session.h"
 #include "decode/exact_values.h"
@@ -21,84 +22,6 @@
 
 using namespace timeline_keys;
 
-struct Timeline::State {
-    // What a backup's records need after its file is closed.
-    struct Input {
-        CorvelDefinitions definitions;   // those in force at its data records
-        std::vector<FieldPlace> places;  // one per merged track
-        std::vector<std::uint8_t> bytes; // its taken records, `stride` bytes each
-        std::size_t stride = 0;
-        // Its taken records that are cut, by their place among them: the bytes of their own.
-        std::unordered_map<std::uint32_t, std::uint32_t> cutRooms;
-        // Backups of one layout class decode equal bytes to equal values.
-        std::uint32_t layout = kNoEntry;
-
-        DataRecord Record(std::span<const std::uint8_t> record, std::uint32_t uniqueID, std::uint32_t source,
-                          std::size_t room = SIZE_MAX) const {
-            return DataRecord(record, places, definitions, uniqueID, source, room);
-        }
-        // The room of taken record `index`: its stride unless it is cut.
-        std::size_t RoomOf(std::uint32_t index) const {
-            if (cutRooms.empty()) return stride;
-            const auto cut = cutRooms.find(index);
-            return cut == cutRooms.end() ? stride : cut->second;
-        }
-        DataRecord TakenRecord(std::uint32_t index, std::uint32_t uniqueID, std::uint32_t source) const {
-            return Record(Taken(index), uniqueID, source, RoomOf(index));
-        }
-        std::span<const std::uint8_t> Taken(std::uint32_t index) const {
-            return std::span(bytes).subspan(index * stride, stride);
-        }
-    };
-
-    std::vector<TimelineSource> sources;
-    std::vector<Input> inputs;  // beside sources
-    std::vector<ChangedRecord> changed;
-
-    std::vector<TrackDefinition> tracks;  // the merged tracks, as their first backup defines them
-    std::map<TrackIdentity, std::size_t> trackIndex;
-
-    std::vector<Entry> entries;  // in the order taken
-    std::vector<std::uint32_t> matchedBy;  // by entry: the last backup that met it again
-    FlatHashMap<DayAndValues, Bucket, DayAndValuesHash> buckets;
-    IdentityTable identities;
-    // By unique id, up to the highest met (a handheld counts its ids up from a seed, so
-    // these stay far below the 2 MB of all 2^24 ids): deleted in a backup merged so far;
-    // met in the backup being merged.
-    std::vector<bool> deletedAbove;
-    std::vector<bool> idSeen;
-    // The read records of the backup being merged and what the merge finds of them, kept
-    // from one backup to the next: allocated anew, they cost more in page faults than the
-    // merge itself.
-    std::vector<std::uint8_t> stagedBytes;
-    std::vector<Staged> staged;
-    std::vector<Identity> identityOf;
-    std::vector<IdentityUse> known;
-    std::vector<std::size_t> pending;
-    std::vector<std::uint64_t> hashes;
-    std::vector<bool> shares;
-
-    std::vector<std::uint32_t> order;  // entries in timeline order
-    Table table;  // made once every backup is merged
-
-    void MergeInput(std::uint32_t source, DatabaseSession& session, const DescribeFailure& describe);
-    void MapTracks(std::uint32_t source, const CorvelSummary& summary, CorvelDefinitions definitions);
-    void Apply(std::uint32_t source);
-    void FindIdentities();
-    void Take(std::uint32_t source, std::span<const std::uint8_t> record, const Staged& staged, const Identity& identity,
-              std::uint64_t hash);
-    std::uint32_t Keep(std::uint32_t source, std::span<const std::uint8_t> record, const Staged& staged);
-    bool Repairs(const IdentityUse& kept, std::uint32_t source, std::span<const std::uint8_t> record,
-                 const Staged& staged) const;
-    void Repair(const IdentityUse& kept, const Identity& identity, std::uint32_t source,
-                std::span<const std::uint8_t> record, const Staged& staged);
-    void ClassifyLayout(std::uint32_t source);
-    bool SameValues(std::uint32_t keptSource, std::uint32_t keptIndex, std::uint32_t source,
-                    std::span<const std::uint8_t> record, std::size_t room) const;
-    void Finish();
-    void SortEntries();
-    void MakeTable();
-};
 
 namespace {
 
@@ -416,96 +339,6 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
     }
 }
 
-void Timeline::State::MakeTable() {
-    // Each choice column gets a list of its own: the texts of the first backup that holds
-    // one, in their places, then each other text of the lower-ranked backups in the first
-    // empty slot.
-    std::vector<std::uint32_t> byRank(sources.size());
-    for (std::uint32_t index = 0; index < sources.size(); ++index) byRank[sources[index].rank - 1] = index;
-    ColumnKeys keys(true);
-    table.columns.reserve(tracks.size());
-    for (std::size_t track = 0; track < tracks.size(); ++track) {
-        std::string name = Utf8(SlotText(tracks[track].name));
-        std::string key = keys.KeyOf(name, track);
-        TableColumn column{std::move(key), std::move(name), TrackTypeOf(tracks[track].typeCode), tracks[track].typeCode,
-                           0, {}, {}};
-        if (column.type == TrackType::choice) {
-            std::vector<std::string> texts(kChoiceCount);
-            bool held = false;
-            for (const std::uint32_t source : byRank) {
-                const Input& input = inputs[source];
-                if (track >= input.places.size() || input.places[track].type != TrackType::choice) continue;
-                const std::uint8_t list = input.places[track].track.ninerIndex;
-                if (list >= input.definitions.ninerCount) continue;
-                for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
-                    const std::string_view text = input.definitions.ChoiceText(list, choice);
-                    if (!held) {
-                        texts[choice] = text;
-                        continue;
-                    }
-                    if (text.empty() || std::find(texts.begin(), texts.end(), text) != texts.end()) continue;
-                    const auto free = std::find(texts.begin(), texts.end(), std::string());
-                    if (free != texts.end()) *free = text;
-                }
-                held = true;
-            }
-            if (held) {
-                column.choices = std::move(texts);
-                column.choiceSlots.assign(kChoiceCount, nullptr);  // the values' texts lie in their own backups
-            }
-        }
-        table.columns.push_back(std::move(column));
-    }
-    table.sources = sources;
-    table.merged = true;
-    table.changed = changed;
-    for (const Input& input : inputs) table.valueLists.push_back(&input.definitions);
-}
-
-void Timeline::State::Finish() {
-    // Every backup's values reach to the last merged track.
-    for (Input& input : inputs) {
-        for (std::size_t track = input.places.size(); track < tracks.size(); ++track) {
-            input.places.push_back(FieldPlace{tracks[track], TrackType::unknown, 0, 0});
-        }
-    }
-    std::size_t withRecords = 0;
-    for (const TimelineSource& source : sources) withRecords += source.counts.records > 0 ? 1 : 0;
-    for (std::size_t source = 0; source < sources.size(); ++source) {
-        sources[source].sharesNoRecord = withRecords > 1 && sources[source].counts.records > 0 && !shares[source];
-    }
-    buckets.Clear();  // before the sort: what it holds is let go of first
-    identities.Clear();
-    deletedAbove = {};
-    SortEntries();
-    MakeTable();
-}
-
-void Timeline::State::SortEntries() {
-    // By date, then the rank of the source, then the place among its taken records: one
-    // key of 64 bits where ranks and places fit 16 bits, as they do but for more than
-    // 65535 backups (a database holds at most 65535 entries).
-    order.resize(entries.size());
-    if (sources.size() <= 0xFFFF) {
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(entries.size());
-        for (std::uint32_t at = 0; at < entries.size(); ++at) {
-            const Entry& entry = entries[at];
-            const std::uint64_t rank = sources[entry.source].rank - 1;
-            keyed[at] = {std::uint64_t{entry.day} << 32 | rank << 16 | entry.index, at};
-        }
-        std::sort(keyed.begin(), keyed.end());
-        for (std::size_t at = 0; at < keyed.size(); ++at) order[at] = keyed[at].second;
-        return;
-    }
-    for (std::uint32_t index = 0; index < order.size(); ++index) order[index] = index;
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const Entry& left = entries[a];
-        const Entry& right = entries[b];
-        return std::tuple(left.day, sources[left.source].rank, left.index) <
-               std::tuple(right.day, sources[right.source].rank, right.index);
-    });
-}
-
 Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailure& describe, const AroundRead& around,
                          const Opened& opened) {
     using namespace timeline_backups;
@@ -568,25 +401,3 @@ Timeline::Timeline(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 Timeline::Timeline(Timeline&&) noexcept = default;
 Timeline& Timeline::operator=(Timeline&&) noexcept = default;
 Timeline::~Timeline() = default;
-
-std::span<const TimelineSource> Timeline::Sources() const { return m_state->sources; }
-const std::vector<ChangedRecord>& Timeline::Changed() const { return m_state->changed; }
-std::size_t Timeline::RecordCount() const { return m_state->order.size(); }
-
-void Timeline::AttachFindings(std::size_t source, const std::vector<CheckFinding>* findings) {
-    m_state->sources[source].findings = findings;
-    m_state->table.sources[source].findings = findings;
-}
-
-void Timeline::Walk(TableVisitor& visitor) const {
-    const State& state = *m_state;
-    EndTableWalk(visitor, [&] {
-        visitor.OnTable(state.table);
-        for (const std::uint32_t index : state.order) {
-            const Entry& entry = state.entries[index];
-            const State::Input& input = state.inputs[entry.source];
-            const DataRecord record = input.TakenRecord(entry.index, entry.uniqueID, entry.source);
-            visitor.OnRow(TableRow(record));
-        }
-    });
-}

@@ -1,0 +1,125 @@
+// The timeline as a table: its merged columns made once every backup is merged, its
+// records in timeline order, and the walk over them.
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "database/timeline.h"
+#include "database/timeline_state.h"
+#include "decode/exact_values.h"
+
+using namespace timeline_keys;
+
+void Timeline::State::MakeTable() {
+    // Each choice column gets a list of its own: the texts of the first backup that holds
+    // one, in their places, then each other text of the lower-ranked backups in the first
+    // empty slot.
+    std::vector<std::uint32_t> byRank(sources.size());
+    for (std::uint32_t index = 0; index < sources.size(); ++index) byRank[sources[index].rank - 1] = index;
+    ColumnKeys keys(true);
+    table.columns.reserve(tracks.size());
+    for (std::size_t track = 0; track < tracks.size(); ++track) {
+        std::string name = Utf8(SlotText(tracks[track].name));
+        std::string key = keys.KeyOf(name, track);
+        TableColumn column{std::move(key), std::move(name), TrackTypeOf(tracks[track].typeCode), tracks[track].typeCode,
+                           0, {}, {}};
+        if (column.type == TrackType::choice) {
+            std::vector<std::string> texts(kChoiceCount);
+            bool held = false;
+            for (const std::uint32_t source : byRank) {
+                const Input& input = inputs[source];
+                if (track >= input.places.size() || input.places[track].type != TrackType::choice) continue;
+                const std::uint8_t list = input.places[track].track.ninerIndex;
+                if (list >= input.definitions.ninerCount) continue;
+                for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
+                    const std::string_view text = input.definitions.ChoiceText(list, choice);
+                    if (!held) {
+                        texts[choice] = text;
+                        continue;
+                    }
+                    if (text.empty() || std::find(texts.begin(), texts.end(), text) != texts.end()) continue;
+                    const auto free = std::find(texts.begin(), texts.end(), std::string());
+                    if (free != texts.end()) *free = text;
+                }
+                held = true;
+            }
+            if (held) {
+                column.choices = std::move(texts);
+                column.choiceSlots.assign(kChoiceCount, nullptr);  // the values' texts lie in their own backups
+            }
+        }
+        table.columns.push_back(std::move(column));
+    }
+    table.sources = sources;
+    table.merged = true;
+    table.changed = changed;
+    for (const Input& input : inputs) table.valueLists.push_back(&input.definitions);
+}
+
+void Timeline::State::Finish() {
+    // Every backup's values reach to the last merged track.
+    for (Input& input : inputs) {
+        for (std::size_t track = input.places.size(); track < tracks.size(); ++track) {
+            input.places.push_back(FieldPlace{tracks[track], TrackType::unknown, 0, 0});
+        }
+    }
+    std::size_t withRecords = 0;
+    for (const TimelineSource& source : sources) withRecords += source.counts.records > 0 ? 1 : 0;
+    for (std::size_t source = 0; source < sources.size(); ++source) {
+        sources[source].sharesNoRecord = withRecords > 1 && sources[source].counts.records > 0 && !shares[source];
+    }
+    buckets.Clear();  // before the sort: what it holds is let go of first
+    identities.Clear();
+    deletedAbove = {};
+    SortEntries();
+    MakeTable();
+}
+
+void Timeline::State::SortEntries() {
+    // By date, then the rank of the source, then the place among its taken records: one
+    // key of 64 bits where ranks and places fit 16 bits, as they do but for more than
+    // 65535 backups (a database holds at most 65535 entries).
+    order.resize(entries.size());
+    if (sources.size() <= 0xFFFF) {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(entries.size());
+        for (std::uint32_t at = 0; at < entries.size(); ++at) {
+            const Entry& entry = entries[at];
+            const std::uint64_t rank = sources[entry.source].rank - 1;
+            keyed[at] = {std::uint64_t{entry.day} << 32 | rank << 16 | entry.index, at};
+        }
+        std::sort(keyed.begin(), keyed.end());
+        for (std::size_t at = 0; at < keyed.size(); ++at) order[at] = keyed[at].second;
+        return;
+    }
+    for (std::uint32_t index = 0; index < order.size(); ++index) order[index] = index;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const Entry& left = entries[a];
+        const Entry& right = entries[b];
+        return std::tuple(left.day, sources[left.source].rank, left.index) <
+               std::tuple(right.day, sources[right.source].rank, right.index);
+    });
+}
+
+std::span<const TimelineSource> Timeline::Sources() const { return m_state->sources; }
+const std::vector<ChangedRecord>& Timeline::Changed() const { return m_state->changed; }
+std::size_t Timeline::RecordCount() const { return m_state->order.size(); }
+
+void Timeline::AttachFindings(std::size_t source, const std::vector<CheckFinding>* findings) {
+    m_state->sources[source].findings = findings;
+    m_state->table.sources[source].findings = findings;
+}
+
+void Timeline::Walk(TableVisitor& visitor) const {
+    const State& state = *m_state;
+    EndTableWalk(visitor, [&] {
+        visitor.OnTable(state.table);
+        for (const std::uint32_t index : state.order) {
+            const Entry& entry = state.entries[index];
+            const State::Input& input = state.inputs[entry.source];
+            const DataRecord record = input.TakenRecord(entry.index, entry.uniqueID, entry.source);
+            visitor.OnRow(TableRow(record));
+        }
+    });
+}
