@@ -132,6 +132,7 @@ void SetVerdict(DatabaseCheck& check) {
 DatabaseCheck CheckFindings(DatabaseSession& session) {
     DatabaseCheck check;
     check.path = session.Path();
+    session.HoldRecords();  // the command's walk reads them again, from memory
     try {
         CollectFindings(session, check);
     } catch (const CException& failure) {  // a read that the system refused
@@ -150,6 +151,7 @@ CheckAlongWalk::CheckAlongWalk(DatabaseSession& session) : m_session(session) {
             session.Watch(m_checker.get());
             return;
         }
+        session.HoldRecords();  // checked whole now: the command's walk reads them again, from memory
         m_checker->Finish();
     } catch (const CException& failure) {  // a read that the system refused
         m_check.failure = failure.GetErrorMessage();

@@ -16,6 +16,7 @@ void DatabaseSession::Open(const std::string& path) {
     m_header = PdbHeader{};
     m_path = path;
     m_readRecordByRecord = false;
+    m_holdRecords = false;
     if (m_file.IsOpen()) m_file.Close();
     CFileException openError;
     if (!m_file.Open(path, CFile::modeRead, &openError)) throw openError;
@@ -117,7 +118,11 @@ std::span<const std::uint8_t> DatabaseSession::Bytes(std::uint64_t offset, std::
     const std::uint64_t end = offset + size;
     // The held bytes start after the entry list, which the open read and the walks do not
     // need again; a record inside it (a damaged entry) is read from the file.
-    if (offset >= EntryListEnd() && !m_readRecordByRecord) {
+    // Records 0 and 1 are held always: read exactly, they leave the file's read-ahead to
+    // the data records.
+    const bool layout = std::any_of(m_records.begin(), m_records.begin() + std::min<std::ptrdiff_t>(2, std::ssize(m_records)),
+                                    [&](const PdbRecordEntry& entry) { return entry.offset == offset; });
+    if (offset >= EntryListEnd() && (m_holdRecords || layout) && !m_readRecordByRecord) {
         if (end > m_file.HeldReach()) HoldUpTo(offset, end);
         const std::span<const std::uint8_t> held = m_file.Held();
         const std::uint64_t start = m_file.HeldStart();

@@ -106,6 +106,12 @@ public:
     // CFileException for a read that the system refused.
     std::span<const std::uint8_t> Bytes(std::uint64_t offset, std::size_t size);
 
+    // From now on the records are held as Bytes says, for a command that reads them more
+    // than once (the page's two walks; a check made whole before the walk). Until then each
+    // is read through the file's buffer: one walk reads each byte once either way, and
+    // fresh memory for the whole file costs a walk more in page faults than it saves.
+    void HoldRecords() { m_holdRecords = true; }
+
     // Tells `watcher` (null: none) of every entry that the walks read from now on.
     void Watch(RecordWatcher* watcher) { m_watcher = watcher; }
 
@@ -142,6 +148,7 @@ private:
     CorvelDefinitions m_definitions;
     RecordWatcher* m_watcher = nullptr;
     std::uint64_t m_mostHeldBytes;
+    bool m_holdRecords = false;         // HoldRecords was asked for since the open
     bool m_readRecordByRecord = false;  // the file is not held: Bytes reads it
     std::vector<std::uint8_t> m_scratch;  // a record that the held bytes do not hold whole
 };

@@ -80,6 +80,8 @@ void RunFormatter(ExportFormatter& formatter, const ExportSubject& subject, cons
                   PieceWriter* writer) {
     PeriodFilter period(options, formatter);
     TableVisitor& visitor = HasPeriod(options) ? static_cast<TableVisitor&>(period) : formatter;
+    // A format of several walks reads the database once: the later walks are of memory.
+    if (formatter.Passes() > 1 && subject.session != nullptr) subject.session->HoldRecords();
     formatter.Begin();
     for (int pass = 0; pass < formatter.Passes(); ++pass) {
         const bool last = pass + 1 == formatter.Passes();
