@@ -10,8 +10,9 @@
 //
 // Export: asks for a file name and a type, and writes the data records of the last load in
 // that type: the save types of the table of formats (output/formats.h), the legacy CSV
-// first, chosen when the dialog opens. The formats are the core's, the same bytes as
-// mavrix-cli's.
+// first, chosen when the dialog opens; then, for a type that keeps a period (all but the
+// legacy CSV), the period dialog. The formats are the core's, the same bytes as
+// mavrix-cli's with --from and --to.
 #include "app/main_dialog.h"
 
 #include <windows.h>
@@ -27,6 +28,7 @@
 #include "app/list_box_report.h"
 #include "app/locate_dialog.h"
 #include "app/mavrix_app.h"
+#include "app/period_dialog.h"
 #include "app/resource.h"
 #include "database/check.h"
 #include "database/load.h"
@@ -241,7 +243,10 @@ void CMainDialog::OnExportDataCsv() {
         FileDialog(m_hWnd, "Save Patient", SaveFilter(), "CSV", fileName, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST);
     if (!::GetSaveFileNameA(&dialog)) return;
 
-    const ExportOptions options = SaveTypeAt(dialog.nFilterIndex);
+    ExportOptions options = SaveTypeAt(dialog.nFilterIndex);
+    // A type that keeps a period asks for one each time; Cancel writes nothing.
+    CPeriodDialog period(options);
+    if (FormatRowOf(options.format).periodOptions && period.DoModal() != IDOK) return;
     const std::string path = fileName;
     // The file is replaced whole or left as it was. A failure of the database file leaves
     // by its exception, after the lines before it were put in place; the command

@@ -8,6 +8,7 @@
 #define IDD_ABOUTBOX 100
 #define IDD_MAVRIX_DIALOG 102
 #define IDD_LOCATE_DIALOG 140  // the open command's locate dialog
+#define IDD_PERIOD_DIALOG 150  // the export's period
 
 #define IDR_MAINFRAME 128     // the program's icon
 #define IDR_MAINMENU 137      // the main dialog's menu
@@ -19,6 +20,10 @@
 // Controls of the locate dialog.
 #define IDC_PALM_LOCATION 1030
 #define IDC_PALM_USER_NAME 1031
+
+// Controls of the period dialog.
+#define IDC_PERIOD_FROM 1050
+#define IDC_PERIOD_TO 1051
 
 // Commands of the main dialog (the others are the framework's: framework_ids.h).
 #define ID_EXPORT_DATA_CSV 3005

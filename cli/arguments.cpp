@@ -5,7 +5,7 @@
 
 #include "cli/format_texts.h"
 #include "cli/output_stream.h"
-#include "decode/exact_values.h"
+#include "output/export_period.h"
 #include "output/formats.h"
 
 namespace {
@@ -139,10 +139,8 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
         parsed.options.status = true;
         given.csv = true;
     } else if (option.name == "--from" || option.name == "--to") {
-        const std::optional<std::int64_t> day = DayNumberOfDate(value);
-        if (!day && HasDateForm(value)) return option.name + "=" + value + ": " + value + " is not a day of the calendar";
-        if (!day) return option.name + " takes a date YYYY-MM-DD, not '" + value + "'";
-        (option.name == "--from" ? parsed.options.fromDay : parsed.options.toDay) = day;
+        const PeriodEnd end = option.name == "--from" ? PeriodEnd::from : PeriodEnd::to;
+        if (auto problem = SetPeriodEnd(parsed.options, end, value)) return problem;
         given.period = true;
     } else if (option.name == "--output-dir") {
         if (value.empty()) return "--output-dir needs a folder";
@@ -251,10 +249,7 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
     for (const Option& option : options) {
         if (auto problem = ApplyExportOption(option, parsed, given)) return problem;
     }
-    const ExportOptions& period = parsed.options;
-    if (period.fromDay && period.toDay && *period.fromDay > *period.toDay) {
-        return "--from " + DateOfDayNumber(*period.fromDay) + " comes after --to " + DateOfDayNumber(*period.toDay);
-    }
+    if (auto problem = PeriodOrderProblem(parsed.options)) return problem;
     const auto formatOptionsFit = [&]() -> std::optional<std::string> {
         const FormatRow& row = FormatRowOf(parsed.options.format);
         const std::string* out = OutputOf(parsed);

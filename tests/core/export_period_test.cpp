@@ -12,6 +12,7 @@
 #include "database/session.h"
 #include "decode/exact_values.h"
 #include "output/export.h"
+#include "output/export_period.h"
 #include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"
 
@@ -169,6 +170,43 @@ TEST(PeriodDates, OnlyDatesOfTheCalendarAreRead) {
         EXPECT_EQ(DayNumberOfDate(text), std::nullopt) << text;
         EXPECT_FALSE(HasDateForm(text)) << text;
     }
+}
+
+// Each end of a period as mavrix-cli and the Windows program read it: the day, or the
+// problem in the command line's words with the period left as it was.
+TEST(PeriodDates, EachEndIsSetOrTheProblemNamesItsOption) {
+    const struct {
+        PeriodEnd end;
+        const char* date;
+        const char* problem;  // null: the day is set
+    } cases[] = {
+        {PeriodEnd::from, "2026-06-01", nullptr},
+        {PeriodEnd::to, "2024-02-29", nullptr},
+        {PeriodEnd::to, "2026-02-30", "--to=2026-02-30: 2026-02-30 is not a day of the calendar"},
+        {PeriodEnd::from, "2026-13-01", "--from=2026-13-01: 2026-13-01 is not a day of the calendar"},
+        {PeriodEnd::from, "2026-6-1", "--from takes a date YYYY-MM-DD, not '2026-6-1'"},
+        {PeriodEnd::to, "", "--to takes a date YYYY-MM-DD, not ''"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        ExportOptions options;
+        options.fromDay = options.toDay = 5;
+        const std::optional<std::string> problem = SetPeriodEnd(options, c.end, c.date);
+        EXPECT_EQ(problem, c.problem ? std::optional<std::string>(c.problem) : std::nullopt);
+        const std::optional<std::int64_t> set = c.problem ? 5 : *DayNumberOfDate(c.date);
+        EXPECT_EQ(c.end == PeriodEnd::from ? options.fromDay : options.toDay, set);
+        EXPECT_EQ(c.end == PeriodEnd::from ? options.toDay : options.fromDay, 5) << "the other end changed";
+    }
+}
+
+TEST(PeriodDates, OnlyAFirstDayAfterTheLastIsOutOfOrder) {
+    ExportOptions options;
+    options.fromDay = Day("2026-07-01");
+    EXPECT_EQ(PeriodOrderProblem(options), std::nullopt) << "an open end";
+    options.toDay = Day("2026-07-01");
+    EXPECT_EQ(PeriodOrderProblem(options), std::nullopt) << "one day";
+    options.toDay = Day("2026-06-30");
+    EXPECT_EQ(PeriodOrderProblem(options), "--from 2026-07-01 comes after --to 2026-06-30");
 }
 
 }  // namespace

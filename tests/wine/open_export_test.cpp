@@ -155,6 +155,34 @@ std::vector<std::string> SaveTypes(HWND save) {
     return names;
 }
 
+constexpr const char* kPeriodTitle = "Export Period";
+
+// The period dialog that a typed export shows once its save dialog has gone; its fields
+// are empty each time.
+HWND WaitForPeriod(const Program& program, HWND main) {
+    const HWND period = WaitForTitled(program, main, kPeriodTitle);
+    EXPECT_NE(period, nullptr) << "no period dialog";
+    if (period == nullptr) return nullptr;
+    EXPECT_EQ(gui::Text(::GetDlgItem(period, IDC_PERIOD_FROM)), "");
+    EXPECT_EQ(gui::Text(::GetDlgItem(period, IDC_PERIOD_TO)), "");
+    return period;
+}
+
+// Types `from` and `to` into the period dialog and presses OK, without waiting.
+void EnterPeriod(HWND period, const std::string& from, const std::string& to) {
+    ::SendMessageA(::GetDlgItem(period, IDC_PERIOD_FROM), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(from.c_str()));
+    ::SendMessageA(::GetDlgItem(period, IDC_PERIOD_TO), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(to.c_str()));
+    gui::PostClick(period, IDOK);
+}
+
+// Confirms the period dialog of an export with both fields as they are, for every record.
+void ConfirmWholePeriod(const Program& program, HWND main) {
+    const HWND period = WaitForPeriod(program, main);
+    ASSERT_NE(period, nullptr);
+    gui::PostClick(period, IDOK);
+    EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(period); }));
+}
+
 using gui::OpenedNote;
 using gui::PageHandler;
 
@@ -368,6 +396,7 @@ TEST_F(OpenAndExport, EachSaveTypeWritesWhatMavrixCliWritesInItsFormat) {
                                                          "SQLite database (*.sqlite)"}));
     EXPECT_EQ(::SendMessageA(::GetDlgItem(save, cmb1), CB_GETCURSEL, 0, 0), 0);
     ConfirmSave(*program, save, folder.File("legacy"));
+    EXPECT_EQ(program->FindDialog(main), nullptr) << "the legacy CSV asked: " << gui::Text(program->FindDialog(main));
     EXPECT_EQ(gui::ReadFile(folder.File("legacy.CSV")), cliExport("legacy"));
 
     struct Case {
@@ -390,6 +419,7 @@ TEST_F(OpenAndExport, EachSaveTypeWritesWhatMavrixCliWritesInItsFormat) {
         ChooseSaveType(save, c.type);
         gui::ChooseFile(save, folder.File(c.typed));
         gui::WaitUntil([&] { return !::IsWindow(save); });
+        ConfirmWholePeriod(*program, main);
         if (c.format == "html") {
             const HWND question = WaitForTitled(*program, main, "Mavrix");
             ExpectPageQuestion(question);
@@ -411,6 +441,7 @@ TEST_F(OpenAndExport, EachSaveTypeWritesWhatMavrixCliWritesInItsFormat) {
         ASSERT_NE(again, nullptr);
         ChooseSaveType(again, 3);
         ConfirmSave(*program, again, folder.File("page.html"), true);
+        ConfirmWholePeriod(*program, main);
         const HWND question = WaitForTitled(*program, main, "Mavrix");
         ExpectPageQuestion(question);
         gui::PostClick(question, IDYES);
@@ -438,6 +469,107 @@ TEST_F(OpenAndExport, EachSaveTypeWritesWhatMavrixCliWritesInItsFormat) {
     }
     EXPECT_TRUE(gui::ReadFile(folder.File("page.html")) == cliExport("html"));
     gui::RemoveFile(OpenedNote());
+    Close(*program);
+}
+
+// A period typed into the dialog writes what mavrix-cli writes with --from and --to, an
+// empty field leaving that end open; the next export asks again with empty fields.
+TEST_F(OpenAndExport, APeriodWritesWhatMavrixCliWritesWithFromAndTo) {
+    const std::string database = folder.Write("CorvelDB.pdb", pdb_writer::SampleDatabase());
+    const struct {
+        int type;
+        std::string format;
+        std::string from, to;
+        std::string written;
+    } cases[] = {
+        {1, "csv", "2026-06-10", "2026-07-20", "period.csv"},
+        {2, "json", "2026-08-01", "", "period.json"},
+        {3, "html", "", "2026-06-15", "period.html"},
+        {4, "sqlite", "2026-09-30", "2026-09-30", "period.sqlite"},
+    };
+    std::map<std::string, std::string> expected;  // made before the program holds the file
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"export", "--format=" + c.format};
+        if (c.format == "csv") args.push_back("--bom");
+        if (!c.from.empty()) args.push_back("--from=" + c.from);
+        if (!c.to.empty()) args.push_back("--to=" + c.to);
+        const std::string out = folder.File("cli." + c.format);
+        args.insert(args.end(), {database, out});
+        const test_support::CliResult cli = test_support::RunCli(args, kZone);
+        ASSERT_EQ(cli.status, 0) << cli.err;
+        expected[c.format] = test_support::ReadWholeFile(out);
+    }
+    auto program = StartMavrix(folder.path());
+    const HWND main = program->MainWindow();
+    ASSERT_NE(main, nullptr);
+    gui::OpenDatabase(*program, database);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const HWND save = StartExport(*program, main);
+        ASSERT_NE(save, nullptr);
+        ChooseSaveType(save, c.type);
+        gui::ChooseFile(save, folder.File(c.written));
+        gui::WaitUntil([&] { return !::IsWindow(save); });
+        const HWND period = WaitForPeriod(*program, main);
+        ASSERT_NE(period, nullptr);
+        EnterPeriod(period, c.from, c.to);
+        ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(period); })) << gui::MessageText(program->FindDialog(period));
+        if (c.format == "html") {
+            const HWND question = WaitForTitled(*program, main, "Mavrix");
+            ExpectPageQuestion(question);
+            gui::PostClick(question, IDNO);
+            EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(question); }));
+        }
+        program->WaitForIdle();
+        const auto written = gui::ReadFile(folder.File(c.written));
+        ASSERT_TRUE(written.has_value()) << c.written << " was not written";
+        EXPECT_TRUE(*written == expected.at(c.format)) << c.written << " differs from mavrix-cli's";
+    }
+    Close(*program);
+}
+
+// A bad date, or From after To, is told in mavrix-cli's words and the dialog stays with
+// what was typed; Cancel then ends the export with the file as it was.
+TEST_F(OpenAndExport, ABadPeriodIsToldAndKeepsTheDialogAndCancelWritesNothing) {
+    const std::string database = folder.Write("CorvelDB.pdb", pdb_writer::SampleDatabase());
+    const std::string target = folder.File("kept.json");
+    gui::WriteFile(target, "earlier");
+    auto program = StartMavrix(folder.path());
+    const HWND main = program->MainWindow();
+    ASSERT_NE(main, nullptr);
+    gui::OpenDatabase(*program, database);
+    const HWND save = StartExport(*program, main);
+    ASSERT_NE(save, nullptr);
+    ChooseSaveType(save, 2);
+    ConfirmSave(*program, save, target, true);
+    const HWND period = WaitForPeriod(*program, main);
+    ASSERT_NE(period, nullptr);
+
+    const struct {
+        std::string from, to;
+        std::string message;
+    } cases[] = {
+        {"2026-02-30", "", "--from=2026-02-30: 2026-02-30 is not a day of the calendar"},
+        {"", "June", "--to takes a date YYYY-MM-DD, not 'June'"},
+        {"2026-6-1", "2026-02-30", "--from takes a date YYYY-MM-DD, not '2026-6-1'"},  // the first bad field
+        {"2026-07-01", "2026-06-01", "--from 2026-07-01 comes after --to 2026-06-01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EnterPeriod(period, c.from, c.to);
+        ExpectPlainMessageAndPressOk(program->WaitForDialog(period), c.message);
+        EXPECT_TRUE(::IsWindow(period) && ::IsWindowVisible(period)) << "the period dialog ended";
+        EXPECT_EQ(gui::Text(::GetDlgItem(period, IDC_PERIOD_FROM)), c.from);
+        EXPECT_EQ(gui::Text(::GetDlgItem(period, IDC_PERIOD_TO)), c.to);
+    }
+    gui::PostClick(period, IDCANCEL);
+    ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(period); }));
+    program->WaitForIdle();
+    EXPECT_EQ(program->FindDialog(main), nullptr) << "a message came: " << gui::MessageText(program->FindDialog(main));
+    EXPECT_EQ(gui::ReadFile(target), "earlier");
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        EXPECT_NE(entry.path().filename().string().front(), '~') << "a temporary file was left: " << entry.path();
+    }
     Close(*program);
 }
 
