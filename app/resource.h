@@ -8,6 +8,7 @@
 #define IDD_ABOUTBOX 100
 #define IDD_MAVRIX_DIALOG 102
 #define IDD_LOCATE_DIALOG 140  // the open command's locate dialog
+#define IDD_MERGE_DIALOG 141   // the backups that File, Merge Backups merges
 
 #define IDR_MAINFRAME 128     // the program's icon
 #define IDR_MAINMENU 137      // the main dialog's menu
@@ -20,10 +21,16 @@
 #define IDC_PALM_LOCATION 1030
 #define IDC_PALM_USER_NAME 1031
 
+// Controls of the merge dialog.
+#define IDC_MERGE_LIST 1040
+#define IDC_MERGE_ADD 1041
+#define IDC_MERGE_REMOVE 1042
+
 // Commands of the main dialog (the others are the framework's: framework_ids.h).
 #define ID_EXPORT_DATA_CSV 3005
 #define ID_FILE_OPEN_DATABASE 32775
 #define ID_FILE_OPEN_GIVEN 32776  // opens the files of the command line once the window shows
+#define ID_FILE_MERGE_BACKUPS 32777
 
 // Strings.
 #define IDS_ABOUTBOX 101
