@@ -60,21 +60,6 @@ HWND WaitForTitled(const Program& program, HWND owner, const std::string& title)
     return found != nullptr && gui::Text(found) == title ? found : nullptr;
 }
 
-// The lines mavrix-cli wrote (on standard error without its prefix), without line ends.
-std::vector<std::string> CliLines(const std::string& err) {
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < err.size();) {
-        std::size_t end = err.find('\n', at);
-        if (end == std::string::npos) end = err.size();
-        std::string line = err.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string prefix = "mavrix-cli: ";
-        lines.push_back(line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : line);
-        at = end + 1;
-    }
-    return lines;
-}
-
 std::vector<std::string> SaveTypes(HWND save) {
     const HWND types = ::GetDlgItem(save, cmb1);
     std::vector<std::string> names;
@@ -113,7 +98,7 @@ protected:
         ::CreateDirectoryA(m_first.c_str(), nullptr);
         ::CreateDirectoryA(m_second.c_str(), nullptr);
         gui::WriteFile(m_first + "\\older.pdb", AsText(Backup(1, {{1, 0, 100}, {2, 1, 200}, {3, 2, 300}})));
-        gui::WriteFile(m_first + "\\extra.pdb", AsText(SampleDatabase()));
+        gui::WriteFile(m_second + "\\extra.pdb", AsText(SampleDatabase()));
         gui::WriteFile(m_second + "\\newer.pdb", AsText(Backup(2, {{2, 1, 200}, {3, 2, 333}, {4, 3, 400}})));
         gui::WriteFile(m_second + "\\notes.pdb", "date,weight\r\n2026-01-02,71.5\r\n");
         ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32");
@@ -160,12 +145,13 @@ TEST_F(MergeBackups, TheDialogsListMergesAndExportsAsMavrixCliMerge) {
     ASSERT_NE(merge, nullptr) << "no merge dialog";
     const HWND list = ::GetDlgItem(merge, IDC_MERGE_LIST);
 
-    // Add in the remembered folder, again in another; Remove takes the selected one off.
-    AddBackups(program, merge, m_first, "\"extra.pdb\" \"older.pdb\"");
-    AddBackups(program, merge, m_second, "\"newer.pdb\" \"notes.pdb\"");
-    const std::string extra = m_first + "\\extra.pdb";
-    ASSERT_EQ(gui::ListBoxLines(list), (std::vector<std::string>{extra, m_backups[0], m_backups[1], m_backups[2]}));
-    ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+    // Add of one file in the remembered folder, again of three in another; Remove takes
+    // the selected one off.
+    AddBackups(program, merge, m_first, "older.pdb");
+    AddBackups(program, merge, m_second, "\"extra.pdb\" \"newer.pdb\" \"notes.pdb\"");
+    const std::string extra = m_second + "\\extra.pdb";
+    ASSERT_EQ(gui::ListBoxLines(list), (std::vector<std::string>{m_backups[0], extra, m_backups[1], m_backups[2]}));
+    ::SendMessageA(list, LB_SETCURSEL, 1, 0);
     gui::PostClick(merge, IDC_MERGE_REMOVE);
     program.WaitForIdle();
     EXPECT_EQ(gui::ListBoxLines(list), m_backups);
@@ -175,7 +161,7 @@ TEST_F(MergeBackups, TheDialogsListMergesAndExportsAsMavrixCliMerge) {
 
     // Each backup's lines in mavrix-cli's words, the history's extent, then its records
     // (their dates in the zone's, one day before the days of the backups' UTC).
-    std::vector<std::string> lines = CliLines(complaints);
+    std::vector<std::string> lines = gui::CliLines(complaints);
     const std::vector<std::string> history = {
         "The history holds 4 records from 05/31/2026 to 06/03/2026",
         "05/31/2026 100\tolder.pdb",
@@ -215,7 +201,7 @@ TEST_F(MergeBackups, TheDialogsListMergesAndExportsAsMavrixCliMerge) {
     // Opening one database returns to its report, and to every save type.
     gui::OpenDatabase(program, m_backups[0]);
     program.WaitForIdle();
-    EXPECT_EQ(gui::ListBoxLines(::GetDlgItem(main, IDC_REPORT_LIST)), CliLines(report.out));
+    EXPECT_EQ(gui::ListBoxLines(::GetDlgItem(main, IDC_REPORT_LIST)), gui::CliLines(report.out));
     gui::PostCommand(main, ID_EXPORT_DATA_CSV);
     const HWND save = WaitForTitled(program, main, kSaveTitle);
     ASSERT_NE(save, nullptr);
