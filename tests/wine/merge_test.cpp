@@ -140,9 +140,10 @@ TEST_F(MergeBackups, TheDialogsListMergesAndExportsAsMavrixCliMerge) {
     Program program(gui::MavrixExe(), {std::string("TZ=") + kZone});
     const HWND main = program.MainWindow();
     ASSERT_NE(main, nullptr);
-    gui::PostCommand(main, ID_FILE_MERGE_BACKUPS);
+    program.WaitForIdle();
+    gui::PressKeys(main, {'M'}, {VK_CONTROL});
     const HWND merge = WaitForTitled(program, main, kMergeTitle);
-    ASSERT_NE(merge, nullptr) << "no merge dialog";
+    ASSERT_NE(merge, nullptr) << "Ctrl+M opened no merge dialog";
     const HWND list = ::GetDlgItem(merge, IDC_MERGE_LIST);
 
     // Add of one file in the remembered folder, again of three in another; Remove takes
