@@ -6,13 +6,17 @@
 // the profile for the next start; then, for a file that is damaged or not a Corvel
 // database, a message in mavrix-cli's words: what is wrong, and what the exports do.
 // A file given on the command line or dropped on the window takes the same way from its
-// load on.
+// load on; several are merged.
+//
+// Merge Backups: the merge dialog's list of backups, merged as mavrix-cli merge merges
+// them; the list box then shows what became of each backup and the history's records.
 //
 // Export: asks for a file name and a type, and writes the data records of the last load in
 // that type: the save types of the table of formats (output/formats.h), the legacy CSV
-// first, chosen when the dialog opens; then, for a type that keeps a period (all but the
-// legacy CSV), the period dialog. The formats are the core's, the same bytes as
-// mavrix-cli's with --from and --to.
+// first, chosen when the dialog opens; of a merge's history, the types whose format
+// merges (no legacy CSV); then, for a type that keeps a period (all but the legacy CSV),
+// the period dialog. The formats are the core's, the same bytes as mavrix-cli's with
+// --from and --to.
 #include "app/main_dialog.h"
 
 #include <windows.h>
@@ -27,6 +31,7 @@
 
 #include "app/list_box_report.h"
 #include "app/locate_dialog.h"
+#include "app/merge_dialog.h"
 #include "app/mavrix_app.h"
 #include "app/period_dialog.h"
 #include "app/resource.h"
@@ -37,6 +42,7 @@
 #include "output/damage_text.h"
 #include "output/export.h"
 #include "output/formats.h"
+#include "output/merge_report.h"
 
 namespace {
 
@@ -47,34 +53,36 @@ std::string FolderOf(const std::string& path) {
     return backslash == std::string::npos ? std::string() : path.substr(0, backslash);
 }
 
-// The save dialog's types: the formats whose rows have one, in the table's order.
-// A name typed without an extension gets the chosen type's: the dialog takes it from the
-// type's pattern (lpstrDefExt only says that one is wanted).
-std::vector<const FormatRow*> SaveTypes() {
+// The save dialog's types: the formats whose rows have one, in the table's order; for a
+// merged history only those whose format merges. A name typed without an extension gets
+// the chosen type's: the dialog takes it from the type's pattern (lpstrDefExt only says
+// that one is wanted).
+std::vector<const FormatRow*> SaveTypes(bool merged) {
     std::vector<const FormatRow*> rows;
     for (const FormatRow& row : ExportFormats()) {
-        if (row.saveType) rows.push_back(&row);
+        if (row.saveType && (row.merges || !merged)) rows.push_back(&row);
     }
     return rows;
 }
 
 // The dialog's lpstrFilter: label and pattern of each type, each ended by a NUL, and a
 // NUL after the last (the string's own).
-const char* SaveFilter() {
-    static const std::string filter = [] {
+const char* SaveFilter(bool merged) {
+    const auto filterOf = [](bool ofMerge) {
         std::string text;
-        for (const FormatRow* row : SaveTypes()) {
+        for (const FormatRow* row : SaveTypes(ofMerge)) {
             text.append(row->saveType->label).push_back('\0');
             text.append(row->saveType->pattern).push_back('\0');
         }
         return text;
-    }();
-    return filter.c_str();
+    };
+    static const std::string filters[] = {filterOf(false), filterOf(true)};
+    return filters[merged ? 1 : 0].c_str();
 }
 
 // What the type chosen writes; nFilterIndex counts from 1.
-ExportOptions SaveTypeAt(DWORD filterIndex) {
-    const std::vector<const FormatRow*> types = SaveTypes();
+ExportOptions SaveTypeAt(DWORD filterIndex, bool merged) {
+    const std::vector<const FormatRow*> types = SaveTypes(merged);
     const FormatRow& row = *types[filterIndex >= 1 && filterIndex <= types.size() ? filterIndex - 1 : 0];
     ExportOptions options;
     options.format = row.format;
@@ -111,6 +119,7 @@ const MessageMapEntry CMainDialog::messageEntries[] = {
     MessageEntry<WM_DROPFILES, &CMainDialog::OnDropFiles>(),
     CommandEntry<ID_FILE_OPEN_DATABASE, &CMainDialog::OnOpenDatabase>(),
     CommandEntry<ID_FILE_OPEN_GIVEN, &CMainDialog::OnOpenGiven>(),
+    CommandEntry<ID_FILE_MERGE_BACKUPS, &CMainDialog::OnMergeBackups>(),
     CommandEntry<ID_EXPORT_DATA_CSV, &CMainDialog::OnExportDataCsv>(),
 };
 const MessageMap CMainDialog::messageMap{&CDialog::messageMap, messageEntries, std::size(messageEntries)};
@@ -136,6 +145,7 @@ BOOL CMainDialog::OnInitDialog() {
 }
 
 void CMainDialog::LoadDatabase() {
+    m_merge.reset();
     const HWND list = GetDlgItem(IDC_REPORT_LIST);
     ListBoxReportList report(list);
     const ListBoxRedrawOff redrawOff(list);
@@ -216,20 +226,33 @@ void CMainDialog::OnDropFiles(HDROP drop) { OpenGiven(DroppedFiles(drop)); }
 
 void CMainDialog::OpenGiven(const std::vector<std::wstring>& files) {
     if (files.size() > 1) {
-        OpenSeveral(files);
+        std::vector<std::string> paths;
+        for (const std::wstring& file : files) paths.push_back(AnsiPath(file));
+        MergeBackups(paths);
     } else if (!files.empty()) {
         OpenChosen(AnsiPath(files.front()));
     }
 }
 
-void CMainDialog::OpenSeveral(const std::vector<std::wstring>& files) {
-    const std::string first = AnsiPath(files.front());
-    const std::string message = "Mavrix opens one backup at a time, and opens the first of the " +
-                                std::to_string(files.size()) + " files given: " + first +
-                                "\n\nTo merge several backups into one timeline, use mavrix-cli merge "
-                                "--output=OUT FILE...";
-    MessageBox(message.c_str(), nullptr, MB_OK);
-    OpenChosen(first);
+void CMainDialog::OnMergeBackups() {
+    CMergeDialog dialog(this, m_pApp->m_strPdbPath);
+    if (dialog.DoModal() != IDOK || dialog.Backups().empty()) return;
+    MergeBackups(dialog.Backups());
+}
+
+void CMainDialog::MergeBackups(const std::vector<std::string>& paths) {
+    const HWND list = GetDlgItem(IDC_REPORT_LIST);
+    ListBoxReportList report(list);
+    const ListBoxRedrawOff redrawOff(list);
+    report.Clear();
+    m_merge.reset();
+    m_merge.emplace(paths);
+    try {
+        ReportMerge(*m_merge, report);
+    } catch (...) {
+        m_merge.reset();
+        throw;
+    }
 }
 
 void CMainDialog::TellIfNotSound() {
@@ -240,10 +263,10 @@ void CMainDialog::TellIfNotSound() {
 void CMainDialog::OnExportDataCsv() {
     char fileName[260] = {};  // the name field starts empty
     OPENFILENAMEA dialog =
-        FileDialog(m_hWnd, "Save Patient", SaveFilter(), "CSV", fileName, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST);
+        FileDialog(m_hWnd, "Save Patient", SaveFilter(m_merge.has_value()), "CSV", fileName, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST);
     if (!::GetSaveFileNameA(&dialog)) return;
 
-    ExportOptions options = SaveTypeAt(dialog.nFilterIndex);
+    ExportOptions options = SaveTypeAt(dialog.nFilterIndex, m_merge.has_value());
     // A type that keeps a period asks for one each time; Cancel writes nothing.
     CPeriodDialog period(options);
     if (FormatRowOf(options.format).periodOptions && period.DoModal() != IDOK) return;
@@ -251,7 +274,8 @@ void CMainDialog::OnExportDataCsv() {
     // The file is replaced whole or left as it was. A failure of the database file leaves
     // by its exception, after the lines before it were put in place; the command
     // dispatch shows it.
-    const char* problem = ExportOutcomeMessage(Export(m_session, path, options).outcome);
+    const ExportResult result = m_merge ? Export(m_merge->History(), path, options) : Export(m_session, path, options);
+    const char* problem = ExportOutcomeMessage(result.outcome);
     if (problem != nullptr) {
         MessageBox(problem, nullptr, MB_OK);
         return;

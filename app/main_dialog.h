@@ -1,14 +1,16 @@
 // CMainDialog: the main window (template 102). Its client area is list box 1001, which
 // holds the report of the last load and always fills the client area; its menu and keys
-// lead to Open, Export, Exit, About and Help. Files given on the command line open once
+// lead to Open, Merge Backups, Export, Exit, About and Help. Files given on the command line open once
 // the window shows; files dropped on it open at once. Enter, Escape, the close box and
 // Exit end the dialog, and with it the program.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "database/session.h"
+#include "output/checked_merge.h"
 #include "framework/dialog.h"
 
 class CMavrixApp;
@@ -32,6 +34,9 @@ public:
     // The database of the last load, with the summary and definitions in force: held for
     // the whole run, so that each load and export carries them on as designed.
     DatabaseSession m_session;
+    // The history of the last merge, while it is what the window shows and Export writes;
+    // none once a database is opened again.
+    std::optional<CheckedMerge> m_merge;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -43,6 +48,7 @@ protected:
     void OnShowWindow(BOOL bShow, UINT nStatus);
     void OnOpenDatabase();
     void OnOpenGiven();
+    void OnMergeBackups();
     void OnDropFiles(HDROP drop);
     void OnExportDataCsv();
 
@@ -60,11 +66,12 @@ private:
     // exception, which the dispatch of the message shows; the profile keeps its value.
     void OpenChosen(const std::string& path);
     // Files handed over by the system (command line, drop): one opens as chosen; several
-    // go to OpenSeveral.
+    // are merged.
     void OpenGiven(const std::vector<std::wstring>& files);
-    // Several backups at once: until the program merges them, the first opens, and a
-    // message points to mavrix-cli merge.
-    void OpenSeveral(const std::vector<std::wstring>& files);
+    // Merges `paths` as mavrix-cli merge does and shows the merge (ReportMerge) in the
+    // list. A failure of memory leaves by its exception, with no merge held and the lines
+    // so far in the list.
+    void MergeBackups(const std::vector<std::string>& paths);
 
     std::vector<std::wstring> m_filesGiven;  // of the command line, until the window shows
 

@@ -9,6 +9,7 @@
 #define IDD_MAVRIX_DIALOG 102
 #define IDD_LOCATE_DIALOG 140  // the open command's locate dialog
 #define IDD_PERIOD_DIALOG 150  // the export's period
+#define IDD_MERGE_DIALOG 141   // the backups that File, Merge Backups merges
 
 #define IDR_MAINFRAME 128     // the program's icon
 #define IDR_MAINMENU 137      // the main dialog's menu
@@ -24,11 +25,16 @@
 // Controls of the period dialog.
 #define IDC_PERIOD_FROM 1050
 #define IDC_PERIOD_TO 1051
+// Controls of the merge dialog.
+#define IDC_MERGE_LIST 1040
+#define IDC_MERGE_ADD 1041
+#define IDC_MERGE_REMOVE 1042
 
 // Commands of the main dialog (the others are the framework's: framework_ids.h).
 #define ID_EXPORT_DATA_CSV 3005
 #define ID_FILE_OPEN_DATABASE 32775
 #define ID_FILE_OPEN_GIVEN 32776  // opens the files of the command line once the window shows
+#define ID_FILE_MERGE_BACKUPS 32777
 
 // Strings.
 #define IDS_ABOUTBOX 101

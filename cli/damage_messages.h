@@ -10,6 +10,7 @@
 #include "database/session.h"
 #include "database/table.h"
 #include "output/damage_text.h"
+#include "output/database_failure.h"
 
 // LostRecordsMessage (output/damage_text.h) counts the records that a typed export lost.
 
@@ -20,6 +21,4 @@ std::optional<std::string> NotCorvelRefusal(const DatabaseCheck& check);
 // The same for the file that `session` holds open, from the check of its layout alone.
 std::optional<std::string> NotCorvelRefusal(DatabaseSession& session);
 
-// "FILE is a folder: give the CorvelDB.pdb inside it" when `path` names a folder; nothing
-// otherwise (also when nothing is there: the open says so).
-std::optional<std::string> FolderRefusal(const std::string& path);
+// FolderRefusal, for a folder given as a database: output/database_failure.h.

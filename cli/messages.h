@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "database/check.h"
 #include "database/session.h"
+#include "output/database_failure.h"
 #include "output/export.h"
 
 // "mavrix-cli: TEXT" on standard error, always one line: every control character of TEXT
@@ -35,16 +36,7 @@ private:
     HeldComplaints* m_outer;
 };
 
-// The message of a failure of the database: the sentence of the Windows program, naming
-// the database where the failure names no file ("Seek failed on FILE", never "an unnamed
-// file"), and the system's reason last where the sentence does not say it; for a folder,
-// what to give instead (FolderRefusal). When one of
-// `findings` (the check of the same open file) explains the failure, what is damaged and
-// where follows in brackets, after the file's name and the sentence: "FILE: Out of memory.
-// (damaged: the summary claims -3 tracks)". Other messages are the same with or without
-// findings.
-std::string DatabaseFailure(const std::string& path, const CException& failure,
-                            std::span<const CheckFinding> findings = {});
+// DatabaseFailure, the message of a failure of the database: output/database_failure.h.
 
 std::string Quoted(const std::string& path);
 

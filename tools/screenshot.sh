@@ -2,11 +2,12 @@
 # Takes docs/locate-dialog.png, docs/main-window.png and docs/save-types.png: a first open
 # in the real Mavrix.exe, its locate dialog, then the main window showing the report of
 # the bundled sample (examples/CorvelDB.pdb) in the backup folder, then the export's save
-# dialog with its list of types open, on a virtual X display under Wine. Dates are
+# dialog with its list of types open; then docs/merge-window.png, the main window after
+# a merge of the sample with an older copy of it, on a virtual X display under Wine. Dates are
 # shown in UTC, so the picture is the same on every machine.
 #
 # Usage: tools/screenshot.sh [WINDOWS_BUILD] [OUTPUT]   (default: build/windows docs/main-window.png;
-# the locate dialog and the save dialog go beside OUTPUT)
+# the locate dialog, the save dialog and the merge go beside OUTPUT)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -14,11 +15,12 @@ build=${1:-$root/build/windows}
 output=${2:-$root/docs/main-window.png}
 locate_output=$(dirname "$output")/locate-dialog.png
 save_output=$(dirname "$output")/save-types.png
+merge_output=$(dirname "$output")/merge-window.png
 
 for tool in Xvfb import; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing (tools/install-deps.sh windows installs it)" >&2; exit 2; }
 done
-for program in "$build/app/Mavrix.exe" "$build/app/show-first-open.exe"; do
+for program in "$build/app/Mavrix.exe" "$build/app/show-first-open.exe" "$build/app/show-merge.exe"; do
   [ -f "$program" ] || { echo "$0: $program is missing: build the windows preset first" >&2; exit 2; }
 done
 
@@ -82,5 +84,18 @@ take() {
 take locate "$locate_output"
 take window "$output"
 take save "$save_output"
+exec 7>&-
+wait "$driver" || true
+
+# show-merge gives Mavrix.exe the backup and an older copy in Archive on its command
+# line, and holds the merge until it reads a line.
+mkdir -p "$backup/Archive"
+cp "$root/examples/CorvelDB.pdb" "$backup/Archive/CorvelDB.pdb"
+: >"$work/out"
+exec 7<>"$work/keep"
+"$root/tools/wine-run.sh" "$build/app/show-merge.exe" 'C:\Palm\DoeJ\Backup\CorvelDB.pdb' \
+  'C:\Palm\DoeJ\Backup\Archive\CorvelDB.pdb' <"$work/keep" >"$work/out" 2>"$work/err" &
+driver=$!
+take window "$merge_output"
 exec 7>&-
 wait "$driver" || true

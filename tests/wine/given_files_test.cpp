@@ -1,8 +1,8 @@
 // Files that the system hands the real Mavrix.exe, on its command line ("Open with", a
 // shortcut, a double-click on an associated .pdb) or in a drop on its main window: one
 // opens as the open command opens a chosen file (the report, the damage message after it,
-// its folder remembered, a file error in the open command's message); several open the
-// first, after a message that points to mavrix-cli merge.
+// its folder remembered, a file error in the open command's message); several are merged
+// as File, Merge Backups merges them.
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
@@ -31,6 +31,7 @@ struct GivenCase {
     std::vector<std::wstring> files;    // names in the case's folder: a copy of the sample, notes.pdb a text file, missing.pdb none
     std::vector<std::string> messages;  // in order; <file> stands for the first file as the program spells it
     bool opened;                        // the first file's folder is remembered
+    bool merged = false;                // the files are merged, none opened
 };
 
 void PrintTo(const GivenCase& c, std::ostream* out) { *out << c.name; }
@@ -107,7 +108,16 @@ TEST_P(GivenFiles, OpenAsTheOpenCommandOpensAChosenFile) {
         files.push_back(path);
     }
     const std::string first = c.opened ? AnsiSpelling(files.front()) : gui::Narrow(files.front());
-    const std::vector<std::string> report = gui::CoreReport(first);
+    std::vector<std::string> report;  // of the one file, or what mavrix-cli merge says of each backup
+    if (c.merged) {
+        std::vector<std::string> args = {"merge", "-o", temp.File("merged.csv")};
+        for (const std::wstring& file : files) args.push_back(AnsiSpelling(file));
+        const test_support::CliResult cli = test_support::RunCli(args);
+        ASSERT_EQ(cli.status, 0) << cli.err;
+        report = gui::CliLines(cli.err);
+    } else {
+        report = gui::CoreReport(first);
+    }
 
     gui::WriteFile(gui::ProfilePath("Mavrix"), std::string("[Mavrix]\r\nPDBPATH=") + kRemembered + "\r\n");
     Program program(gui::MavrixExe(), {}, way == Way::commandLine ? files : std::vector<std::wstring>{});
@@ -130,17 +140,19 @@ TEST_P(GivenFiles, OpenAsTheOpenCommandOpensAChosenFile) {
     program.WaitForIdle();
     const HWND other = program.FindDialog(main);
     EXPECT_EQ(other, nullptr) << "another message came: " << gui::MessageText(other);
-    EXPECT_EQ(gui::ListBoxLines(::GetDlgItem(main, IDC_REPORT_LIST)), report);
+    std::vector<std::string> lines = gui::ListBoxLines(::GetDlgItem(main, IDC_REPORT_LIST));
+    if (c.merged) {  // then the history's extent and its records
+        ASSERT_GT(lines.size(), report.size());
+        EXPECT_EQ(lines[report.size()].rfind("The history holds ", 0), 0u) << lines[report.size()];
+        lines.resize(report.size());
+    }
+    EXPECT_EQ(lines, report);
     const auto profile = gui::ReadFile(gui::ProfilePath("Mavrix"));
     ASSERT_TRUE(profile.has_value());
     EXPECT_EQ(gui::StoredFolder(*profile), c.opened ? first.substr(0, first.rfind('\\')) : kRemembered);
     ::PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_TRUE(program.WaitForExit());
 }
-
-const std::string kMerge =
-    "Mavrix opens one backup at a time, and opens the first of the 2 files given: <file>\n\n"
-    "To merge several backups into one timeline, use mavrix-cli merge --output=OUT FILE...";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GivenFiles,
@@ -155,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"<file>: not a Corvel database: it looks like a text or CSV file.\n\nThe report and the legacy "
                        "CSV read it as they read any file; the other exports of mavrix-cli refuse it."},
                       true},
-            GivenCase{"Two", {L"M\u00fcller\\CorvelDB.pdb", L"other.pdb"}, {kMerge}, true}),
+            GivenCase{"Two", {L"M\u00fcller\\CorvelDB.pdb", L"other.pdb"}, {}, false, true}),
         testing::Values(Way::commandLine, Way::drop)),
     [](const testing::TestParamInfo<std::tuple<GivenCase, Way>>& info) {
         return std::string(std::get<0>(info.param).name) +

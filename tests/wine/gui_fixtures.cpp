@@ -39,6 +39,20 @@ std::optional<std::string> StoredFolder(const std::string& profileText) {
 
 void RemoveFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
 
+std::vector<std::string> CliLines(const std::string& text) {
+    std::vector<std::string> lines;
+    const std::string prefix = "mavrix-cli: ";
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : line);
+        at = end + 1;
+    }
+    return lines;
+}
+
 std::vector<std::string> CoreReport(const std::string& path) {
     DatabaseSession session;  // let go of at the end, so the program can open the file
     StringReportList report;

@@ -23,6 +23,10 @@ void RemoveFile(const std::string& path);
 // that the program can hold it).
 std::vector<std::string> CoreReport(const std::string& path);
 
+// The lines of what mavrix-cli printed, without line ends, and those of standard error
+// without its "mavrix-cli: ": as the list box shows the lines of a merge.
+std::vector<std::string> CliLines(const std::string& text);
+
 // A database whose third data record lies at 2^31: its load stops with a seek failure
 // after the lines of the records before it.
 pdb_writer::Bytes DatabaseWithUnreachableRecord();

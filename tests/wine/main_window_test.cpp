@@ -173,6 +173,7 @@ TEST_F(MainWindow, CarriesTheMainMenuWithItsItems) {
     ::FreeLibrary(exe);
     const std::vector<std::string> expected = {
         "&File / &Open Corvel Database\tCtrl+O = " + std::to_string(ID_FILE_OPEN_DATABASE),
+        "&File / &Merge Backups...\tCtrl+M = " + std::to_string(ID_FILE_MERGE_BACKUPS),
         "&File / &Export Data...\tCtrl+E = " + std::to_string(ID_EXPORT_DATA_CSV),
         "&File / separator",
         "&File / E&xit = " + std::to_string(ID_APP_EXIT),
