@@ -187,6 +187,11 @@ TEST_F(MergeBackups, TheDialogsListMergesAndExportsAsMavrixCliMerge) {
         ChooseSaveType(save, static_cast<int>(index));
         gui::ChooseFile(save, m_dir.File(types[index].file));
         ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(save); }));
+        // Every type of a history keeps a period: confirmed empty, for every record.
+        const HWND period = WaitForTitled(program, main, "Export Period");
+        ASSERT_NE(period, nullptr);
+        gui::PostClick(period, IDOK);
+        ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(period); }));
         if (std::string(types[index].format) == "html") {
             const HWND question = WaitForTitled(program, main, "Mavrix");
             ASSERT_NE(question, nullptr);
