@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlgs.h>
+
+#include <cwchar>
 #include <sstream>
 
 #include "database/load.h"
@@ -19,6 +22,35 @@ public:
 testing::Environment* const unmanagedWindows = testing::AddGlobalTestEnvironment(new UnmanagedWindowsEnvironment);
 
 }  // namespace
+
+HWND WaitForTitled(const Program& program, HWND owner, const std::string& title, HWND except) {
+    HWND found = nullptr;
+    WaitUntil([&] {
+        found = program.FindDialog(owner, except);
+        return found != nullptr && Text(found) == title;
+    });
+    return found != nullptr && Text(found) == title ? found : nullptr;
+}
+
+std::vector<std::string> SaveTypes(HWND save) {
+    const HWND types = ::GetDlgItem(save, cmb1);
+    std::vector<std::string> names;
+    for (LRESULT i = 0; i < ::SendMessageA(types, CB_GETCOUNT, 0, 0); ++i) {
+        // The list is a wide one; its texts are ASCII.
+        wchar_t name[256] = {};
+        ::SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+        names.emplace_back(name, name + std::wcslen(name));
+    }
+    return names;
+}
+
+void ChooseSaveType(HWND save, int index) {
+    const HWND types = ::GetDlgItem(save, cmb1);
+    ::SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    // What the list tells its dialog when a user picks an entry: the choice, then its end.
+    ::SendMessageA(save, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+    ::SendMessageA(save, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
+}
 
 std::string ProfilePath(const std::string& title) { return WindowsFolder() + "\\" + title + ".INI"; }
 

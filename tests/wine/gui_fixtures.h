@@ -12,6 +12,16 @@
 
 namespace gui {
 
+class Program;
+
+// The dialog titled `title` that `owner` shows (other than `except`), once it is there;
+// null when none came.
+HWND WaitForTitled(const Program& program, HWND owner, const std::string& title, HWND except = nullptr);
+// The types that a save dialog lists, and the pick of the one at `index` (from 0) as a
+// user makes it.
+std::vector<std::string> SaveTypes(HWND save);
+void ChooseSaveType(HWND save, int index);
+
 // The profile of an executable named `title`.exe: title.INI in the Windows folder.
 std::string ProfilePath(const std::string& title);
 // The value of key PDBPATH in section [Mavrix] of a profile's text; none when absent.

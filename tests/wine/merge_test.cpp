@@ -17,7 +17,10 @@
 
 namespace {
 
+using gui::ChooseSaveType;
 using gui::Program;
+using gui::SaveTypes;
+using gui::WaitForTitled;
 using test_support::TempDir;
 using namespace pdb_writer;
 
@@ -49,33 +52,6 @@ Bytes Backup(int month, const std::vector<Row>& rows) {
         records.push_back({pdb_writer::DataRecord(DayNumber(2026, 6, 1) + row.day).Integer(row.steps), 0, row.uniqueID});
     }
     return BuildPdb(header, records);
-}
-
-HWND WaitForTitled(const Program& program, HWND owner, const std::string& title) {
-    HWND found = nullptr;
-    gui::WaitUntil([&] {
-        found = program.FindDialog(owner);
-        return found != nullptr && gui::Text(found) == title;
-    });
-    return found != nullptr && gui::Text(found) == title ? found : nullptr;
-}
-
-std::vector<std::string> SaveTypes(HWND save) {
-    const HWND types = ::GetDlgItem(save, cmb1);
-    std::vector<std::string> names;
-    for (LRESULT i = 0; i < ::SendMessageA(types, CB_GETCOUNT, 0, 0); ++i) {
-        wchar_t name[256] = {};  // a wide list; its texts are ASCII
-        ::SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
-        names.emplace_back(name, name + std::wcslen(name));
-    }
-    return names;
-}
-
-void ChooseSaveType(HWND save, int index) {
-    const HWND types = ::GetDlgItem(save, cmb1);
-    ::SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    ::SendMessageA(save, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
-    ::SendMessageA(save, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
 }
 
 // In the merge dialog: Add, the file dialog shown in `folder` (navigated there when it

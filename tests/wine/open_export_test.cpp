@@ -20,7 +20,10 @@
 
 namespace {
 
+using gui::ChooseSaveType;
 using gui::Program;
+using gui::SaveTypes;
+using gui::WaitForTitled;
 using test_support::TempDir;
 
 using gui::kLocateTitle;
@@ -104,15 +107,6 @@ void ExpectPlainMessageAndPressOk(HWND box, const std::string& text) {
     EXPECT_TRUE(gui::WaitUntil([&] { return !::IsWindow(box); }));
 }
 
-HWND WaitForTitled(const Program& program, HWND owner, const std::string& title, HWND except = nullptr) {
-    HWND found = nullptr;
-    gui::WaitUntil([&] {
-        found = program.FindDialog(owner, except);
-        return found != nullptr && gui::Text(found) == title;
-    });
-    return found != nullptr && gui::Text(found) == title ? found : nullptr;
-}
-
 // Runs the export command and waits for its save dialog.
 HWND StartExport(const Program& program, HWND main) {
     gui::PostCommand(main, ID_EXPORT_DATA_CSV);
@@ -132,27 +126,6 @@ void ConfirmSave(const Program& program, HWND save, const std::string& name, boo
     }
     gui::WaitUntil([&] { return !::IsWindow(save); });
     program.WaitForIdle();
-}
-
-// Picks the type at `index` (from 0) in the save dialog's list, as a user does.
-void ChooseSaveType(HWND save, int index) {
-    const HWND types = ::GetDlgItem(save, cmb1);
-    ::SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    // What the list tells its dialog when a user picks an entry: the choice, then its end.
-    ::SendMessageA(save, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
-    ::SendMessageA(save, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
-}
-
-std::vector<std::string> SaveTypes(HWND save) {
-    const HWND types = ::GetDlgItem(save, cmb1);
-    std::vector<std::string> names;
-    for (LRESULT i = 0; i < ::SendMessageA(types, CB_GETCOUNT, 0, 0); ++i) {
-        // The list is a wide one; its texts are ASCII.
-        wchar_t name[256] = {};
-        ::SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
-        names.emplace_back(name, name + std::wcslen(name));
-    }
-    return names;
 }
 
 constexpr const char* kPeriodTitle = "Export Period";
