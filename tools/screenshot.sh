@@ -2,12 +2,13 @@
 # Takes docs/locate-dialog.png, docs/main-window.png and docs/save-types.png: a first open
 # in the real Mavrix.exe, its locate dialog, then the main window showing the report of
 # the bundled sample (examples/CorvelDB.pdb) in the backup folder, then the export's save
-# dialog with its list of types open; then docs/merge-window.png, the main window after
-# a merge of the sample with an older copy of it, on a virtual X display under Wine. Dates are
+# dialog with its list of types open, every type in sight; then docs/merge-dialog.png, the
+# Merge Backups dialog with the sample and an older copy of it in its list, and
+# docs/merge-window.png, the main window after their merge, on a virtual X display under Wine. Dates are
 # shown in UTC, so the picture is the same on every machine.
 #
 # Usage: tools/screenshot.sh [WINDOWS_BUILD] [OUTPUT]   (default: build/windows docs/main-window.png;
-# the locate dialog, the save dialog and the merge go beside OUTPUT)
+# the locate dialog, the save dialog and the merge's pictures go beside OUTPUT)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -16,11 +17,13 @@ output=${2:-$root/docs/main-window.png}
 locate_output=$(dirname "$output")/locate-dialog.png
 save_output=$(dirname "$output")/save-types.png
 merge_output=$(dirname "$output")/merge-window.png
+merge_dialog_output=$(dirname "$output")/merge-dialog.png
 
 for tool in Xvfb import; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing (tools/install-deps.sh windows installs it)" >&2; exit 2; }
 done
-for program in "$build/app/Mavrix.exe" "$build/app/show-first-open.exe" "$build/app/show-merge.exe"; do
+for program in "$build/app/Mavrix.exe" "$build/app/show-first-open.exe" "$build/app/show-merge.exe" \
+  "$build/app/show-merge-dialog.exe"; do
   [ -f "$program" ] || { echo "$0: $program is missing: build the windows preset first" >&2; exit 2; }
 done
 
@@ -52,6 +55,7 @@ export TZ=UTC
 "$root/tools/wine-run.sh" cmd /c exit  # makes the prefix when there is none yet
 backup=$MAVRIX_WINEPREFIX/drive_c/Palm/DoeJ/Backup
 mkdir -p "$backup"
+rm -rf "$backup/Archive"  # the merge's older copy, from a run before: not in the save dialog's folder
 cp "$root/examples/CorvelDB.pdb" "$backup/CorvelDB.pdb"
 fonts=$MAVRIX_WINEPREFIX/drive_c/windows/Fonts
 [ -f "$fonts/marlett.ttf" ] || cp /usr/share/wine/fonts/marlett.ttf "$fonts/" 2>/dev/null || true
@@ -87,10 +91,21 @@ take save "$save_output"
 exec 7>&-
 wait "$driver" || true
 
-# show-merge gives Mavrix.exe the backup and an older copy in Archive on its command
-# line, and holds the merge until it reads a line.
+# The backup and an older copy in Archive: show-merge-dialog adds both to the Merge
+# Backups dialog's list and holds it until it reads a line.
 mkdir -p "$backup/Archive"
 cp "$root/examples/CorvelDB.pdb" "$backup/Archive/CorvelDB.pdb"
+: >"$work/out"
+exec 7<>"$work/keep"
+"$root/tools/wine-run.sh" "$build/app/show-merge-dialog.exe" 'C:\Palm\DoeJ\Backup\CorvelDB.pdb' \
+  'C:\Palm\DoeJ\Backup\Archive\CorvelDB.pdb' <"$work/keep" >"$work/out" 2>"$work/err" &
+driver=$!
+take merge "$merge_dialog_output"
+exec 7>&-
+wait "$driver" || true
+
+# show-merge gives Mavrix.exe the same two on its command line, and holds the merge until
+# it reads a line.
 : >"$work/out"
 exec 7<>"$work/keep"
 "$root/tools/wine-run.sh" "$build/app/show-merge.exe" 'C:\Palm\DoeJ\Backup\CorvelDB.pdb' \

@@ -200,8 +200,10 @@ TEST_F(MainWindow, CtrlAOpensTheAboutBoxCentredOverTheMainWindow) {
     EXPECT_TRUE(gui::WaitUntil([] { return ::IsWindowEnabled(main) != FALSE; }));
 }
 
-// The About box and the export command's status text name every save type.
-TEST_F(MainWindow, AboutBoxAndExportStatusTextNameEverySaveType) {
+// The About box names every save type and every command with its key; the export
+// command's status text names every save type, and each command's status text ends in
+// the command's name as its menu gives it.
+TEST_F(MainWindow, AboutBoxAndStatusTextsNameEverySaveTypeAndCommand) {
     BackToNormal();
     gui::PressKeys(main, {'A'}, {VK_CONTROL});
     const HWND about = program->WaitForDialog(main);
@@ -213,13 +215,37 @@ TEST_F(MainWindow, AboutBoxAndExportStatusTextNameEverySaveType) {
 
     const HMODULE exe = ::LoadLibraryExA(gui::MavrixExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(exe, nullptr);
-    char status[512] = {};
-    ::LoadStringA(exe, ID_EXPORT_DATA_CSV, status, sizeof status);
-    ::FreeLibrary(exe);
+    const auto statusText = [&](UINT command) {
+        char text[512] = {};
+        ::LoadStringA(exe, command, text, sizeof text);
+        return std::string(text);
+    };
+    const std::string exportStatus = statusText(ID_EXPORT_DATA_CSV);
     for (const char* type : {"legacy CSV", "UTF-8 CSV", "JSON", "web page", "SQLite"}) {
         EXPECT_NE(aboutText.find(type), std::string::npos) << "the About box does not name " << type << ":\n" << aboutText;
-        EXPECT_NE(std::string(status).find(type), std::string::npos) << "the status text does not name " << type;
+        EXPECT_NE(exportStatus.find(type), std::string::npos) << "the status text does not name " << type;
     }
+
+    const struct {
+        UINT command;
+        const char* inAbout;
+        const char* name;
+    } commands[] = {
+        {ID_FILE_OPEN_DATABASE, "Open (Ctrl+O)", "Open Corvel Database"},
+        {ID_FILE_MERGE_BACKUPS, "Merge Backups (Ctrl+M)", "Merge Backups"},
+        {ID_EXPORT_DATA_CSV, "Export (Ctrl+E)", "Export Data"},
+        {ID_HELP, "Help (F1)", "Mavrix Help"},
+    };
+    for (const auto& command : commands) {
+        EXPECT_NE(aboutText.find(command.inAbout), std::string::npos)
+            << "the About box does not name " << command.inAbout << ":\n" << aboutText;
+        const std::string status = statusText(command.command);
+        const std::size_t newline = status.find('\n');
+        ASSERT_NE(newline, std::string::npos) << "no short name in the status text " << status;
+        EXPECT_GT(newline, 0u) << "no status text for " << command.name;
+        EXPECT_EQ(status.substr(newline + 1), command.name);
+    }
+    ::FreeLibrary(exe);
 }
 
 TEST_F(MainWindow, CtrlOOpensTheFileOpenDialog) {

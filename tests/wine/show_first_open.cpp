@@ -16,6 +16,7 @@
 #include <commdlg.h>
 #include <dlgs.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -80,11 +81,24 @@ int main(int argc, char** argv) {
     program.WaitForIdle();
     RECT place;
     ::GetWindowRect(save, &place);
-    // The open list is a window of its own on the desktop.
+    // The open list is a window of its own on the desktop. Here the dialog gives it room
+    // for fewer types than there are, and its frame covers the list's first line: the
+    // list, made tall enough for every type and put just below the dialog, shows them all
+    // without a scroll bar.
     for (HWND list = ::FindWindowExA(nullptr, nullptr, "ComboLBox", nullptr); list != nullptr;
          list = ::FindWindowExA(nullptr, list, "ComboLBox", nullptr)) {
         if (!::IsWindowVisible(list)) continue;
         RECT rect;
+        ::GetWindowRect(list, &rect);
+        RECT client;
+        ::GetClientRect(list, &client);
+        const auto items = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
+        const auto itemHeight = static_cast<int>(::SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+        const int frame = (rect.bottom - rect.top) - client.bottom;
+        ::SetWindowPos(list, nullptr, rect.left, std::max(rect.top, place.bottom), rect.right - rect.left,
+                       items * itemHeight + frame, SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageA(list, LB_SETTOPINDEX, 0, 0);
+        program.WaitForIdle();
         ::GetWindowRect(list, &rect);
         ::UnionRect(&place, &place, &rect);
     }
