@@ -91,26 +91,24 @@ take save "$save_output"
 exec 7>&-
 wait "$driver" || true
 
+# Runs PROGRAM.exe on the backup and its older copy, takes its window NAME as
+# PICTURE, and lets it end.
+merge_picture() {
+  local program=$1 name=$2 picture=$3
+  : >"$work/out"
+  exec 7<>"$work/keep"
+  "$root/tools/wine-run.sh" "$build/app/$program.exe" 'C:\Palm\DoeJ\Backup\CorvelDB.pdb' \
+    'C:\Palm\DoeJ\Backup\Archive\CorvelDB.pdb' <"$work/keep" >"$work/out" 2>"$work/err" &
+  driver=$!
+  take "$name" "$picture"
+  exec 7>&-
+  wait "$driver" || true
+}
+
 # The backup and an older copy in Archive: show-merge-dialog adds both to the Merge
-# Backups dialog's list and holds it until it reads a line.
+# Backups dialog's list, show-merge gives Mavrix.exe the same two on its command line;
+# each holds its window until it reads a line.
 mkdir -p "$backup/Archive"
 cp "$root/examples/CorvelDB.pdb" "$backup/Archive/CorvelDB.pdb"
-: >"$work/out"
-exec 7<>"$work/keep"
-"$root/tools/wine-run.sh" "$build/app/show-merge-dialog.exe" 'C:\Palm\DoeJ\Backup\CorvelDB.pdb' \
-  'C:\Palm\DoeJ\Backup\Archive\CorvelDB.pdb' <"$work/keep" >"$work/out" 2>"$work/err" &
-driver=$!
-take merge "$merge_dialog_output"
-exec 7>&-
-wait "$driver" || true
-
-# show-merge gives Mavrix.exe the same two on its command line, and holds the merge until
-# it reads a line.
-: >"$work/out"
-exec 7<>"$work/keep"
-"$root/tools/wine-run.sh" "$build/app/show-merge.exe" 'C:\Palm\DoeJ\Backup\CorvelDB.pdb' \
-  'C:\Palm\DoeJ\Backup\Archive\CorvelDB.pdb' <"$work/keep" >"$work/out" 2>"$work/err" &
-driver=$!
-take window "$merge_output"
-exec 7>&-
-wait "$driver" || true
+merge_picture show-merge-dialog merge "$merge_dialog_output"
+merge_picture show-merge window "$merge_output"
