@@ -23,6 +23,7 @@
 
 class DatabaseSession;
 struct CheckFinding;
+struct TrackFacts;
 
 // What became of one source's data records.
 struct SourceCounts {
@@ -82,6 +83,9 @@ struct TableColumn {
     // Where each of those texts lies for the rows' values (ChoiceValue::slot), or null: a
     // value of the same slot has the same text, which spares comparing it.
     std::vector<const char*> choiceSlots;
+    // What the export's track profile says of the track (database/track_profile.h); null
+    // without a profile or where it says nothing.
+    const TrackFacts* facts = nullptr;
 };
 
 // Gives each column its key, in column order. The key is the name; an empty name is

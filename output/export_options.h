@@ -8,6 +8,7 @@
 #include <vector>
 
 struct CheckFinding;
+class TrackProfile;
 
 enum class ExportFormat { legacy, csv, json, ndjson, html, sqlite, sql };
 
@@ -18,6 +19,7 @@ struct ExportOptions {
     bool header = true;
     bool byteOrderMark = false;
     bool status = false;  // a last column "status": empty for a whole record, "cut" for a cut one
+    bool units = false;   // a header of a track with a unit names it: "Weight [kg]"
     // Every format but legacy: the first and the last day number kept, both included
     // (DayNumberOfDate of decode/exact_values.h); none for an open end.
     std::optional<std::int64_t> fromDay;
@@ -25,6 +27,9 @@ struct ExportOptions {
     // The findings of the check made along the export's walk of one database, whole by its
     // end (database/check.h), for the formats that list them; null where none is made.
     const std::vector<CheckFinding>* checkFindings = nullptr;
+    // The track profile (database/track_profile.h) whose facts the table's columns carry
+    // (TableColumn::facts), or null.
+    const TrackProfile* profile = nullptr;
 };
 
 // Whether the export keeps only the data records of a period.
