@@ -8,12 +8,14 @@
 set -euo pipefail
 
 want=${1:-all}
-cli=(cmake ninja-build g++ make libsqlite3-dev)
+# nlohmann-json3-dev: the reader of the track profile (header-only: the Windows build uses it too).
+cli=(cmake ninja-build g++ make libsqlite3-dev nlohmann-json3-dev)
 # man-db: the install test renders the manual page with man --warnings; sqlite3: the tests
 # read the exported databases back with its shell.
-native=("${cli[@]}" googletest libbenchmark-dev python3 time chromium man-db sqlite3)
+# nodejs: the independent validators of the fhir format (tests/fhir, from the npm registry).
+native=("${cli[@]}" googletest libbenchmark-dev python3 time chromium man-db sqlite3 nodejs)
 # SQLite's source package is unpacked with dpkg-source, its amalgamation made with tclsh.
-mingw=(g++-mingw-w64-i686 binutils-mingw-w64-i686 libsqlite3-dev dpkg-dev xz-utils tcl)
+mingw=(g++-mingw-w64-i686 binutils-mingw-w64-i686 libsqlite3-dev nlohmann-json3-dev dpkg-dev xz-utils tcl)
 windows=("${mingw[@]}" wine wine32:i386 xvfb xauth fonts-wine imagemagick)
 # libclang-rt-dev: the sanitizer and libFuzzer runtimes of Debian's default clang, whatever its LLVM version.
 fuzz=(clang libclang-rt-dev)
@@ -33,6 +35,8 @@ case "$want" in
   *) echo "usage: $0 [cli|native|windows|fuzz|package|all]" >&2; exit 2 ;;
 esac
 
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
@@ -43,14 +47,25 @@ if [ ${#missing[@]} -ne 0 ]; then
     echo "missing packages: ${missing[*]} (no apt-get here: install them by hand)" >&2
     exit 1
   fi
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "installing: ${missing[*]}"
   if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
     $sudo dpkg --add-architecture i386
   fi
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+fi
+
+# The validators' packages at the versions of their lock file, again when it changed. A
+# Node.js not from Debian's archive may come without npm: Debian's is installed then.
+if [[ " ${packages[*]} " == *" nodejs "* ]]; then
+  validators="$(dirname "$0")/../tests/fhir"
+  if [ ! -f "$validators/node_modules/.package-lock.json" ] ||
+     [ "$validators/package-lock.json" -nt "$validators/node_modules/.package-lock.json" ]; then
+    if ! command -v npm >/dev/null; then
+      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q npm
+    fi
+    npm ci --prefix "$validators" --no-audit --no-fund
+  fi
 fi
 
 # Does nothing when the cache holds the build of the installed release.
