@@ -1,5 +1,7 @@
 #include "output/export.h"
 
+#include "database/track_profile.h"
+
 #include <algorithm>
 #include <exception>
 #include <optional>
@@ -62,6 +64,28 @@ private:
     TableVisitor& m_formatter;
 };
 
+// Hands the formatter the table with each column's facts from the track profile, which
+// the formats write beside the values.
+class ProfileFacts : public TableVisitor {
+public:
+    ProfileFacts(const TrackProfile& profile, TableVisitor& formatter) : m_profile(profile), m_formatter(formatter) {}
+
+    void OnTable(const Table& table) override {
+        m_table = table;
+        const std::vector<const TrackFacts*> facts = m_profile.FactsOf(m_table.columns);
+        for (std::size_t i = 0; i < facts.size(); ++i) m_table.columns[i].facts = facts[i];
+        m_formatter.OnTable(m_table);
+    }
+    void OnDeleted() override { m_formatter.OnDeleted(); }
+    void OnRow(const TableRow& row) override { m_formatter.OnRow(row); }
+    void OnEnd(const CException* failure) override { m_formatter.OnEnd(failure); }
+
+private:
+    const TrackProfile& m_profile;
+    TableVisitor& m_formatter;
+    Table m_table;  // the walk's, with the facts
+};
+
 }  // namespace
 
 namespace {
@@ -79,7 +103,10 @@ struct ExportSubject {
 void RunFormatter(ExportFormatter& formatter, const ExportSubject& subject, const ExportOptions& options,
                   PieceWriter* writer) {
     PeriodFilter period(options, formatter);
-    TableVisitor& visitor = HasPeriod(options) ? static_cast<TableVisitor&>(period) : formatter;
+    TableVisitor& inPeriod = HasPeriod(options) ? static_cast<TableVisitor&>(period) : formatter;
+    std::optional<ProfileFacts> profiled;
+    if (options.profile != nullptr) profiled.emplace(*options.profile, inPeriod);
+    TableVisitor& visitor = profiled ? static_cast<TableVisitor&>(*profiled) : inPeriod;
     // A format of several walks reads the database once: the later walks are of memory.
     if (formatter.Passes() > 1 && subject.session != nullptr) subject.session->HoldRecords();
     formatter.Begin();
