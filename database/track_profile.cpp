@@ -12,7 +12,8 @@
 #include "decode/track_type.h"
 #include "decode/ucum.h"
 
-using Json = nlohmann::json;
+// Keeps the members in the order of the file, so that the first of them at fault is named.
+using Json = nlohmann::ordered_json;
 
 namespace {
 
