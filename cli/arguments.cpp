@@ -25,7 +25,7 @@ constexpr OptionRow kOptions[] = {
     {"--format", true}, {"--delimiter", true}, {"--no-header", false}, {"--bom", false},
     {"--status", false},
     {"--from", true}, {"--to", true}, {"--output-dir", true}, {"--output", true},
-    {"--force", false}, {"--jobs", true},
+    {"--force", false}, {"--jobs", true}, {"--profile", true},
 };
 
 const OptionRow* OptionNamed(std::string_view name) {
@@ -87,10 +87,21 @@ struct InfoFormatRow {
 };
 constexpr InfoFormatRow kInfoFormats[] = {{"text", InfoFormat::text}, {"json", InfoFormat::json}};
 
-// The options of `info`, of which --format alone applies to it, and its FILEs; the
-// problem, or nothing.
+// --profile=FILE: the track profile's path, read before the command runs; the problem, or nothing.
+std::optional<std::string> ApplyProfileOption(const Option& option, Arguments& parsed) {
+    if (option.value.value_or("").empty()) return "--profile needs a file: the track profile";
+    parsed.profilePath = option.value;
+    return std::nullopt;
+}
+
+// The options of `info`, of which --format and --profile alone apply to it, and its
+// FILEs; the problem, or nothing.
 std::optional<std::string> ApplyInfoOptions(const std::vector<Option>& options, Arguments& parsed) {
     for (const Option& option : options) {
+        if (option.name == "--profile") {
+            if (auto problem = ApplyProfileOption(option, parsed)) return problem;
+            continue;
+        }
         if (option.name != "--format") return "info takes no option '" + option.given + "'";
         const std::string& value = option.value.value_or("");
         const auto row = std::find_if(std::begin(kInfoFormats), std::end(kInfoFormats),
@@ -192,6 +203,7 @@ std::optional<Command> CommandNamed(std::string_view name) {
     if (name == "merge") return Command::merge;
     if (name == "check") return Command::check;
     if (name == "info") return Command::info;
+    if (name == "profile") return Command::profile;
     if (name == "help") return Command::help;
     return std::nullopt;
 }
@@ -287,6 +299,9 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
             break;
         case Command::check:
             if (parsed.files.empty()) return "check takes one FILE or more";
+            break;
+        case Command::profile:
+            if (parsed.files.empty()) return "profile takes one FILE or more";
             break;
         case Command::help:
             if (parsed.files.size() > 1) return "help takes one COMMAND at most";

@@ -12,7 +12,7 @@
 
 #include "output/export_options.h"
 
-enum class Command { none, report, exportData, merge, check, info, help };
+enum class Command { none, report, exportData, merge, check, info, profile, help };
 
 // What info writes: a layout for people, or the json export's head.
 enum class InfoFormat { text, json };
@@ -31,11 +31,12 @@ struct Arguments {
     std::optional<std::size_t> jobs;          // export --output-dir --jobs: how many exports at once
     std::optional<std::string> outputFile;    // merge --output or -o
     InfoFormat infoFormat = InfoFormat::text;  // info --format
+    std::optional<std::string> profilePath;    // --profile: the track profile (cli/profile_option.h)
     std::vector<std::string> files;
 };
 
 // The arguments after the program's name; the problem of a usage error, or nothing.
 std::optional<std::string> ParseArguments(std::span<const std::string_view> args, Arguments& parsed);
 
-// "report", "export", "merge", "check", "info", "help".
+// "report", "export", "merge", "check", "info", "profile", "help".
 std::optional<Command> CommandNamed(std::string_view name);

@@ -15,6 +15,7 @@
 #include "cli/check_command.h"
 #include "cli/damage_messages.h"
 #include "cli/messages.h"
+#include "cli/profile_option.h"
 #include "database/record_walk.h"
 #include "output/byte_sink.h"
 #include "output/info_text.h"
@@ -33,6 +34,7 @@ public:
     void OnDefinitions(const CorvelSummary&, const CorvelDefinitions&) override { ++m_walked; }
     void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
         m_tracks = ColumnsInForce(summary, definitions);
+        m_dataBegan = true;
     }
     void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
         ++m_walked;
@@ -40,12 +42,15 @@ public:
         if (HasCalendarDate(day)) m_days.Add(day);  // as the formats date a record, or not at all
     }
 
-    const std::vector<TableColumn>& Tracks() const { return m_tracks; }
+    std::vector<TableColumn>& Tracks() { return m_tracks; }
+    // Whether the walk reached the data records, where the tracks in force are known.
+    bool DataBegan() const { return m_dataBegan; }
     const DayRange& Days() const { return m_days; }
     std::size_t Walked() const { return m_walked; }
 
 private:
     std::vector<TableColumn> m_tracks;
+    bool m_dataBegan = false;
     DayRange m_days;
     std::size_t m_walked = 0;
 };
@@ -100,8 +105,10 @@ private:
 };
 
 // Opens `path` in `session` and walks it; the info is written, or what stands in for it,
-// and the status of the FILE given.
-int InfoOfOneFile(DatabaseSession& session, const std::string& path, InfoOutput& output) {
+// and the status of the FILE given. With a `profile`, each track shows what it says, and
+// a profile that does not fit the tracks read stands in for the info (kProfileErrorStatus).
+int InfoOfOneFile(DatabaseSession& session, const std::string& path, const TrackProfile* profile,
+                  InfoOutput& output) {
     try {
         session.Open(path);
     } catch (const CException& failure) {
@@ -131,6 +138,11 @@ int InfoOfOneFile(DatabaseSession& session, const std::string& path, InfoOutput&
         failed = DatabaseFailure(path, CMemoryException(), warning.Findings());
     }
     warning.Warn();
+    if (profile != nullptr && walk.DataBegan() && !ApplyProfile(*profile, walk.Tracks())) {
+        output.Missing();
+        if (failed) Complain(*failed);
+        return kProfileErrorStatus;
+    }
     output.Database({session.Path(), session.Header(), session.Records(), session.Summary(), walk.Tracks(), walk.Days(),
                      walk.Walked(), !failed});
     int status = 0;
@@ -144,7 +156,7 @@ int InfoOfOneFile(DatabaseSession& session, const std::string& path, InfoOutput&
 
 }  // namespace
 
-int RunInfo(const std::vector<std::string>& files, InfoFormat format) {
+int RunInfo(const std::vector<std::string>& files, InfoFormat format, const TrackProfile* profile) {
     // Nothing goes out when standard output is one of the databases (">> CorvelDB.pdb").
     const CFile notOpened;
     for (const std::string& file : files) {
@@ -161,12 +173,12 @@ int RunInfo(const std::vector<std::string>& files, InfoFormat format) {
         InfoOutput output(format, files.size() > 1);
         for (const std::string& file : files) {
             DatabaseSession session;  // nothing carries over from one database to the next
-            if (InfoOfOneFile(session, file, output) != 0) status = 1;
+            status = std::max(status, InfoOfOneFile(session, file, profile, output));
         }
         output.End();
     } catch (const WriteFailure&) {
-        status = 1;
+        status = std::max(status, 1);
     }
-    if (!StandardOutputWritten("info")) status = 1;
+    if (!StandardOutputWritten("info")) status = std::max(status, 1);
     return status;
 }

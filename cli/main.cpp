@@ -2,6 +2,7 @@
 // batch use.
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "cli/info_command.h"
 #include "cli/merge_command.h"
 #include "cli/messages.h"
+#include "cli/profile_command.h"
+#include "cli/profile_option.h"
 #include "cli/report_command.h"
 #include "cli/usage.h"
 
@@ -64,7 +67,9 @@ int RunCommand(const Arguments& parsed) {
         case Command::check:
             return RunCheck(parsed.files);
         case Command::info:
-            return RunInfo(parsed.files, parsed.infoFormat);
+            return RunInfo(parsed.files, parsed.infoFormat, parsed.options.profile);
+        case Command::profile:
+            return RunProfile(parsed.files);
         case Command::none:
             break;
     }
@@ -82,6 +87,12 @@ int main(int argc, char** argv) {
     if (parsed.version) return Print(VersionText());
     if (parsed.listFormats) return Print(FormatListText());
     if (parsed.help) return Print(HelpText(parsed.command));
+    std::optional<TrackProfile> profile;  // read once, before any database
+    if (parsed.profilePath) {
+        profile = ReadProfileOption(*parsed.profilePath);
+        if (!profile) return kProfileErrorStatus;
+        parsed.options.profile = &*profile;
+    }
     const ExpandedFiles expanded = ExpandFiles(parsed);
     if (expanded.usageProblem) return UsageError(*expanded.usageProblem);
     if (!expanded.commandRuns) return 1;

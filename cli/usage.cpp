@@ -14,7 +14,8 @@ constexpr const char* kToolHelp =
     "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] [--jobs=N] --output-dir=DIR FILE...\n"
     "       mavrix-cli merge [--format=F] [CSV OPTIONS] [PERIOD] --output=OUT FILE...\n"
     "       mavrix-cli check FILE...\n"
-    "       mavrix-cli info [--format=text|json] FILE...\n"
+    "       mavrix-cli info [--format=text|json] [--profile=PROFILE] FILE...\n"
+    "       mavrix-cli profile FILE...\n"
     "       mavrix-cli help [COMMAND] | -h | --help | -V | --version\n"
     "\n"
     "  report FILE       print the report of the Corvel database FILE: its version and\n"
@@ -33,6 +34,9 @@ constexpr const char* kToolHelp =
     "                    or none at all, and why\n"
     "  info FILE...      show what each FILE holds, without its records: the header, the\n"
     "                    counts, the first and last record dates and the tracks\n"
+    "  profile FILE...   write a starting track profile of the tracks of FILE (of their\n"
+    "                    merge, for several) to standard output, to fill in with units\n"
+    "                    and codes\n"
     "\n"
     "Formats (--format=F):\n";
 // Then the formats' lines (FormatsHelp), then the rule without --format
@@ -153,7 +157,7 @@ constexpr const char* kCheckHelp =
     "or cannot be read; 2 for a usage error.\n";
 
 constexpr const char* kInfoHelp =
-    "Usage: mavrix-cli info [--format=text|json] FILE...\n"
+    "Usage: mavrix-cli info [--format=text|json] [--profile=PROFILE] FILE...\n"
     "\n"
     "Shows what each Corvel database FILE holds, without its records: the header's name,\n"
     "version and times (UTC), the entries (live and deleted), the data records with the\n"
@@ -167,18 +171,41 @@ constexpr const char* kInfoHelp =
     "                    \"last\" (null when there is no record date); for several FILEs\n"
     "                    one array of them in the order given, null for a FILE that could\n"
     "                    not be opened\n"
+    "  --profile=PROFILE each track also with the unit, code and target that the track\n"
+    "                    profile PROFILE gives it (json: \"unit\", \"unitDisplay\", \"code\",\n"
+    "                    \"target\"); a profile that cannot be read, or does not fit a\n"
+    "                    FILE's tracks, is named with its line, status 2\n"
     "\n"
     "A FILE that cannot be opened, or is not a Corvel database, is named on standard\n"
     "error and the others go on; a damaged one is shown as far as it can be read, after\n"
     "a warning.\n"
     "\n"
     "Exit status: 0 when every FILE was read; 1 when one could not be opened, was not a\n"
-    "Corvel database or could not be read to its end; 2 for a usage error.\n";
+    "Corvel database or could not be read to its end; 2 for a usage error or a profile\n"
+    "at fault.\n";
+
+constexpr const char* kProfileHelp =
+    "Usage: mavrix-cli profile FILE...\n"
+    "\n"
+    "Writes a starting track profile to standard output (mavrix-cli profile CorvelDB.pdb >\n"
+    "tracks.json): a JSON object with one member per track in force, in track order, named\n"
+    "by the track's key, with its name and type and every other member present and\n"
+    "empty: unit, display, code, target and decimals. Nothing is guessed: fill in what\n"
+    "the stored numbers are, then give the file with --profile. With several FILEs, the\n"
+    "tracks are those of their merge, keyed as merge keys them.\n"
+    "\n"
+    "A FILE is read as export reads it: one that is not a Corvel database is refused, a\n"
+    "damaged one gets the warning of export; several FILEs get the lines of merge.\n"
+    "\n"
+    "Exit status: 0 when every FILE was read whole; 1 when one could not be read, was not\n"
+    "a Corvel database or lost records (the profile is still written of the others, or\n"
+    "of the tracks read); 2 for a usage error.\n";
 
 constexpr const char* kHelpHelp =
     "Usage: mavrix-cli help [COMMAND]\n"
     "\n"
-    "Shows the help of mavrix-cli, or of COMMAND (report, export, merge, check, info, help).\n";
+    "Shows the help of mavrix-cli, or of COMMAND (report, export, merge, check, info, profile,\n"
+    "help).\n";
 
 // `text` in lines of at most kWidth columns, each after `indent`.
 std::string Wrapped(const std::string& text, const std::string& indent) {
@@ -219,6 +246,8 @@ std::string HelpText(Command command) {
             return kCheckHelp;
         case Command::info:
             return kInfoHelp;
+        case Command::profile:
+            return kProfileHelp;
         case Command::help:
             return kHelpHelp;
         case Command::none:

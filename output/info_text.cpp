@@ -6,7 +6,9 @@
 
 #include "decode/exact_values.h"
 #include "decode/terminal_text.h"
+#include "database/track_profile.h"
 #include "output/json_head.h"
+#include "output/track_facts_text.h"
 
 namespace {
 
@@ -23,12 +25,11 @@ std::size_t Columns(std::string_view shown) {
     return static_cast<std::size_t>(std::count_if(shown.begin(), shown.end(), starts));
 }
 
-// A choice text in a list: between single quotes, as messages quote a name, with a quote
-// or a backslash in it as \xNN besides the controls, so that no text can pass for two, or
-// for none.
-std::string QuotedChoice(std::string_view windows1252) {
+// A text between single quotes, as messages quote a name, with a quote or a backslash in
+// it as \xNN besides the controls, so that no text can pass for two, or for none.
+std::string QuotedText(std::string_view utf8) {
     std::string text;
-    for (const char c : Utf8(windows1252)) {
+    for (const char c : utf8) {
         if (c == '\'' || c == '\\') {
             AppendEscapedByte(text, static_cast<unsigned char>(c));
         } else {
@@ -40,6 +41,9 @@ std::string QuotedChoice(std::string_view windows1252) {
     quoted += '\'';
     return quoted;
 }
+
+// A choice text in a list, quoted.
+std::string QuotedChoice(std::string_view windows1252) { return QuotedText(Utf8(windows1252)); }
 
 // "'Great', 'Good', 'Fair'": the texts of a choice column's list up to its last that is
 // not empty, an empty one before it as ''.
@@ -71,6 +75,32 @@ std::string TrackText(const TableColumn& keyed) {
         text += ", named " + WithControlsEscaped(keyed.name);
     }
     if (keyed.type == TrackType::choice) text += ": " + ChoiceTexts(keyed);
+    return text;
+}
+
+// The lines of what a track profile says of a track, each after `indent`: its unit (as
+// people write it, and its UCUM code), its code, its target.
+std::string FactsText(const TrackFacts& facts, const std::string& indent) {
+    std::string text;
+    const auto line = [&](std::string_view label, const std::string& value) {
+        text += indent + std::string(label) + std::string(8 - label.size(), ' ') + value + "\n";
+    };
+    const std::string shown = WithControlsEscaped(facts.UnitShown());
+    if (!shown.empty()) {
+        line("unit", shown + (facts.unit.empty() ? " (no UCUM code)" : " (UCUM " + WithControlsEscaped(facts.unit) + ")"));
+    }
+    if (facts.code) {
+        line("code", WithControlsEscaped(facts.code->system) + " " + WithControlsEscaped(facts.code->code) +
+                         (facts.code->display.empty() ? "" : " " + QuotedText(facts.code->display)));
+    }
+    if (facts.HasTarget()) {
+        std::string range = facts.targetLow && facts.targetHigh
+                                ? ProfileNumber(*facts.targetLow) + " to " + ProfileNumber(*facts.targetHigh)
+                            : facts.targetLow ? ProfileNumber(*facts.targetLow) + " or more"
+                                              : ProfileNumber(*facts.targetHigh) + " or less";
+        if (!shown.empty()) range += " " + shown;
+        line("target", range);
+    }
     return text;
 }
 
@@ -123,6 +153,7 @@ void WriteInfoText(const DatabaseInfo& info, PieceWriter& out) {
         const std::string& key = keys[index];
         out.Append("    " + key + std::string(width + 2 - Columns(key), ' ') +
                    TrackText(tracks[index]) + "\n");
+        if (const TrackFacts* facts = tracks[index].facts) out.Append(FactsText(*facts, std::string(width + 8, ' ')));
     }
     if (!info.complete) {
         const std::size_t unread = entries.size() - std::min(info.walked, entries.size());

@@ -4,7 +4,8 @@
 //   {"database":{"name":...,"version":...,"created":...,"modified":...,"lastBackup":...},
 //   ["period":{"from":"YYYY-MM-DD"|null,"to":"YYYY-MM-DD"|null},]  (only with a period)
 //   "summary":{"recordCount":...,"trackCount":...,"ninerCount":...},
-//   "tracks":[{"key":...,"name":...,"type":...[,"choices":[...]]},...],
+//   "tracks":[{"key":...,"name":...,"type":...[,"choices":[...]][,"unit":...,"unitDisplay":...,
+//             "code":...,"target":...]},...],  (unit to target: what a track profile says)
 //   "records":[
 //   {"date":"YYYY-MM-DD","<key>":<value>,...},
 //   ...
@@ -33,6 +34,7 @@
 #include "decode/exact_values.h"
 #include "output/formatter.h"
 #include "output/json_head.h"
+#include "output/track_facts_text.h"
 
 namespace {
 
@@ -240,6 +242,7 @@ void WriteJsonTrackList(std::span<const TableColumn> columns, PieceWriter& out) 
         text += "{\"key\":" + JsonString(column.key) + ",\"name\":" + JsonString(column.name) + ",\"type\":\"" +
                 TypeRow(column.type).name + "\"";
         if (column.type == TrackType::choice) text += ",\"choices\":" + Choices(column);
+        if (column.facts != nullptr) text += JsonTrackFacts(*column.facts);
         text += "}";
         out.Append(text);  // a piece at a time: a database may hold 32767 tracks
         text.clear();
