@@ -79,7 +79,7 @@ done
 # the script registers for mavrix-cli.
 files=$work/files
 mkdir -p "$files/backups"
-touch "$files/a.pdb" "$files/B.PDB" "$files/notes.txt"
+touch "$files/a.pdb" "$files/B.PDB" "$files/notes.txt" "$files/tracks.json"
 complete_line() {
   (cd "$files" && PATH=$prefix/bin:$PATH bash --norc --noprofile -c '
     source "$0" || exit 1
@@ -115,9 +115,9 @@ fi
 # A typed line, then the completions it must give (sorted, in the C locale).
 cases=(
   "mavrix-cli ex|export"
-  "mavrix-cli |check export help info merge report"
+  "mavrix-cli |check export help info merge profile report"
   "mavrix-cli -|--help --version -V -h"
-  "mavrix-cli help |check export help info merge report"
+  "mavrix-cli help |check export help info merge profile report"
   "mavrix-cli export --format=|$formats"
   "mavrix-cli export --format=nd|ndjson"
   "mavrix-cli export --format |$formats"
@@ -130,21 +130,25 @@ cases=(
   "mavrix-cli export --jobs |"
   "mavrix-cli export --jobs=|"
   "mavrix-cli export --j|--jobs="
-  "mavrix-cli export --from 2026-06-01 a.pdb |B.PDB a.pdb backups notes.txt"
+  "mavrix-cli export --from 2026-06-01 a.pdb |B.PDB a.pdb backups notes.txt tracks.json"
   "mavrix-cli export --f|--force --format= --from="
   "mavrix-cli info --format=|json text"
   "mavrix-cli info --format |json text"
   "mavrix-cli info a.pdb --format=t|text"
-  "mavrix-cli info -|--format= --help -h"
+  "mavrix-cli info -|--format= --help --profile= -h"
+  "mavrix-cli info --profile=|backups tracks.json"
+  "mavrix-cli info --profile |backups tracks.json"
+  "mavrix-cli profile |B.PDB a.pdb backups"
+  "mavrix-cli profile -|--help -h"
   "mavrix-cli info --format=json |B.PDB a.pdb backups"
   "mavrix-cli report |B.PDB a.pdb backups"
-  "mavrix-cli export --format=json a.pdb |B.PDB a.pdb backups notes.txt"
+  "mavrix-cli export --format=json a.pdb |B.PDB a.pdb backups notes.txt tracks.json"
   "mavrix-cli export --output-dir=backups a.pdb |B.PDB a.pdb backups"
   "mavrix-cli --format json ex|export"
   "mavrix-cli check n|notes.txt"
   "mavrix-cli export -- -|"
   "mavrix-cli merge --format=|$merge_formats"
-  "mavrix-cli merge -o |B.PDB a.pdb backups notes.txt"
+  "mavrix-cli merge -o |B.PDB a.pdb backups notes.txt tracks.json"
   "mavrix-cli merge --output=n|notes.txt"
   "mavrix-cli merge -o out.csv |B.PDB a.pdb backups"
   "mavrix-cli merge --o|--output="
