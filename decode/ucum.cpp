@@ -28,7 +28,11 @@ const UcumAtom* FindAtom(std::string_view code) {
 
 bool IsPrefix(std::string_view code) { return std::ranges::binary_search(kUcumPrefixes, code); }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    std::string quoted(1, '"');
+    quoted.append(text).push_back('"');
+    return quoted;
+}
 
 // What people write for the units of home monitoring, and UCUM's code for each.
 // ("ft" is not among them: it is a femtotonne.)
