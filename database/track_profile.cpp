@@ -1,6 +1,7 @@
 #include "database/track_profile.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -246,6 +247,10 @@ bool IsNumberTrack(TrackType type) { return type == TrackType::integer || type =
 }  // namespace
 
 TrackProfile TrackProfile::Read(const std::string& path) {
+    // A folder opens as a stream that reads as empty, which would pass for text that is not JSON.
+    if (std::error_code error; std::filesystem::is_directory(path, error)) {
+        throw ProfileError(path + " is a folder, not a track profile");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ProfileError(path + ": the track profile could not be opened");
     std::ostringstream text;

@@ -136,6 +136,10 @@ TEST(CliInfoProfile, AProfileAtFaultIsAUsageErrorNamingItsLine) {
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err, TextMode("mavrix-cli: " + dir.File("none.json") + ": the track profile could not be opened\n"));
+    const auto folder = RunCli({"info", "--profile=" + dir.path(), sample});
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_EQ(folder.out, "");
+    EXPECT_EQ(folder.err, TextMode("mavrix-cli: " + dir.path() + " is a folder, not a track profile\n"));
     const auto empty = RunCli({"info", "--profile=", sample});
     EXPECT_EQ(empty.status, 2);
     EXPECT_EQ(empty.err, TextMode("mavrix-cli: --profile needs a file: the track profile\nTry 'mavrix-cli --help'.\n"));
