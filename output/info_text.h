@@ -16,6 +16,7 @@ struct DatabaseInfo {
     std::span<const PdbRecordEntry> entries;
     // Record 0's counts and the columns of the tracks in force, as a walk left them:
     // records 0 and 1 come first in a walk, so they are what the export's head shows.
+    // A column's facts, where a track profile gives them, show under its track.
     CorvelSummary summary;
     std::span<const TableColumn> columns;
     DayRange days;            // of the live data records with a calendar date
