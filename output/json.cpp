@@ -100,9 +100,10 @@ std::string TrackObject(const TableColumn& column) {
     return text + FactsMembers(column) + "}";
 }
 
-// ndjson's first line, where the track profile says something of some column.
+// ndjson's first line, where the track profile says something of some column that json
+// writes (an entry of empty members, as `mavrix-cli profile` writes them, says nothing).
 void WriteTracksLine(std::span<const TableColumn> columns, PieceWriter& out) {
-    if (std::none_of(columns.begin(), columns.end(), [](const TableColumn& column) { return column.facts != nullptr; })) {
+    if (std::all_of(columns.begin(), columns.end(), [](const TableColumn& column) { return FactsMembers(column).empty(); })) {
         return;
     }
     out.Append("{\"tracks\":[");
