@@ -108,7 +108,8 @@ void WriteTracksLine(std::span<const TableColumn> columns, PieceWriter& out) {
     }
     out.Append("{\"tracks\":[");
     for (std::size_t index = 0; index < columns.size(); ++index) {
-        out.Append((index == 0 ? "" : ",") + TrackObject(columns[index]));  // a piece at a time
+        if (index != 0) out.Append(",");
+        out.Append(TrackObject(columns[index]));  // a piece at a time
     }
     out.Append("]}\n");
 }

@@ -108,7 +108,7 @@ TEST(CliTrackProfile, ABatchWritesTheDatabasesThatTheProfileFits) {
     const std::string out = dir.File("out");
     const auto result = RunCli({"export", "--profile", profile, "--format=json", "--output-dir=" + out, kSample, steps});
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, TextMode("mavrix-cli: " + kSample + ": written to " + out + "/CorvelDB.json\n" +
+    EXPECT_EQ(result.err, TextMode("mavrix-cli: " + kSample + ": written to " + (std::filesystem::path(out) / "CorvelDB.json").string() + "\n" +
                                    "mavrix-cli: " + steps + ": not written: " + profile + ":2: \"Weight\" matches no track\n"));
     EXPECT_EQ(NamesIn(out), std::vector<std::string>{"CorvelDB.json"});
 }
