@@ -25,7 +25,8 @@ constexpr OptionRow kOptions[] = {
     {"--format", true}, {"--delimiter", true}, {"--no-header", false}, {"--bom", false},
     {"--status", false},
     {"--from", true}, {"--to", true}, {"--output-dir", true}, {"--output", true},
-    {"--force", false}, {"--jobs", true}, {"--profile", true},
+    {"--force", false}, {"--jobs", true},
+    {"--profile", true}, {"--units", false},
 };
 
 const OptionRow* OptionNamed(std::string_view name) {
@@ -87,10 +88,11 @@ struct InfoFormatRow {
 };
 constexpr InfoFormatRow kInfoFormats[] = {{"text", InfoFormat::text}, {"json", InfoFormat::json}};
 
-// --profile=FILE: the track profile's path, read before the command runs; the problem, or nothing.
+// --profile=FILE: the track profile, read by main before the command runs; the problem,
+// or nothing.
 std::optional<std::string> ApplyProfileOption(const Option& option, Arguments& parsed) {
-    if (option.value.value_or("").empty()) return "--profile needs a file: the track profile";
-    parsed.profilePath = option.value;
+    if (option.value.value_or("").empty()) return "--profile needs a track profile file";
+    parsed.profileFile = option.value;
     return std::nullopt;
 }
 
@@ -120,6 +122,7 @@ std::optional<std::string> ApplyInfoOptions(const std::vector<Option>& options, 
 struct FormatOnlyOptions {
     bool csv = false;     // --delimiter, --no-header, --bom, --status
     bool period = false;  // --from, --to
+    bool units = false;   // --units
 };
 
 // Applies an option of `export` or `merge`; the problem, or nothing.
@@ -159,6 +162,11 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
     } else if (option.name == "--output") {
         if (value.empty()) return option.given + " needs a file name, or - for standard output";
         parsed.outputFile = value;
+    } else if (option.name == "--profile") {
+        if (auto problem = ApplyProfileOption(option, parsed)) return problem;
+    } else if (option.name == "--units") {
+        parsed.options.units = true;
+        given.units = true;
     } else if (option.name == "--force") {
         parsed.force = true;
     } else if (option.name == "--jobs") {
@@ -275,11 +283,16 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
         }
         if (given.csv && !row.csvOptions) return "--delimiter, --no-header, --bom and --status need " + CsvOptionFormats();
         if (given.period && !row.periodOptions) return "--from and --to need " + PeriodOptionFormats();
+        if (given.units && !row.csvOptions) return "--units needs " + CsvOptionFormats();
+        if (parsed.profileFile && row.format == ExportFormat::legacy) {
+            return "--profile needs a format other than legacy, the handheld's own CSV";
+        }
         return std::nullopt;
     };
     if (parsed.formatGiven) {
         if (auto problem = formatOptionsFit()) return problem;
     }
+    if (given.units && !parsed.profileFile) return "--units needs --profile=FILE: the units are the profile's";
     switch (parsed.command) {
         case Command::report:
             if (parsed.files.size() != 1) return "report takes one FILE";

@@ -15,7 +15,6 @@
 #include "cli/check_command.h"
 #include "cli/damage_messages.h"
 #include "cli/messages.h"
-#include "cli/profile_option.h"
 #include "database/record_walk.h"
 #include "output/byte_sink.h"
 #include "output/info_text.h"
@@ -104,9 +103,23 @@ private:
     std::size_t m_parts = 0;
 };
 
+// Sets into each of `columns` what `profile` says of its track: true, or false after the
+// profile's message when it does not fit them (an entry that matches no track, ...).
+bool ApplyProfile(const TrackProfile& profile, std::vector<TableColumn>& columns) {
+    std::vector<const TrackFacts*> facts;
+    try {
+        facts = profile.FactsOf(columns);
+    } catch (const ProfileError& misfit) {
+        Complain(misfit.what());
+        return false;
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i) columns[i].facts = facts[i];
+    return true;
+}
+
 // Opens `path` in `session` and walks it; the info is written, or what stands in for it,
 // and the status of the FILE given. With a `profile`, each track shows what it says, and
-// a profile that does not fit the tracks read stands in for the info (kProfileErrorStatus).
+// a profile that does not fit the tracks read stands in for the info (a usage error).
 int InfoOfOneFile(DatabaseSession& session, const std::string& path, const TrackProfile* profile,
                   InfoOutput& output) {
     try {
@@ -141,7 +154,7 @@ int InfoOfOneFile(DatabaseSession& session, const std::string& path, const Track
     if (profile != nullptr && walk.DataBegan() && !ApplyProfile(*profile, walk.Tracks())) {
         output.Missing();
         if (failed) Complain(*failed);
-        return kProfileErrorStatus;
+        return kUsageStatus;
     }
     output.Database({session.Path(), session.Header(), session.Records(), session.Summary(), walk.Tracks(), walk.Days(),
                      walk.Walked(), !failed});

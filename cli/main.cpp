@@ -16,9 +16,9 @@
 #include "cli/merge_command.h"
 #include "cli/messages.h"
 #include "cli/profile_command.h"
-#include "cli/profile_option.h"
 #include "cli/report_command.h"
 #include "cli/usage.h"
+#include "database/track_profile.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ namespace {
 int UsageError(const std::string& problem) {
     Complain(problem);  // it may quote what was typed, control characters and all
     std::fputs("Try 'mavrix-cli --help'.\n", stderr);
-    return 2;
+    return kUsageStatus;
 }
 
 // A help or version text: written whole, or status 1.
@@ -87,10 +87,14 @@ int main(int argc, char** argv) {
     if (parsed.version) return Print(VersionText());
     if (parsed.listFormats) return Print(FormatListText());
     if (parsed.help) return Print(HelpText(parsed.command));
-    std::optional<TrackProfile> profile;  // read once, before any database
-    if (parsed.profilePath) {
-        profile = ReadProfileOption(*parsed.profilePath);
-        if (!profile) return kProfileErrorStatus;
+    // Read once, before any database is opened: a profile that cannot be read is a usage error.
+    std::optional<TrackProfile> profile;
+    if (parsed.profileFile) {
+        try {
+            profile = TrackProfile::Read(*parsed.profileFile);
+        } catch (const ProfileError& error) {
+            return UsageError(error.what());
+        }
         parsed.options.profile = &*profile;
     }
     const ExpandedFiles expanded = ExpandFiles(parsed);

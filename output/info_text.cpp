@@ -8,7 +8,6 @@
 #include "decode/terminal_text.h"
 #include "database/track_profile.h"
 #include "output/json_head.h"
-#include "output/track_facts_text.h"
 
 namespace {
 
@@ -95,9 +94,9 @@ std::string FactsText(const TrackFacts& facts, const std::string& indent) {
     }
     if (facts.HasTarget()) {
         std::string range = facts.targetLow && facts.targetHigh
-                                ? ProfileNumber(*facts.targetLow) + " to " + ProfileNumber(*facts.targetHigh)
-                            : facts.targetLow ? ProfileNumber(*facts.targetLow) + " or more"
-                                              : ProfileNumber(*facts.targetHigh) + " or less";
+                                ? ShortestDoubleText(*facts.targetLow) + " to " + ShortestDoubleText(*facts.targetHigh)
+                            : facts.targetLow ? ShortestDoubleText(*facts.targetLow) + " or more"
+                                              : ShortestDoubleText(*facts.targetHigh) + " or less";
         if (!shown.empty()) range += " " + shown;
         line("target", range);
     }

@@ -16,6 +16,8 @@ using test_support::RunCli;
 using test_support::TempDir;
 using test_support::TextMode;
 
+constexpr const char* kTryHelp = "Try 'mavrix-cli --help'.\n";
+
 std::string Example(const char* name) { return std::string(MAVRIX_SOURCE_DIR "/examples/") + name; }
 
 // The lines of the text from the tracks on.
@@ -45,20 +47,29 @@ TEST(CliInfoProfile, TheExampleProfileOfTheSample) {
                        "    Mood       choice: 'Great', 'Good', 'Fair', 'Low', 'Poor'\n"
                        "    Sleep      choice: 'Restful', 'Light', 'Broken', 'Short', 'None'\n"));
 
+    TempDir dir;
+    for (const char* format : {"csv", "json", "ndjson", "html", "sqlite", "sql"}) {
+        const auto exported = RunCli({"export", std::string("--format=") + format, profile, Example("CorvelDB.pdb"),
+                                      dir.File(std::string("out.") + format)});
+        EXPECT_EQ(exported.status, 0) << format;
+        EXPECT_EQ(exported.err, "") << format;
+    }
+    const auto merged = RunCli({"merge", profile, "-o", dir.File("merged.json"), Example("CorvelDB.pdb")});
+    EXPECT_EQ(merged.status, 0) << merged.err;
+
     const auto json = RunCli({"info", "--format=json", profile, Example("CorvelDB.pdb")});
     EXPECT_EQ(json.status, 0);
     const std::string plain = RunCli({"info", "--format=json", Example("CorvelDB.pdb")}).out;
-    EXPECT_NE(json.out.find("\n{\"key\":\"Weight\",\"name\":\"Weight\",\"type\":\"real\",\"unit\":\"kg\",\"unitDisplay\":\"kg\","
+    EXPECT_NE(json.out.find("\n{\"key\":\"Weight\",\"name\":\"Weight\",\"type\":\"real\",\"unit\":\"kg\",\"display\":\"kg\","
                             "\"code\":{\"system\":\"http://loinc.org\",\"code\":\"29463-7\",\"display\":\"Body weight\"},"
                             "\"target\":{\"low\":70,\"high\":85}},\n"),
               std::string::npos)
         << json.out;
-    // A track that the profile names and says nothing of: each member null.
-    EXPECT_NE(json.out.find("\n{\"key\":\"Pill\",\"name\":\"Pill\",\"type\":\"time\",\"unit\":null,\"unitDisplay\":null,"
-                            "\"code\":null,\"target\":null},\n"),
-              std::string::npos)
-        << json.out;
-    // Only the tracks differ from info without a profile.
+    // A track that the profile names and says nothing of is as without a profile; only
+    // the tracks differ, and they as the json export writes them.
+    EXPECT_NE(json.out.find("\n{\"key\":\"Pill\",\"name\":\"Pill\",\"type\":\"time\"},\n"), std::string::npos) << json.out;
+    const std::string exported = RunCli({"export", "--format=json", profile, Example("CorvelDB.pdb"), "-"}).out;
+    EXPECT_EQ(json.out.substr(0, json.out.find("\n],\n")), exported.substr(0, exported.find("\n],\n")));
     EXPECT_EQ(json.out.substr(0, json.out.find("\"tracks\":[")), plain.substr(0, plain.find("\"tracks\":[")));
     EXPECT_EQ(json.out.substr(json.out.find("\n],\n")), plain.substr(plain.find("\n],\n")));
 }
@@ -135,14 +146,15 @@ TEST(CliInfoProfile, AProfileAtFaultIsAUsageErrorNamingItsLine) {
     const auto missing = RunCli({"info", "--profile=" + dir.File("none.json"), sample});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
-    EXPECT_EQ(missing.err, TextMode("mavrix-cli: " + dir.File("none.json") + ": the track profile could not be opened\n"));
+    EXPECT_EQ(missing.err, TextMode("mavrix-cli: " + dir.File("none.json") + ": the track profile could not be opened\n" +
+                                    kTryHelp));
     const auto folder = RunCli({"info", "--profile=" + dir.path(), sample});
     EXPECT_EQ(folder.status, 2);
     EXPECT_EQ(folder.out, "");
-    EXPECT_EQ(folder.err, TextMode("mavrix-cli: " + dir.path() + " is a folder, not a track profile\n"));
+    EXPECT_EQ(folder.err, TextMode("mavrix-cli: " + dir.path() + " is a folder, not a track profile\n" + kTryHelp));
     const auto empty = RunCli({"info", "--profile=", sample});
     EXPECT_EQ(empty.status, 2);
-    EXPECT_EQ(empty.err, TextMode("mavrix-cli: --profile needs a file: the track profile\nTry 'mavrix-cli --help'.\n"));
+    EXPECT_EQ(empty.err, TextMode(std::string("mavrix-cli: --profile needs a track profile file\n") + kTryHelp));
 }
 
 // Of several FILEs, one whose tracks the profile does not fit gets the profile's message
