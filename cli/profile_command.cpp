@@ -1,5 +1,6 @@
 #include "cli/profile_command.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -34,13 +35,15 @@ private:
 bool WriteProfile(const std::vector<TableColumn>& columns) {
     StreamSink sink(stdout);
     PieceWriter out(sink);
+    int failure = 0;
     try {
+        errno = 0;
         WriteStartingProfile(columns, out);
         out.WriteOut();
     } catch (const WriteFailure&) {
-        // StandardOutputWritten names the failure
+        failure = errno;  // of the write that failed; StandardOutputWritten names it
     }
-    return StandardOutputWritten("profile");
+    return StandardOutputWritten("profile", failure);
 }
 
 // The columns of the one database at `path`, read as the typed exports read it: their

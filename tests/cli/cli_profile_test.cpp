@@ -209,6 +209,18 @@ TEST(CliProfile, AStandardOutputThatIsADatabaseIsRefused) {
     EXPECT_EQ(result.err, "mavrix-cli: will not write to standard output: it is the database '" + sample + "' itself\n");
     EXPECT_TRUE(ReadWholeFile(sample) == before) << "the database was written";
 }
+
+// A profile larger than the stream's buffer to a full disk: the reason is the write's.
+TEST(CliProfile, AFullDiskIsNamedWithItsReason) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    TempDir dir;
+    std::vector<pdb_writer::Track> tracks;
+    for (int n = 0; n < 100; ++n) tracks.push_back({kInteger, 0, "Track number " + std::to_string(n)});
+    const std::string many = dir.Write("many.pdb", BuildPdb({}, {{SummaryRecord(2, 100, 0)}, {DefinitionsRecord(tracks, {})}}));
+    const auto result = test_support::RunCliInShell("", {"profile", many}, ">/dev/full");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "mavrix-cli: standard output: could not write the profile (No space left on device)\n");
+}
 #endif
 
 }  // namespace
