@@ -1,0 +1,14 @@
+// The texts that the fhir format's resources share.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "output/fhir/name_uuid.h"
+
+// "urn:uuid:ID": a resource's fullUrl, and how the others refer to it.
+inline std::string UuidUrn(const Uuid& uuid) { return "urn:uuid:" + UuidText(uuid); }
+
+// A path as a URI reference (a FHIR uri holds no blank): each byte but the letters,
+// digits, "-", ".", "_", "~" and "/" as %XX, after the path is made valid UTF-8.
+std::string PathAsUri(std::string_view path);
