@@ -25,7 +25,7 @@ constexpr OptionRow kOptions[] = {
     {"--format", true}, {"--delimiter", true}, {"--no-header", false}, {"--bom", false},
     {"--status", false},
     {"--from", true}, {"--to", true}, {"--output-dir", true}, {"--output", true},
-    {"--force", false}, {"--jobs", true},
+    {"--force", false}, {"--jobs", true}, {"--patient-name", true},
 };
 
 const OptionRow* OptionNamed(std::string_view name) {
@@ -109,6 +109,7 @@ std::optional<std::string> ApplyInfoOptions(const std::vector<Option>& options, 
 struct FormatOnlyOptions {
     bool csv = false;     // --delimiter, --no-header, --bom, --status
     bool period = false;  // --from, --to
+    bool patientName = false;  // --patient-name
 };
 
 // Applies an option of `export` or `merge`; the problem, or nothing.
@@ -142,6 +143,10 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
         const PeriodEnd end = option.name == "--from" ? PeriodEnd::from : PeriodEnd::to;
         if (auto problem = SetPeriodEnd(parsed.options, end, value)) return problem;
         given.period = true;
+    } else if (option.name == "--patient-name") {
+        if (value.find_first_not_of(" \t\r\n") == std::string::npos) return "--patient-name needs the patient's name";
+        parsed.options.patientName = value;
+        given.patientName = true;
     } else if (option.name == "--output-dir") {
         if (value.empty()) return "--output-dir needs a folder";
         parsed.outputFolder = value;
@@ -263,6 +268,7 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
         }
         if (given.csv && !row.csvOptions) return "--delimiter, --no-header, --bom and --status need " + CsvOptionFormats();
         if (given.period && !row.periodOptions) return "--from and --to need " + PeriodOptionFormats();
+        if (given.patientName && row.format != ExportFormat::fhir) return "--patient-name needs --format=fhir";
         return std::nullopt;
     };
     if (parsed.formatGiven) {

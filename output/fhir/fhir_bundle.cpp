@@ -13,9 +13,10 @@
 //    | "valueBoolean":B | "valueTime":"HH:MM:00" | "valueString":TEXT}
 // The ids and what identifies each resource: output/fhir/fhir_ids.h; the Provenance:
 // output/fhir/fhir_provenance.h. A record without a calendar date gives no Observation (the
-// Provenance counts it); a lost value of a cut record, a choice whose text is empty, and
-// every other none give none. Nothing is invented: no time or zone that the profile does
-// not give, no code that it does not name, no name of the patient unless one is given.
+// Provenance counts it); a lost value of a cut record, a choice whose text is blank, and
+// every other none give none. Texts are written as output/fhir/fhir_text.h says. Nothing
+// is invented: no time or zone that the profile does not give, no code that it does not
+// name, no name of the patient unless one is given.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -44,7 +45,15 @@ struct ObservationColumn {
     std::string quantityTail;
 };
 
-ObservationColumn ObservationColumnOf(const TableColumn& column, const std::string& subject) {
+// The track's name; FHIR has no blank text, so a track without one is known by its key, or
+// as "Track N" where that is blank too.
+std::string CodeText(const TableColumn& column, std::size_t index) {
+    if (HasVisibleText(column.name)) return column.name;
+    if (HasVisibleText(column.key)) return column.key;
+    return "Track " + std::to_string(index + 1);
+}
+
+ObservationColumn ObservationColumnOf(const TableColumn& column, std::size_t index, const std::string& subject) {
     const TrackFacts* facts = column.facts;
     ObservationColumn made;
     made.head = ",\"status\":\"final\"";
@@ -52,16 +61,18 @@ ObservationColumn ObservationColumnOf(const TableColumn& column, const std::stri
     if (facts != nullptr && facts->code) {
         const TrackCode& coding = *facts->code;
         if (IsVitalSignCode(coding.system, coding.code)) made.head += kVitalSignsCategory;
-        code += "\"coding\":[{\"system\":" + JsonString(coding.system) + ",\"code\":" + JsonString(coding.code);
-        if (!coding.display.empty()) code += ",\"display\":" + JsonString(coding.display);
+        code += "\"coding\":[{\"system\":" + JsonString(FhirText(coding.system)) +
+                ",\"code\":" + JsonString(FhirText(coding.code));
+        if (HasVisibleText(coding.display)) code += ",\"display\":" + JsonString(FhirText(coding.display));
         code += "}],";
     }
-    // A FHIR text is never empty: a track without a name is known by its key.
-    code += "\"text\":" + JsonString(column.name.empty() ? column.key : column.name) + "}";
+    code += "\"text\":" + JsonString(FhirText(CodeText(column, index))) + "}";
     made.head += "," + code + ",\"subject\":{\"reference\":\"" + subject + "\"}";
     if (facts != nullptr && !facts->UnitShown().empty()) {
-        made.quantityTail = ",\"unit\":" + JsonString(facts->UnitShown());
-        if (!facts->unit.empty()) made.quantityTail += ",\"system\":\"http://unitsofmeasure.org\",\"code\":" + JsonString(facts->unit);
+        made.quantityTail = ",\"unit\":" + JsonString(FhirText(facts->UnitShown()));
+        if (!facts->unit.empty()) {
+            made.quantityTail += ",\"system\":\"http://unitsofmeasure.org\",\"code\":" + JsonString(FhirText(facts->unit));
+        }
     }
     made.quantityTail += "}";
     return made;
@@ -102,7 +113,9 @@ public:
         }
         m_patient = PatientId(PatientDatabase());
         const std::string subject = UuidUrn(m_patient);
-        for (const TableColumn& column : table.columns) m_columns.push_back(ObservationColumnOf(column, subject));
+        for (std::size_t index = 0; index < table.columns.size(); ++index) {
+            m_columns.push_back(ObservationColumnOf(table.columns[index], index, subject));
+        }
         m_keys.reserve(table.columns.size());
         for (const TableColumn& column : table.columns) m_keys.push_back(column.key);
         m_types.reserve(table.columns.size());
@@ -127,7 +140,8 @@ public:
             char text[kMaxExactValueSize];
             const ExactText value = WriteExactValue(text, row.Value(index));
             const std::string_view written(text, static_cast<std::size_t>(value.end - text));
-            if (value.kind == ExactKind::none || written.empty()) continue;  // FHIR has no empty text
+            if (value.kind == ExactKind::none) continue;
+            if (value.kind == ExactKind::text && !HasVisibleText(written)) continue;  // FHIR has no blank text
             const Uuid id = ObservationId(m_identities[database], row.UniqueID(), *date, occurrence, m_keys[index]);
             m_observations.push_back(id);
             const std::string idText = UuidText(id);
@@ -147,7 +161,7 @@ public:
                     break;
                 case TrackType::choice:
                 case TrackType::unknown:
-                    m_entry.append("\"valueString\":").append(JsonString(written));
+                    m_entry.append("\"valueString\":").append(JsonString(FhirText(written)));
                     break;
             }
             m_out.Append(m_entry.append("}}"));
@@ -190,7 +204,9 @@ private:
                            "\",\"type\":\"collection\",\"entry\":[\n";
         const std::string patient = UuidText(m_patient);
         head += "{\"fullUrl\":\"urn:uuid:" + patient + "\",\"resource\":{\"resourceType\":\"Patient\",\"id\":\"" + patient + "\"";
-        if (!m_options.patientName.empty()) head += ",\"name\":[{\"text\":" + JsonString(m_options.patientName) + "}]";
+        if (HasVisibleText(m_options.patientName)) {
+            head += ",\"name\":[{\"text\":" + JsonString(FhirText(m_options.patientName)) + "}]";
+        }
         m_out.Append(head + "}}");
     }
 

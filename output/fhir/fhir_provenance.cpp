@@ -38,7 +38,7 @@ std::string ChangedText(const ChangedRecord& record, std::span<const TableSource
 }
 
 std::string Entity(const char* role, const std::string& text) {
-    return std::string("{\"role\":\"") + role + "\",\"what\":{\"display\":" + JsonString(text) + "}}";
+    return std::string("{\"role\":\"") + role + "\",\"what\":{\"display\":" + JsonString(FhirText(text)) + "}}";
 }
 
 std::uint32_t LatestHeaderTime(std::span<const TableSource* const> ranked) {

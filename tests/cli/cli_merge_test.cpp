@@ -255,7 +255,7 @@ TEST(CliMergeUsage, UsageErrors) {
         {{"merge", "a.pdb", "b.pdb"}, "merge needs --output=OUT"},
         {{"merge", "-o", "out.csv"}, "merge takes one FILE or more"},
         {{"merge", "-o"}, "-o needs a value"},
-        {{"merge", "--format=legacy", "-o", "out.csv", "a.pdb"}, "merge writes csv, json, ndjson, html, sqlite or sql, not legacy"},
+        {{"merge", "--format=legacy", "-o", "out.csv", "a.pdb"}, "merge writes csv, json, ndjson, html, sqlite, sql or fhir, not legacy"},
         {{"merge", "--output-dir=out", "a.pdb"}, "merge takes no option '--output-dir'"},
         {{"merge", "--format=json", "--bom", "-o", "-", "a.pdb"}, "need --format=csv"},
         {{"merge", "--from=2026-13-01", "-o", "-", "a.pdb"}, "--from=2026-13-01: 2026-13-01 is not a day of the calendar"},
