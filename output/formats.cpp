@@ -119,8 +119,8 @@ std::span<const FormatRow> ExportFormats() {
             .csvOptions = false,
             .periodOptions = true,
             .merges = true,
-            .helpLines = {"a FHIR R4 Bundle (JSON): the Patient, an Observation per value, the",
-                          "Provenance; codes and units from --profile; --patient-name=TEXT"},
+            .helpLines = {"a FHIR R4 Bundle (JSON) for a health record: a Patient, an",
+                          "Observation per value, a Provenance; --patient-name=TEXT"},
             .makeFormatter = MakeFhirFormatter,
         },
     };
