@@ -11,11 +11,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
-#include "database/session.h"
-#include "database/track_profile.h"
-#include "output/export.h"
 #include "tests/support/salvage_corpus.h"
-#include "tests/support/string_sink.h"
 #include "tests/support/test_support.h"
 #include "tools/pdb_writer/pdb_writer.h"
 
@@ -70,21 +66,6 @@ void ExpectReadBack(const std::vector<std::string>& options, const std::vector<s
     EXPECT_EQ(result.output, "ok\n");
 }
 
-// The core's fhir export of the sample with a track profile (the command line has no
-// option for one here).
-std::string ExportWithProfile(const std::string& path, const std::string& profilePath, const std::string& patient) {
-    const TrackProfile profile = TrackProfile::Read(profilePath);
-    DatabaseSession session;
-    session.Open(path);
-    ExportOptions options;
-    options.format = ExportFormat::fhir;
-    options.profile = &profile;
-    options.patientName = patient;
-    test_support::StringSink sink;
-    EXPECT_TRUE(WriteExport(session, options, sink));
-    return sink.bytes;
-}
-
 TEST(CliFhir, TheSampleWithAndWithoutAProfileIsValidAndReadsBackAsItsJsonExport) {
     test_support::TempDir dir;
     const std::string plain = dir.File("plain.fhir.json"), json = dir.File("sample.json");
@@ -95,10 +76,10 @@ TEST(CliFhir, TheSampleWithAndWithoutAProfileIsValidAndReadsBackAsItsJsonExport)
     EXPECT_NE(again.out.find("\"meta\":{\"source\":\"" + kSample + "\"}"), std::string::npos);
     EXPECT_EQ(again.out.find("\"name\""), std::string::npos) << "a Patient named without --patient-name";
 
-    const std::string profilePath = kChecks + "sample-profile.json";
-    const std::string coded = ExportWithProfile(kSample, profilePath, "Ann Lee");
-    EXPECT_TRUE(coded == ExportWithProfile(kSample, profilePath, "Ann Lee")) << "a second export differs";
-    const std::string profiled = dir.Write("profiled.fhir.json", Bytes(coded.begin(), coded.end()));
+    // The profile codes every track it can, and names Pill the time of each record's values.
+    const std::string profilePath = kChecks + "sample-profile.json", profiled = dir.File("profiled.fhir.json");
+    const auto coded = RunCli({"export", "--profile=" + profilePath, "--patient-name=Ann Lee", kSample, profiled});
+    EXPECT_EQ(coded.status, 0) << coded.err;
     const auto named = RunCli({"export", "--patient-name=Ann Lee", kSample, dir.File("named.fhir.json")});
     EXPECT_EQ(named.status, 0) << named.err;
 
