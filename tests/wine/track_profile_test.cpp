@@ -285,6 +285,8 @@ TEST_F(TrackProfiles, AProfileThatDoesNotReadOrDoesNotFitIsToldAndNothingIsWritt
          "3: \"units\" is not a member of a track (it has \"name\", \"type\", \"unit\", \"display\", \"code\", "
          "\"target\", \"decimals\")",
          false},
+        {"a unit that is not UCUM", "{\n  \"tracks\": {\n    \"Weight\": {\"unit\": \"kgs\"}\n  }\n}",
+         "3: the unit \"kgs\" of \"Weight\" is not a UCUM code: unknown unit \"kgs\" (UCUM writes \"kg\")", false},
         {"a track that the database lacks", kPulse, "3: \"Pulse\" matches no track", true},
         {"a target of a yes/no track", "{\n  \"tracks\": {\n    \"Exercised\": {\"target\": {\"low\": 1}}\n  }\n}",
          "3: \"Exercised\" gives a target or decimals, but the track is not a number track", true},
