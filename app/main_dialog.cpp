@@ -292,10 +292,10 @@ void CMainDialog::OnExportDataCsv() {
                               m_pApp->m_strTrackProfile);
     std::optional<TrackProfile> profile;
     ExportResult result;
-    // The file is replaced whole or left as it was, also when the profile does not fit the
-    // tracks (which the export finds once it has read them). A failure of the database
-    // file leaves by its exception, after the lines before it were put in place; the
-    // command dispatch shows it.
+    // The file is replaced whole or left as it was; a profile that does not fit the tracks
+    // is refused before anything is created. A failure of the database file leaves by its
+    // exception, after the lines before it were put in place; the command dispatch shows
+    // it.
     try {
         if (!profilePath.empty()) options.profile = &profile.emplace(TrackProfile::Read(profilePath));
         result = m_merge ? Export(m_merge->History(), path, options) : Export(m_session, path, options);

@@ -106,14 +106,15 @@ void ChooseProfile(const Program& program, HWND main, const std::string& path) {
     program.WaitForIdle();
 }
 
-// Exports what the window shows as JSON into `target` (replacing what is there) for the
-// whole period, and waits until the command has ended (or shows a message).
-void ExportJson(const Program& program, HWND main, const std::string& target, int jsonType) {
+// Exports what the window shows into `target` in the save dialog's type `type` (replacing
+// what is there) for the whole period, and waits until the command has ended (or shows a
+// message); a page is left unopened.
+void ExportAs(const Program& program, HWND main, const std::string& target, int type) {
     const bool exists = gui::ReadFile(target).has_value();
     gui::PostCommand(main, ID_EXPORT_DATA_CSV);
     const HWND save = WaitForTitled(program, main, kSaveTitle);
     ASSERT_NE(save, nullptr) << "no save dialog";
-    gui::ChooseSaveType(save, jsonType);
+    gui::ChooseSaveType(save, type);
     gui::ChooseFile(save, target);
     if (exists) {
         const HWND question = program.WaitForDialog(save);
@@ -126,6 +127,14 @@ void ExportJson(const Program& program, HWND main, const std::string& target, in
     gui::PostClick(period, IDOK);
     ASSERT_TRUE(gui::WaitUntil([&] { return !::IsWindow(period); }));
     program.WaitForIdle();
+    if (target.ends_with(".html")) {
+        const HWND question = WaitForTitled(program, main, "Mavrix");
+        if (question != nullptr && gui::MessageText(question) == "The page is written. Open it now?") {
+            gui::PostClick(question, IDNO);
+            gui::WaitUntil([&] { return !::IsWindow(question); });
+            program.WaitForIdle();
+        }
+    }
 }
 
 std::string WrittenWith(const std::string& target, const std::string& profile) {
@@ -154,12 +163,14 @@ protected:
         return InFolder(name);
     }
 
-    // mavrix-cli's json export of `database`.
-    std::string CliJson(const std::string& database) {
-        const std::string out = InFolder("cli.json");
-        const test_support::CliResult cli = test_support::RunCli({"export", "--format=json", database, out}, kZone);
+    // What mavrix-cli writes into `out` with `args`; made before the program holds the
+    // databases.
+    std::string CliWrites(const std::vector<std::string>& args, const std::string& out) {
+        const test_support::CliResult cli = test_support::RunCli(args, kZone);
         EXPECT_EQ(cli.status, 0) << cli.err;
-        return test_support::ReadWholeFile(out);
+        const std::string written = test_support::ReadWholeFile(out);
+        gui::RemoveFile(out);
+        return written;
     }
 
     TempDir m_dir;
@@ -171,7 +182,10 @@ protected:
 TEST_F(TrackProfiles, TheChosenProfileIsReadAtOnceRememberedAcrossARestartAndForgotten) {
     const std::string broken = WriteText("broken.json", "{\n  \"tracks\": {\n    \"Weight\": {\"unit\": \"kg\",}\n  }\n}");
     const std::string fits = WriteText("fits.json", kFitsSample);
-    const std::string plainJson = CliJson(m_database);
+    const std::string cliJson = InFolder("cli.json");
+    const std::string plainJson = CliWrites({"export", "--format=json", m_database, cliJson}, cliJson);
+    const std::string profiledJson =
+        CliWrites({"export", "--format=json", "--profile=" + fits, m_database, cliJson}, cliJson);
     {
         auto program = StartWith({});
         const HWND main = program->MainWindow();
@@ -197,9 +211,9 @@ TEST_F(TrackProfiles, TheChosenProfileIsReadAtOnceRememberedAcrossARestartAndFor
     ASSERT_NE(main, nullptr);
     SCOPED_TRACE("after a restart the export reads the remembered profile");
     const std::string withProfile = InFolder("with.json");
-    ExportJson(*program, main, withProfile, kJsonOfDatabase);
+    ExportAs(*program, main, withProfile, kJsonOfDatabase);
     EXPECT_EQ(program->FindDialog(main), nullptr) << "a message came: " << gui::MessageText(program->FindDialog(main));
-    EXPECT_TRUE(gui::ReadFile(withProfile).has_value()) << "the export was not written";
+    EXPECT_TRUE(gui::ReadFile(withProfile) == profiledJson) << "the export differs from mavrix-cli's with --profile";
     EXPECT_EQ(LastLine(main), WrittenWith(withProfile, fits));
 
     SCOPED_TRACE("the dialog starts in the remembered profile's folder, with its name");
@@ -220,7 +234,7 @@ TEST_F(TrackProfiles, TheChosenProfileIsReadAtOnceRememberedAcrossARestartAndFor
     EXPECT_EQ(LastLine(main), std::string("No track profile: the exports use one only where a ") + kBeside +
                                   " is beside the database");
     const std::string without = InFolder("without.json");
-    ExportJson(*program, main, without, kJsonOfDatabase);
+    ExportAs(*program, main, without, kJsonOfDatabase);
     EXPECT_EQ(program->FindDialog(main), nullptr) << "a message came: " << gui::MessageText(program->FindDialog(main));
     EXPECT_TRUE(gui::ReadFile(without) == plainJson) << "the export without a profile differs from mavrix-cli's";
     EXPECT_EQ(LastLine(main).find(" written with the track profile "), std::string::npos) << LastLine(main);
@@ -242,7 +256,7 @@ TEST_F(TrackProfiles, TheProfileBesideTheDatabaseComesBeforeTheRememberedOne) {
     const HWND main = program->MainWindow();
     ASSERT_NE(main, nullptr);
     const std::string target = InFolder("values.json");
-    ExportJson(*program, main, target, kJsonOfDatabase);
+    ExportAs(*program, main, target, kJsonOfDatabase);
     EXPECT_EQ(program->FindDialog(main), nullptr) << "a message came: " << gui::MessageText(program->FindDialog(main));
     EXPECT_EQ(LastLine(main), WrittenWith(target, beside));
 
@@ -250,7 +264,7 @@ TEST_F(TrackProfiles, TheProfileBesideTheDatabaseComesBeforeTheRememberedOne) {
     gui::RemoveFile(beside);
     gui::WriteFile(target, "earlier");
     const std::vector<std::string> before = Lines(main);
-    ExportJson(*program, main, target, kJsonOfDatabase);
+    ExportAs(*program, main, target, kJsonOfDatabase);
     EXPECT_EQ(TakeMessage(*program, main), remembered + ":3: \"Pulse\" matches no track");
     EXPECT_EQ(gui::ReadFile(target), "earlier");
     EXPECT_EQ(Lines(main), before);
@@ -266,6 +280,50 @@ TEST_F(TrackProfiles, TheProfileBesideTheDatabaseComesBeforeTheRememberedOne) {
     EXPECT_EQ(program->FindDialog(main), nullptr) << "a message came: " << gui::MessageText(program->FindDialog(main));
     EXPECT_TRUE(gui::ReadFile(legacy) == legacyBytes) << "the legacy CSV differs from mavrix-cli's";
     EXPECT_EQ(Lines(main), before);
+    Close(*program);
+}
+
+// With a profile, each save type but the legacy CSV writes the bytes that mavrix-cli
+// writes in its format with --profile.
+TEST_F(TrackProfiles, EachSaveTypeWithAProfileWritesWhatMavrixCliWritesWithProfile) {
+    const std::string beside = m_backup + "\\" + kBeside;
+    gui::WriteFile(beside, R"({
+  "tracks": {
+    "Weight": {"unit": "kg", "display": "kg",
+               "code": {"system": "http://loinc.org", "code": "29463-7", "display": "Body weight"},
+               "target": {"low": 70, "high": 85}, "decimals": 1},
+    "Steps": {"unit": "{steps}", "display": "steps", "target": {"low": 8000}}
+  }
+})");
+    const struct {
+        int type;
+        std::string format;
+        std::string written;
+    } cases[] = {
+        {1, "csv", "values.csv"},
+        {2, "json", "values.json"},
+        {3, "html", "values.html"},
+        {4, "sqlite", "values.sqlite"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        const std::string out = InFolder("cli." + c.format);
+        std::vector<std::string> args = {"export", "--format=" + c.format, "--profile=" + beside, m_database, out};
+        if (c.format == "csv") args.insert(args.begin() + 1, "--bom");  // the type for spreadsheets
+        expected.push_back(CliWrites(args, out));
+    }
+
+    auto program = StartWith({m_database});
+    const HWND main = program->MainWindow();
+    ASSERT_NE(main, nullptr);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].written);
+        const std::string target = InFolder(cases[i].written);
+        ExportAs(*program, main, target, cases[i].type);
+        EXPECT_EQ(program->FindDialog(main), nullptr) << "a message came: " << gui::MessageText(program->FindDialog(main));
+        EXPECT_TRUE(gui::ReadFile(target) == expected[i]) << target << " differs from mavrix-cli's with --profile";
+        EXPECT_EQ(LastLine(main), WrittenWith(target, beside));
+    }
     Close(*program);
 }
 
@@ -301,7 +359,7 @@ TEST_F(TrackProfiles, AProfileThatDoesNotReadOrDoesNotFitIsToldAndNothingIsWritt
         const std::vector<std::string> before = Lines(main);
         gui::WriteFile(beside, c.text);
         gui::WriteFile(target, "earlier");
-        ExportJson(*program, main, target, kJsonOfDatabase);
+        ExportAs(*program, main, target, kJsonOfDatabase);
         const std::string told = TakeMessage(*program, main);
         EXPECT_EQ(told.substr(0, beside.size() + 1 + c.message.size()), beside + ":" + c.message) << told;
         if (c.message.back() != ' ') EXPECT_EQ(told, beside + ":" + c.message);
@@ -351,20 +409,25 @@ TEST_F(TrackProfiles, AMergedHistoryReadsTheProfileBesideItsFirstRankedBackup) {
     const std::string newerProfile = newer + "\\" + kBeside;
     gui::WriteFile(newerProfile, R"({"tracks": {"Steps": {"unit": "{steps}", "target": {"low": 1500}}}})");
 
-    auto program = StartWith({older + "\\CorvelDB.pdb", newer + "\\CorvelDB.pdb"});
+    const std::vector<std::string> backups = {older + "\\CorvelDB.pdb", newer + "\\CorvelDB.pdb"};
+    const std::string cliJson = InFolder("cli.json");
+    const std::string expected = CliWrites(
+        {"merge", "--format=json", "--profile=" + newerProfile, "-o", cliJson, backups[0], backups[1]}, cliJson);
+
+    auto program = StartWith(backups);
     const HWND main = program->MainWindow();
     ASSERT_NE(main, nullptr);
     const std::string target = InFolder("history.json");
-    ExportJson(*program, main, target, kJsonOfHistory);
+    ExportAs(*program, main, target, kJsonOfHistory);
     EXPECT_EQ(program->FindDialog(main), nullptr) << "a message came: " << gui::MessageText(program->FindDialog(main));
-    EXPECT_TRUE(gui::ReadFile(target).has_value()) << "the history was not written";
+    EXPECT_TRUE(gui::ReadFile(target) == expected) << "the history differs from mavrix-cli merge's with --profile";
     EXPECT_EQ(LastLine(main), WrittenWith(target, newerProfile));
 
     SCOPED_TRACE("without it, no profile: the older backup's is not read");
     gui::RemoveFile(newerProfile);
     const std::vector<std::string> before = Lines(main);
     const std::string plain = InFolder("plain.json");
-    ExportJson(*program, main, plain, kJsonOfHistory);
+    ExportAs(*program, main, plain, kJsonOfHistory);
     EXPECT_EQ(program->FindDialog(main), nullptr) << "a message came: " << gui::MessageText(program->FindDialog(main));
     EXPECT_TRUE(gui::ReadFile(plain).has_value()) << "the history was not written";
     EXPECT_EQ(Lines(main), before);
