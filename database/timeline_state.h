@@ -8,6 +8,7 @@
 #include <map>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "database/flat_hash_map.h"
@@ -51,7 +52,14 @@ struct Timeline::State {
     std::vector<ChangedRecord> changed;
 
     std::vector<TrackDefinition> tracks;  // the merged tracks, as their first backup defines them
+    std::vector<std::string> trackNames;  // beside tracks: each one's name in UTF-8, after the renames
     std::map<timeline_keys::TrackIdentity, std::size_t> trackIndex;
+    std::vector<TrackRename> renames;
+    std::vector<bool> renamesUsed;  // beside renames
+    // By source: the name (in UTF-8, after the renames) and type of each track in force,
+    // in its list's order; empty for a backup that took no part.
+    std::vector<std::vector<std::pair<std::string, TrackType>>> namedTracks;
+    std::vector<TrackUnderTwoNames> twoNames;
 
     std::vector<timeline_keys::Entry> entries;  // in the order taken
     std::vector<std::uint32_t> matchedBy;  // by entry: the last backup that met it again
@@ -77,6 +85,7 @@ struct Timeline::State {
     Table table;  // made once every backup is merged
 
     void MergeInput(std::uint32_t source, DatabaseSession& session, const DescribeFailure& describe);
+    std::string Renamed(std::string name);
     void MapTracks(std::uint32_t source, const CorvelSummary& summary, CorvelDefinitions definitions);
     void Apply(std::uint32_t source);
     void FindIdentities();
@@ -91,6 +100,8 @@ struct Timeline::State {
     bool SameValues(std::uint32_t keptSource, std::uint32_t keptIndex, std::uint32_t source,
                     std::span<const std::uint8_t> record, std::size_t room) const;
     void Finish();
+    void FindTracksUnderTwoNames();
+    std::vector<ChangedValue> Differences(const DataRecord& kept, const DataRecord& replaced) const;
     void SortEntries();
     void MakeTable();
 };
