@@ -116,7 +116,7 @@ int RunMerge(const std::vector<std::string>& databases, const std::string& outPa
         written = WriteToFile(timeline, outPath, options, choice);
     }
     if (written != 0) return written;
-    if (descriptor == 2) return status;  // the data's end is the line's place: not said there
+    if (descriptor == 2) return status;  // OUT is standard error: the line would end its data
     const TimelineExtent extent = timeline.Extent([&](std::uint32_t day) { return KeepsDay(options, day); });
     Complain(OutcomeLine(outPath == "-" ? "standard output" : outPath, extent, timeline.Sources().size()));
     return status;

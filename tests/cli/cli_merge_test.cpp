@@ -140,7 +140,8 @@ TEST_F(CliMerge, AFailedInputAndAForeignOneAreNamed) {
     const std::string missing = m_dir.File("missing.pdb");
     const auto result = RunCli({"merge", "--output=-", m_older, missing, foreign, m_newer});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("mavrix-cli: " + missing + " (rank 4 of 4, modified none): 0 records\n"), std::string::npos)
+    EXPECT_NE(result.err.find(TextMode("mavrix-cli: " + missing + " (rank 4 of 4, modified none): 0 records\n")),
+              std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("missing.pdb"), std::string::npos);
     EXPECT_NE(result.err.find(TextMode("mavrix-cli: " + foreign +
@@ -170,7 +171,7 @@ TEST_F(CliMerge, ACutCopyAndAForeignFileAreNamedAndLeaveTheHistoryWhole) {
                                        "left out of the merge\n")),
               std::string::npos)
         << merged.err;
-    EXPECT_NE(merged.err.find(": 3 records: 2 new, 1 cut and taken whole from an older backup, 1 of them cut\n"),
+    EXPECT_NE(merged.err.find(TextMode(": 3 records: 2 new, 1 cut and taken whole from an older backup, 1 of them cut\n")),
               std::string::npos)
         << merged.err;
     // The same records as the whole copy alone, each once.
