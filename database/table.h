@@ -78,8 +78,8 @@ struct ChangedRecord {
     std::size_t kept;
     std::size_t replaced;
     // In track order; a value lost from a cut copy is not compared, so a cut copy that a
-    // whole one stands in for may have none.
-    std::vector<ChangedValue> values = {};
+    // whole one stands in for may have none. They live as long as the records' table.
+    std::span<const ChangedValue> values = {};
 };
 
 struct TableColumn {

@@ -132,8 +132,8 @@ bool Timeline::State::Repairs(const IdentityUse& kept, std::uint32_t source, std
 
 void Timeline::State::Repair(const IdentityUse& kept, const Identity& identity, std::uint32_t source,
                              std::span<const std::uint8_t> record, const Staged& staged) {
-    std::vector<ChangedValue> values = Differences(inputs[source].Record(record, 0, source, staged.room),
-                                                   inputs[kept.source].TakenRecord(kept.index, 0, kept.source));
+    AddChanged(staged.day, staged.uniqueID, source, kept.source, inputs[source].Record(record, 0, source, staged.room),
+               inputs[kept.source].TakenRecord(kept.index, 0, kept.source));
     const std::uint32_t index = Keep(source, record, staged);
     Entry& entry = entries[kept.entry];
     entry.source = source;
@@ -145,7 +145,6 @@ void Timeline::State::Repair(const IdentityUse& kept, const Identity& identity, 
     --sources[kept.source].counts.taken;
     ++sources[kept.source].counts.repaired;
     ++sources[source].counts.taken;
-    changed.push_back({staged.day, staged.uniqueID, source, kept.source, std::move(values)});
 }
 
 void Timeline::State::Take(std::uint32_t source, std::span<const std::uint8_t> record, const Staged& staged,
@@ -192,24 +191,27 @@ void Timeline::State::ClassifyLayout(std::uint32_t source) {
     }
 }
 
-// The merged values that `kept` and `replaced` hold differently, compared as SameValues
-// compares them.
-std::vector<ChangedValue> Timeline::State::Differences(const DataRecord& kept, const DataRecord& replaced) const {
-    std::vector<ChangedValue> values;
-    const std::size_t count = std::max(kept.ValueCount(), replaced.ValueCount());
+// Lists the record of `day` and `uniqueID` whose copy of `kept` stays and that of
+// `replaced` does not, with the merged values that the two copies hold differently,
+// compared as SameValues compares them.
+void Timeline::State::AddChanged(std::uint32_t day, std::uint32_t uniqueID, std::uint32_t kept, std::uint32_t replaced,
+                                 const DataRecord& keptCopy, const DataRecord& replacedCopy) {
+    changed.push_back({day, uniqueID, kept, replaced});
+    const std::size_t first = changedValues.size();
+    const std::size_t count = std::max(keptCopy.ValueCount(), replacedCopy.ValueCount());
     for (std::size_t index = 0; index < count; ++index) {
         const auto valueOf = [&](const DataRecord& record) -> FieldValue {
             if (index < record.ValueCount()) return record.Value(index);
             return UnknownTypeValue{index < tracks.size() ? tracks[index].typeCode : std::uint8_t{0}};
         };
-        const FieldValue left = valueOf(kept);
-        const FieldValue right = valueOf(replaced);
+        const FieldValue left = valueOf(keptCopy);
+        const FieldValue right = valueOf(replacedCopy);
         const MergedValue a = Compared(left);
         const MergedValue b = Compared(right);
         if (a.kind == MergedValue::Kind::lost || b.kind == MergedValue::Kind::lost || a == b) continue;
-        values.push_back({index, left, right});
+        changedValues.push_back({index, left, right});
     }
-    return values;
+    changedValuesAt.emplace_back(first, changedValues.size() - first);
 }
 
 // Whether `record` of `source` holds every merged value as the taken record `keptIndex`
@@ -287,9 +289,9 @@ void Timeline::State::Apply(std::uint32_t source) {
                 ++counts.same;
             } else {
                 ++counts.changed;
-                changed.push_back({record.day, record.uniqueID, use.source, source,
-                                   Differences(inputs[use.source].TakenRecord(use.index, 0, use.source),
-                                               input.Record(recordAt(index), 0, source, record.room))});
+                AddChanged(record.day, record.uniqueID, use.source, source,
+                           inputs[use.source].TakenRecord(use.index, 0, use.source),
+                           input.Record(recordAt(index), 0, source, record.room));
             }
         } else {
             pending.push_back(index);

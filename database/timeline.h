@@ -45,7 +45,7 @@ struct TrackUnderTwoNames {
     std::size_t olderSource;
 };
 
-// The records of the timeline that some test keeps (a period): how many, the first and
+// The records of the timeline that a test of their day keeps (a period): how many, the first and
 // last of their calendar dates, and how many backups they come from.
 struct TimelineExtent {
     std::size_t records = 0;

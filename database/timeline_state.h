@@ -50,6 +50,10 @@ struct Timeline::State {
     std::vector<TimelineSource> sources;
     std::vector<Input> inputs;  // beside sources
     std::vector<ChangedRecord> changed;
+    // The values of every changed record in one block, by record its first and how many
+    // (beside changed): the records get their spans of them once the block is whole.
+    std::vector<ChangedValue> changedValues;
+    std::vector<std::pair<std::size_t, std::size_t>> changedValuesAt;
 
     std::vector<TrackDefinition> tracks;  // the merged tracks, as their first backup defines them
     std::vector<std::string> trackNames;  // beside tracks: each one's name in UTF-8, after the renames
@@ -101,7 +105,8 @@ struct Timeline::State {
                     std::span<const std::uint8_t> record, std::size_t room) const;
     void Finish();
     void FindTracksUnderTwoNames();
-    std::vector<ChangedValue> Differences(const DataRecord& kept, const DataRecord& replaced) const;
+    void AddChanged(std::uint32_t day, std::uint32_t uniqueID, std::uint32_t kept, std::uint32_t replaced,
+                    const DataRecord& keptCopy, const DataRecord& replacedCopy);
     void SortEntries();
     void MakeTable();
 };

@@ -72,6 +72,10 @@ void Timeline::State::Finish() {
     for (std::size_t source = 0; source < sources.size(); ++source) {
         sources[source].sharesNoRecord = withRecords > 1 && sources[source].counts.records > 0 && !shares[source];
     }
+    for (std::size_t at = 0; at < changed.size(); ++at) {
+        changed[at].values = std::span(changedValues).subspan(changedValuesAt[at].first, changedValuesAt[at].second);
+    }
+    changedValuesAt = {};
     FindTracksUnderTwoNames();
     buckets.Clear();  // before the sort: what it holds is let go of first
     identities.Clear();
@@ -87,8 +91,11 @@ void Timeline::State::FindTracksUnderTwoNames() {
     std::vector<std::set<Named>> namesOf(sources.size());
     // Each name met at a place, with the first-ranked backup that has it there.
     std::map<std::pair<std::size_t, TrackType>, std::vector<std::pair<std::string, std::uint32_t>>> atPlace;
+    const std::vector<Named>* previous = nullptr;
     for (const std::uint32_t source : byRank) {
         const std::vector<Named>& named = namedTracks[source];
+        if (previous != nullptr && named == *previous) continue;  // most backups have the tracks of the one above
+        previous = &named;
         namesOf[source].insert(named.begin(), named.end());
         for (std::size_t place = 0; place < named.size(); ++place) {
             auto& names = atPlace[{place, named[place].second}];

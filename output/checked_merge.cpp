@@ -76,7 +76,7 @@ Timeline MergeCheckingEach(std::span<const std::string> paths, std::span<const T
 }  // namespace
 
 CheckedMerge::CheckedMerge(std::span<const std::string> paths, std::span<const TrackRename> renames)
-    : m_timeline(MergeCheckingEach(paths, renames, m_checks)) {
+    : m_timeline(MergeCheckingEach(paths, renames, m_checks)), m_ranks(RankTexts(m_timeline.Sources())) {
     for (std::size_t index = 0; index < m_checks.size(); ++index) {
         if (m_checks[index]) m_timeline.AttachFindings(index, &m_checks[index]->findings);
     }
@@ -94,7 +94,7 @@ std::vector<std::string> CheckedMerge::LinesOf(std::size_t index) const {
     if (source.sharesNoRecord) {
         lines.push_back(source.path + " shares no record with the other backups: is it the same patient's?");
     }
-    lines.push_back(CountsLine(m_timeline.Sources(), index));
+    lines.push_back(CountsLine(source, m_ranks[index]));
     return lines;
 }
 
@@ -128,8 +128,8 @@ bool CheckedMerge::Failed(std::size_t index) const {
     return source.counts.Lost() || source.failure.has_value();
 }
 
-std::string CountsLine(std::span<const TimelineSource> sources, std::size_t index) {
-    return sources[index].path + " (" + RankText(sources, index) + "): " + CountsText(sources[index].counts);
+std::string CountsLine(const TimelineSource& source, const std::string& rank) {
+    return source.path + " (" + rank + "): " + CountsText(source.counts);
 }
 
 std::string ReplacedLine(const Timeline& history, const ChangedRecord& record) {

@@ -53,12 +53,13 @@ private:
     // Made before the timeline, which fills them in as it reads.
     std::vector<std::optional<DatabaseCheck>> m_checks;
     Timeline m_timeline;
+    std::vector<std::string> m_ranks;  // each backup's RankTexts
 };
 
 // "FILE (rank 2 of 3, modified ...): N records: T new, S already in a newer backup, ...":
-// the rank and what made it (RankText of `sources`), then the counts in their words
+// the rank and what made it (`rank`, of RankTexts), then the counts in their words
 // (CountsText), the same for every backup, so that a script reads the line by them.
-std::string CountsLine(std::span<const TimelineSource> sources, std::size_t index);
+std::string CountsLine(const TimelineSource& source, const std::string& rank);
 
 // "FILE: 2026-01-07 (unique id 3) replaced by the copy in NEWER: Steps 6300, kept 6350":
 // the replaced copy's backup, the record, the backup whose copy stays, and each value that

@@ -7,22 +7,29 @@ std::string HeaderTimeText(std::uint32_t palmSeconds) {
     return time ? time->substr(0, 10) + " " + time->substr(11, 5) + " UTC" : "none";
 }
 
-std::string RankText(std::span<const TableSource> sources, std::size_t index) {
-    const TableSource& source = sources[index];
-    const PdbHeader& header = source.header;
-    std::string text = "rank " + std::to_string(source.rank) + " of " + std::to_string(sources.size()) + ", modified " +
-                       HeaderTimeText(header.modificationDate);
-    const TableSource* sameModified = nullptr;
-    const TableSource* sameTimes = nullptr;
-    for (std::size_t other = 0; other < sources.size(); ++other) {
-        const PdbHeader& theirs = sources[other].header;
-        if (other == index || theirs.modificationDate != header.modificationDate) continue;
-        if (sameModified == nullptr) sameModified = &sources[other];
-        if (sameTimes == nullptr && theirs.lastBackupDate == header.lastBackupDate) sameTimes = &sources[other];
+std::vector<std::string> RankTexts(std::span<const TableSource> sources) {
+    // The times rank the sources, so those of the same times are neighbours in rank order.
+    std::vector<const TableSource*> byRank(sources.size());
+    for (const TableSource& source : sources) byRank[source.rank - 1] = &source;
+    std::vector<std::string> texts;
+    for (const TableSource& source : sources) {
+        const PdbHeader& header = source.header;
+        std::string text = "rank " + std::to_string(source.rank) + " of " + std::to_string(sources.size()) +
+                           ", modified " + HeaderTimeText(header.modificationDate);
+        const TableSource* sameModified = nullptr;
+        const TableSource* sameTimes = nullptr;
+        for (const std::size_t rank : {source.rank - 1, source.rank + 1}) {  // above, then below
+            if (rank == 0 || rank > sources.size()) continue;
+            const TableSource& other = *byRank[rank - 1];
+            if (other.header.modificationDate != header.modificationDate) continue;
+            if (sameModified == nullptr) sameModified = &other;
+            if (sameTimes == nullptr && other.header.lastBackupDate == header.lastBackupDate) sameTimes = &other;
+        }
+        if (sameModified != nullptr) text += ", last backup " + HeaderTimeText(header.lastBackupDate);
+        if (sameTimes != nullptr) text += (sameTimes->rank > source.rank ? ", given after " : ", given before ") + sameTimes->path;
+        texts.push_back(std::move(text));
     }
-    if (sameModified != nullptr) text += ", last backup " + HeaderTimeText(header.lastBackupDate);
-    if (sameTimes != nullptr) text += (sameTimes->rank > source.rank ? ", given after " : ", given before ") + sameTimes->path;
-    return text;
+    return texts;
 }
 
 std::string CountsText(const SourceCounts& counts) {

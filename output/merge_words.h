@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "database/table.h"
 
@@ -37,10 +38,11 @@ inline constexpr MergeCountWords kDamageCounts[] = {
 // A header time for people: "2026-06-01 08:12 UTC", "none" for 0.
 std::string HeaderTimeText(std::uint32_t palmSeconds);
 
-// What ranks `sources[index]` among `sources`: "rank 2 of 3, modified 2026-01-10 08:00
-// UTC"; where another has the same modification time, its last backup time too; where
-// another has the same two times, which of the two was given later (it ranks higher).
-std::string RankText(std::span<const TableSource> sources, std::size_t index);
+// What ranks each of `sources` among them, one text per source: "rank 2 of 3, modified
+// 2026-01-10 08:00 UTC"; where another has the same modification time, its last backup
+// time too; where another has the same two times, which of the two was given later (it
+// ranks higher).
+std::vector<std::string> RankTexts(std::span<const TableSource> sources);
 
 // "N records: T new, S already in a newer backup, ...": each count that is not 0, those
 // of every backup, then the damage counts (nothing after "0 records").
