@@ -120,7 +120,8 @@ std::optional<std::string> AddRename(const std::string& value, std::vector<Track
     TrackRename rename{value.substr(0, equals), value.substr(equals + 1)};
     for (const TrackRename& earlier : renames) {
         if (earlier.from == rename.from && earlier.to != rename.to) {
-            return "--rename: '" + rename.from + "' is renamed twice, to '" + earlier.to + "' and to '" + rename.to + "'";
+            return "--rename: '" + rename.from + "' is renamed twice, to '" + earlier.to + "' and to '" + rename.to +
+                   "'";
         }
     }
     renames.push_back(std::move(rename));

@@ -109,7 +109,8 @@ void Timeline::State::FindTracksUnderTwoNames() {
             const auto& [older, olderSource] = names[other];
             // A track added or removed moves the others: a name that the other backup has
             // elsewhere is a track of its own.
-            if (namesOf[newerSource].contains({older, where.second}) || namesOf[olderSource].contains({newer, where.second})) {
+            if (namesOf[newerSource].contains({older, where.second}) ||
+                namesOf[olderSource].contains({newer, where.second})) {
                 continue;
             }
             twoNames.push_back({where.first, where.second, newer, newerSource, older, olderSource});
