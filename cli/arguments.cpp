@@ -25,7 +25,7 @@ constexpr OptionRow kOptions[] = {
     {"--format", true}, {"--delimiter", true}, {"--no-header", false}, {"--bom", false},
     {"--status", false},
     {"--from", true}, {"--to", true}, {"--output-dir", true}, {"--output", true},
-    {"--force", false}, {"--jobs", true},
+    {"--force", false}, {"--jobs", true}, {"--rename", true}, {"--verbose", false},
     {"--profile", true}, {"--units", false}, {"--patient-name", true},
 };
 
@@ -114,6 +114,23 @@ struct FormatOnlyOptions {
     bool patientName = false;  // --patient-name
 };
 
+// Adds `value`, OLD=NEW, to the renames of a merge; the problem, or nothing.
+std::optional<std::string> AddRename(const std::string& value, std::vector<TrackRename>& renames) {
+    const std::size_t equals = value.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
+        return "--rename takes OLD=NEW, a track's old name and its new one, not '" + value + "'";
+    }
+    TrackRename rename{value.substr(0, equals), value.substr(equals + 1)};
+    for (const TrackRename& earlier : renames) {
+        if (earlier.from == rename.from && earlier.to != rename.to) {
+            return "--rename: '" + rename.from + "' is renamed twice, to '" + earlier.to + "' and to '" + rename.to +
+                   "'";
+        }
+    }
+    renames.push_back(std::move(rename));
+    return std::nullopt;
+}
+
 // Applies an option of `export` or `merge`; the problem, or nothing.
 std::optional<std::string> ApplyExportOption(const Option& option, Arguments& parsed, FormatOnlyOptions& given) {
     const std::string& value = option.value.value_or("");
@@ -163,6 +180,13 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
         given.units = true;
     } else if (option.name == "--force") {
         parsed.force = true;
+    } else if (option.name == "--rename" || option.name == "--verbose") {
+        if (!merge) return "export takes no option '" + option.given + "': it is merge's";
+        if (option.name == "--verbose") {
+            parsed.verbose = true;
+        } else if (auto problem = AddRename(value, parsed.renames)) {
+            return problem;
+        }
     } else if (option.name == "--jobs") {
         if (merge) return "merge takes no option '--jobs': it writes one OUT";
         std::size_t jobs = 0;

@@ -64,7 +64,8 @@ int RunCommand(const Arguments& parsed) {
             return RunExport(session, parsed.files[0], parsed.files[1], parsed.options, choice);
         }
         case Command::merge:
-            return RunMerge(parsed.files, *parsed.outputFile, parsed.options, {parsed.force, parsed.formatGiven});
+            return RunMerge(parsed.files, *parsed.outputFile, parsed.options, {parsed.force, parsed.formatGiven},
+                            {parsed.renames, parsed.verbose});
         case Command::check:
             return RunCheck(parsed.files);
         case Command::info:
