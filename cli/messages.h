@@ -64,9 +64,9 @@ bool DescriptorIsTheDatabase(int descriptor, const CFile& file, const std::strin
 bool StandardOutputIsTheDatabase(const CFile& file, const std::string& path);
 
 // Whether `stream` took every byte; complains otherwise, `name` naming the stream and
-// `what` what went there. `earlierError`: the system's code of a write that failed before
-// (a text larger than the stream's buffer), which the flush, with nothing left to write,
-// cannot tell.
+// `what` what went there. `earlierError`: the errno of a write that already failed, where
+// the caller has one (a text longer than the stream's buffer goes out before the flush,
+// which then has nothing to say).
 bool StreamWritten(std::FILE* stream, const std::string& name, const char* what, int earlierError = 0);
 // The same for standard output.
 bool StandardOutputWritten(const char* what, int earlierError = 0);

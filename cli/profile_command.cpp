@@ -95,10 +95,8 @@ std::optional<std::vector<TableColumn>> ColumnsOfMerge(const std::vector<std::st
         return std::nullopt;
     }
     const Timeline& timeline = merge->History();
-    for (std::size_t index = 0; index < timeline.Sources().size(); ++index) {
-        for (const std::string& line : merge->LinesOf(index)) Complain(line);
-        if (merge->Failed(index)) status = 1;
-    }
+    for (const std::string& line : merge->Lines()) Complain(line);  // as merge says them, without its options
+    if (merge->AnyFailed()) status = 1;
     TrackColumns walk;
     try {
         timeline.Walk(walk);

@@ -8,7 +8,7 @@
 // Writes the starting profile to standard output: for one FILE, its tracks in force keyed
 // as its export keys them, the FILE read as an export reads it (a file that is not a
 // Corvel database refused, a damaged copy warned of, its lost records counted); for
-// several, the tracks of their merge keyed as the merge keys them, each FILE with the
-// lines that merge writes of it. Status 0 when every FILE was read whole, else 1 (a
+// several, the tracks of their merge keyed as the merge keys them, with the lines that
+// merge writes of each FILE and of a track under two names. Status 0 when every FILE was read whole, else 1 (a
 // profile is still written of what could be read, where its tracks were).
 int RunProfile(const std::vector<std::string>& files);

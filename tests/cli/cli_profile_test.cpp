@@ -122,6 +122,13 @@ TEST(CliProfile, TheSampleIsPrettyPrintedATrackInAFewLines) {
     EXPECT_EQ(RunCli({"profile", empty}).out, "{\n  \"tracks\": {}\n}\n");
 }
 
+// The lines that merge writes of its backups (and of a track under two names), without the
+// line that says what its OUT holds.
+std::string LinesOfTheBackups(const std::string& mergeErr) {
+    const std::size_t outcome = mergeErr.find(TextMode("mavrix-cli: standard output: "));
+    return outcome == std::string::npos ? mergeErr : mergeErr.substr(0, outcome);
+}
+
 // Backups whose tracks differ: the merge's tracks, keyed as the merge keys them ("source"
 // taken, a name of two types), and the lines that merge writes of each backup.
 TEST(CliProfile, SeveralBackupsGiveTheTracksOfTheirMerge) {
@@ -140,7 +147,11 @@ TEST(CliProfile, SeveralBackupsGiveTheTracksOfTheirMerge) {
     const auto merge = RunCli({"merge", "--format=json", "-o", "-", a, b});
     const auto result = RunCli({"profile", a, b});
     EXPECT_EQ(result.status, merge.status);
-    EXPECT_EQ(result.err, merge.err);
+    // The warning of the track under two names names no option: profile takes none.
+    const std::string twoNames = ": the history keeps them as two tracks";
+    const std::size_t warned = LinesOfTheBackups(merge.err).find(twoNames);
+    ASSERT_NE(warned, std::string::npos) << merge.err;
+    EXPECT_EQ(result.err, LinesOfTheBackups(merge.err).substr(0, warned) + TextMode(twoNames + "\n"));
     const std::string heads = HeadsOfProfile(result.out);
     EXPECT_EQ(heads, ProfileHeadsOfJsonTracks(merge.out));
     EXPECT_NE(heads.find("\"source (2)\": {"), std::string::npos) << heads;
@@ -175,7 +186,7 @@ TEST(CliProfile, InputsAreTreatedAsExportAndMergeTreatThem) {
         const auto expected = RunCli(other);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.status, expected.status);
-        EXPECT_EQ(result.err, expected.err);
+        EXPECT_EQ(result.err, c.files.size() == 1 ? expected.err : LinesOfTheBackups(expected.err));
         EXPECT_EQ(HeadsOfProfile(result.out), ProfileHeadsOfJsonTracks(expected.out));
         EXPECT_EQ(result.out.empty(), !c.profiled) << result.out;
     }
