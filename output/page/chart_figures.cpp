@@ -2,6 +2,7 @@
 // the counts, extremes and points that the caption states and the drawing shows.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -21,7 +22,9 @@ bool IsWhole(double value, double low, double high) {
 // values: a decimal of that many decimals that reads back as the same single is at least as
 // short. Writing the shortest text of every value took a fifth of the page's time.
 bool HasDecimalsAtMost(double value, int decimals) {
-    constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    constexpr double kPowers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};  // exact doubles
+    if (decimals >= static_cast<int>(std::size(kPowers))) return false;  // left to the exact count
     const double scale = kPowers[decimals];
     const double scaled = value * scale;
     if (!(std::fabs(scaled) < 1e15)) return false;  // left to the exact count
@@ -102,7 +105,7 @@ void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, con
                 !IsWhole(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) {
                 return;
             }
-            if (m_type == TrackType::real && m_decimals < kMostDecimals && !HasDecimalsAtMost(value, m_decimals)) {
+            if (m_type == TrackType::real && !HasDecimalsAtMost(value, m_decimals)) {
                 m_decimals = std::max(m_decimals, Decimals(static_cast<float>(value)));
             }
             if (!m_dayValues.empty() && m_dayValues.back().day == day) {  // records mostly come in date order
@@ -207,7 +210,13 @@ std::size_t TrackChart::MedianMinute() const {
     return (rank((m_count - 1) / 2) + rank(m_count / 2)) / 2;
 }
 
-std::string TrackChart::MeanText() const { return DecimalText(m_sum / static_cast<double>(m_count), m_decimals + 1); }
+std::string TrackChart::MeanText() const {
+    const double largest = std::max(std::fabs(m_low), std::fabs(m_high));
+    // Whole numbers add up exactly below 2^53.
+    const bool exact = m_type == TrackType::integer && static_cast<double>(m_count) * largest < 0x1p53;
+    const int held = exact ? std::numeric_limits<int>::max() : MeanDecimalsHeld(m_count, largest);
+    return DecimalText(m_sum / static_cast<double>(m_count), std::min(m_decimals + 1, held));
+}
 
 std::string TrackChart::Caption(const DayRange& days) const {
     const std::string count = std::to_string(m_count);

@@ -40,17 +40,28 @@ constexpr std::uint32_t kLongestGap = 7;  // days a line may bridge
 constexpr double kZeroBar = 1.5;          // the height of a bar of 0 % yes
 
 // Where a day lies across the plot.
-double X(std::uint32_t day, const DayRange& range) {
-    if (range.last == range.first) return kPlotLeft + kPlotWidth / 2.0;
-    return kPlotLeft + static_cast<double>(day - range.first) / static_cast<double>(range.last - range.first) * kPlotWidth;
-}
+double X(std::uint32_t day, const DayRange& range) { return kPlotLeft + range.Columns().Offset(day); }
 
 // Round ticks over [low, high]: steps of 1, 2 or 5 times a power of ten, some five of them.
 struct ValueAxis {
     double low;
     double high;
     std::vector<double> ticks;
-    int decimals = kMostDecimals;  // of the tick labels: those of the step
+    int stepPower = -kMostFixedDecimals;  // of the step: 10^stepPower times 1, 2 or 5
+    // The labels in scientific notation: a step below 10^-9, or a tick from 10^15.
+    bool scientific = false;
+
+    // A tick's label, at the precision of the step: in fixed notation, or scientific
+    // ("2.5e-20", "1.0000002e+15") where fixed would be a row of zeros or too long.
+    std::string Label(double tick) const {
+        if (tick == 0) return "0";
+        if (!scientific) return DecimalText(tick, -stepPower);
+        return ScientificText(tick, static_cast<int>(std::floor(std::log10(std::fabs(tick)))) - stepPower + 1);
+    }
+    void FindNotation() {
+        scientific = stepPower < -kMostFixedDecimals ||
+                     std::any_of(ticks.begin(), ticks.end(), [](double tick) { return !(std::fabs(tick) < 1e15); });
+    }
 
     double Y(double value, double top, double bottom) const {
         // In halves: the span of two far-apart singles overflows a double's range less often.
@@ -59,6 +70,15 @@ struct ValueAxis {
     }
 };
 
+// An axis of its ends alone, where no round step fits in a double's range: its labels of
+// six significant digits.
+ValueAxis EndsAxis(double low, double high) {
+    const double largest = std::max(std::fabs(low), std::fabs(high));
+    ValueAxis axis{low, high, {low, high}, static_cast<int>(std::floor(std::log10(largest))) - 5};
+    axis.FindNotation();
+    return axis;
+}
+
 ValueAxis NumberAxis(double low, double high) {
     if (low == high) {
         const double pad = low == 0 ? 1 : std::fabs(low) / 2;
@@ -66,7 +86,7 @@ ValueAxis NumberAxis(double low, double high) {
         high += pad;
     }
     const double span = high * 0.5 - low * 0.5;  // half the span
-    if (!std::isfinite(span) || span <= 0) return {low, high, {low, high}};
+    if (!std::isfinite(span) || span <= 0) return EndsAxis(low, high);
     const double rough = 2 * span / 5;
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     double step = power;
@@ -75,11 +95,12 @@ ValueAxis NumberAxis(double low, double high) {
         if (step >= rough) break;
     }
     ValueAxis axis{std::floor(low / step) * step, std::ceil(high / step) * step, {},
-                   static_cast<int>(std::max(0.0, -std::floor(std::log10(power))))};
-    if (!std::isfinite(axis.low) || !std::isfinite(axis.high)) return {low, high, {low, high}};
+                   static_cast<int>(std::floor(std::log10(power)))};
+    if (!std::isfinite(axis.low) || !std::isfinite(axis.high)) return EndsAxis(low, high);
     for (double tick = axis.low; tick <= axis.high + step / 2 && axis.ticks.size() < 12; tick += step) {
         axis.ticks.push_back(std::fabs(tick) < step * 1e-9 ? 0 : tick);
     }
+    axis.FindNotation();
     return axis;
 }
 
@@ -195,6 +216,10 @@ double TrackChart::LabelRoom() const {
     std::size_t longest = 0;
     for (const int choice : ChoiceRowList()) {
         longest = std::max(longest, std::min(kLongestLabel, CodePoints(m_choices[static_cast<std::size_t>(choice)])));
+    }
+    if (m_kind == ChartKind::number) {  // the labels of the value axis, never cut
+        const ValueAxis axis = NumberAxis(m_low, m_high);
+        for (const double tick : axis.ticks) longest = std::max(longest, CodePoints(axis.Label(tick)));
     }
     return std::max(0.0, static_cast<double>(longest) * kCharWidth + 4 - kLabelEnd);
 }
@@ -323,7 +348,7 @@ void TrackChart::WriteNumberPlot(PageText& out, const DayRange& days) const {
     constexpr double top = kTop, bottom = 185;
     const ValueAxis axis = NumberAxis(m_low, m_high);
     const auto y = [&](double value) { return axis.Y(value, top, bottom); };
-    ValueTicks(out, axis, top, bottom, [&axis](double tick) { return DecimalText(tick, axis.decimals); });
+    ValueTicks(out, axis, top, bottom, [&axis](double tick) { return axis.Label(tick); });
     DateAxis(out, days, top, bottom);
     if (m_count != 0) WriteSeries(out, days, y);
 }
@@ -404,7 +429,7 @@ void TrackChart::WriteChoicePlot(PageText& out, const DayRange& days) const {
         const std::string label = name.empty() ? "(empty)" : name;
         const std::string shortened = Shortened(label, kLongestLabel);
         ValueTick(out, rowY(choice), HtmlEscapedExactly(name),
-                  (shortened.size() != label.size() ? "<title>" + HtmlEscaped(label) + "</title>" : std::string()) +
+                  (shortened != label ? "<title>" + HtmlEscaped(label) + "</title>" : std::string()) +
                       HtmlEscaped(shortened));
     }
     out << "</g>";

@@ -158,6 +158,7 @@ public:
             ++m_records;
             m_cutRows = m_cutRows || record.Cut();
             if (dated) m_days.Add(day);
+            else ++m_undated;
             return;
         }
         const bool drawn = dated && m_days.Holds(day);  // a day that the first walk did not see is left out
@@ -293,6 +294,10 @@ private:
         if (m_charts.empty()) return;
         std::string summary = "<section class=\"summary\" id=\"summary\"><h2>Summary</h2>\n";
         if (HasPeriod(m_options)) summary += "<p class=\"period\">Of the data records dated " + PeriodText() + ".</p>\n";
+        if (m_undated != 0) {
+            summary += "<p class=\"undated\">The summary and the charts leave out " + std::to_string(m_undated) +
+                       (m_undated == 1 ? " record" : " records") + " without a calendar date (past the year 9999).</p>\n";
+        }
         summary += "<table class=\"summary\"><thead><tr><th>Track</th><th>Type</th><th class=\"number\">Records</th>"
                    "<th>First date</th><th>Last date</th><th>Figures</th></tr></thead>\n<tbody>\n";
         for (const TrackChart& chart : m_charts) summary += chart.SummaryRow();
@@ -345,6 +350,7 @@ private:
     DayColumns m_columns{0, 0};  // the same
     std::size_t m_records = 0;  // data records, as the first walk counted them
     std::size_t m_deleted = 0;
+    std::size_t m_undated = 0;  // data records without a calendar date, which no chart or figure holds
     bool m_cutRows = false;  // some row lost fields: the page needs the style of its mark
     std::size_t m_index = 0;    // of the data record in the walk
     std::string m_firstRows;

@@ -117,15 +117,22 @@ struct MonthBars {
     int Of(std::uint32_t day) const;
 };
 
-// The pixel columns of a range of days (DayRange::Columns): its width of a day found once,
-// for the loops that place every record or every day.
+// Where the days of a range lie across the plot (DayRange::Columns), found once for the
+// loops that place every record or every day: the first day at 0, the last at kPlotWidth,
+// the one day of a range of one day in the middle. The date ticks, the marks, the pixel
+// columns and the trend all take their places from it, so that each stands above its date.
 struct DayColumns {
     std::uint32_t first;
-    double perDay;
+    double span;  // days from the first to the last; 0 for a range of one day
 
+    double Offset(std::uint32_t day) const {
+        if (span == 0) return kPlotWidth / 2.0;
+        return (static_cast<double>(day) - static_cast<double>(first)) / span * kPlotWidth;
+    }
+    // The pixel column whose middle lies within half a pixel of the day's place.
     int Of(std::uint32_t day) const {
-        const double offset = (static_cast<double>(day) - static_cast<double>(first)) * perDay;
-        return static_cast<int>(std::clamp(offset, 0.0, kPlotWidth - 1.0));  // clamped first: a cast out of int's range is undefined
+        // Clamped first: a cast out of int's range is undefined; from 0 on it rounds down.
+        return static_cast<int>(std::clamp(Offset(day), 0.0, kPlotWidth - 1.0));
     }
 };
 
@@ -142,7 +149,7 @@ struct DayRange {
     // The pixel column of a day, 0 to kPlotWidth - 1; a day outside the range has the
     // column of the nearer end.
     int Column(std::uint32_t day) const { return Columns().Of(day); }
-    DayColumns Columns() const { return {first, kPlotWidth / (static_cast<double>(last - first) + 1)}; }
+    DayColumns Columns() const { return {first, static_cast<double>(last - first)}; }
     MonthBars Bars() const;
 };
 
@@ -224,7 +231,8 @@ private:
     // The median of the times, in minutes: of an even count, the mean of the two middle
     // ones, rounded down.
     std::size_t MedianMinute() const;
-    // The mean of the values at one decimal more than the most precise of them.
+    // The mean of the values at one decimal more than the most precise of them, and no
+    // more than their sum holds.
     std::string MeanText() const;
     double Height() const;
     std::vector<int> ChoiceRowList() const;
@@ -248,7 +256,7 @@ private:
     std::size_t m_count = 0;
     double m_low = 0, m_high = 0, m_sum = 0;
     std::uint32_t m_lowDay = 0, m_highDay = 0;
-    int m_decimals = 0;  // the most of any value's shortest text, up to kMostDecimals
+    int m_decimals = 0;  // the most of any value's shortest text
     double m_first = 0, m_last = 0;  // of the earliest and the latest day (the first and last record of a day)
     std::uint32_t m_firstDay = 0, m_lastDay = 0;
     std::uint32_t m_yes = 0;
