@@ -1,10 +1,12 @@
 // The figures of a track's chart: its values as they come from the walk, gathered into
 // the counts, extremes and points that the caption states and the drawing shows.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "decode/exact_values.h"
 #include "output/page/chart_texts.h"
@@ -75,7 +77,7 @@ double ChoiceByText(const ChoiceValue& value, const ChartChoices& choices) {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-TrackChart::TrackChart(const TableColumn& column)
+TrackChart::TrackChart(const TableColumn& column, bool profiled)
     : m_key(column.key), m_typeCode(column.typeCode), m_type(column.type), m_kind(TypeRow(m_type).chart) {
     if (m_kind == ChartKind::choice && !column.choices.empty()) {
         for (const std::string& text : column.choices) {
@@ -84,6 +86,45 @@ TrackChart::TrackChart(const TableColumn& column)
         }
         FindChoiceSlots(column);
     }
+    if (m_kind != ChartKind::number || !profiled) return;
+    if (column.facts != nullptr) {
+        const TrackFacts& facts = *column.facts;
+        m_unit = facts.UnitShown();
+        m_targetLow = facts.targetLow;
+        m_targetHigh = facts.targetHigh;
+        m_shownDecimals = facts.decimals;
+    }
+    m_unitMissing = m_unit.empty();
+    const auto asStored = [this](double end) { return m_type == TrackType::real ? static_cast<double>(static_cast<float>(end)) : end; };
+    if (m_targetLow) m_inTargetFrom = asStored(*m_targetLow);
+    if (m_targetHigh) m_inTargetTo = asStored(*m_targetHigh);
+}
+
+std::string TrackChart::Title() const { return m_unit.empty() ? m_key : m_key + " (" + m_unit + ")"; }
+
+std::string TrackChart::NumberText(double value) const {
+    char text[kMaxExactValueSize];
+    const std::string_view exact(text, static_cast<std::size_t>(
+                                           (m_type == TrackType::integer
+                                                ? std::to_chars(text, text + sizeof text, static_cast<std::int64_t>(value)).ptr
+                                                : WriteRealExactly(text, static_cast<float>(value))) -
+                                           text));
+    return m_shownDecimals ? RoundedText(exact, *m_shownDecimals) : std::string(exact);
+}
+
+std::string TrackChart::TargetText() const {
+    const std::string unit = UnitSuffix();
+    if (m_targetLow && m_targetHigh) return ShortestText(*m_targetLow) + " to " + ShortestText(*m_targetHigh) + unit;
+    if (m_targetLow) return "at least " + ShortestText(*m_targetLow) + unit;
+    return "at most " + ShortestText(*m_targetHigh) + unit;
+}
+
+std::pair<double, double> TrackChart::AxisRange() const {
+    double low = m_count != 0 ? m_low : m_targetLow.value_or(m_targetHigh.value_or(0));
+    double high = m_count != 0 ? m_high : m_targetHigh.value_or(m_targetLow.value_or(0));
+    if (m_targetLow) low = std::min(low, *m_targetLow), high = std::max(high, *m_targetLow);
+    if (m_targetHigh) low = std::min(low, *m_targetHigh), high = std::max(high, *m_targetHigh);
+    return {low, high};
 }
 
 void TrackChart::FindChoiceSlots(const TableColumn& column) {
@@ -108,6 +149,7 @@ void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, con
             if (m_type == TrackType::real && !HasDecimalsAtMost(value, m_decimals)) {
                 m_decimals = std::max(m_decimals, Decimals(static_cast<float>(value)));
             }
+            m_inTarget += value >= m_inTargetFrom && value <= m_inTargetTo;
             if (!m_dayValues.empty() && m_dayValues.back().day == day) {  // records mostly come in date order
                 ++m_dayValues.back().count;
                 m_dayValues.back().sum += value;
@@ -195,9 +237,7 @@ std::string TrackChart::ValueText(double value) const {
         case ChartKind::none:
             break;
     }
-    if (m_type == TrackType::integer) return std::to_string(static_cast<std::int64_t>(value));
-    char text[kMaxExactValueSize];
-    return std::string(text, WriteRealExactly(text, static_cast<float>(value)));
+    return NumberText(value);
 }
 
 std::size_t TrackChart::MedianMinute() const {
@@ -215,18 +255,27 @@ std::string TrackChart::MeanText() const {
     // Whole numbers add up exactly below 2^53.
     const bool exact = m_type == TrackType::integer && static_cast<double>(m_count) * largest < 0x1p53;
     const int held = exact ? std::numeric_limits<int>::max() : MeanDecimalsHeld(m_count, largest);
-    return DecimalText(m_sum / static_cast<double>(m_count), std::min(m_decimals + 1, held));
+    const double mean = m_sum / static_cast<double>(m_count);
+    if (m_shownDecimals) return FixedText(mean, std::min(*m_shownDecimals, held));
+    return DecimalText(mean, std::min(m_decimals + 1, held));
 }
 
 std::string TrackChart::Caption(const DayRange& days) const {
     const std::string count = std::to_string(m_count);
     switch (m_kind) {
         case ChartKind::number: {
-            if (m_count == 0) return "No values recorded.";
-            std::string text = "Lowest " + ValueText(m_low) + " on " + CalendarDate(m_lowDay) + ", highest " +
-                               ValueText(m_high) + " on " + CalendarDate(m_highDay) + ", mean " + MeanText() + ", last " +
-                               ValueText(m_last) + " on " +
-                               CalendarDate(m_lastDay) + "; " + count + (m_count == 1 ? " value." : " values.");
+            std::string text;
+            if (m_count == 0) {
+                text = "No values recorded.";
+            } else {
+                const std::string unit = UnitSuffix();
+                text = "Lowest " + ValueText(m_low) + unit + " on " + CalendarDate(m_lowDay) + ", highest " + ValueText(m_high) +
+                       unit + " on " + CalendarDate(m_highDay) + ", mean " + MeanText() + unit + ", last " + ValueText(m_last) +
+                       unit + " on " + CalendarDate(m_lastDay) + "; " + count + (m_count == 1 ? " value." : " values.");
+            }
+            if (m_unitMissing) text += " No unit recorded.";
+            if (HasTarget()) text += " The band is the target, " + TargetText() + ".";
+            if (m_count == 0) return text;
             if (HasTrend()) text += " The lighter line is the mean of the last " + std::to_string(kTrendDays) + " days.";
             if (Binned()) text += " Each pixel column shows the lowest and the highest value of its days.";
             return text;

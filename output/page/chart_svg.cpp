@@ -139,11 +139,13 @@ void ValueTick(PageText& out, double y, std::string_view value, std::string_view
         << Coordinate{kLabelEnd} << "\" y=\"" << Coordinate{y + labelBelow} << "\">" << label << "</text></g>";
 }
 
-void ValueTicks(PageText& out, const ValueAxis& axis, double top, double bottom, const std::function<std::string(double)>& label) {
+// `unit`, already escaped, follows each label.
+void ValueTicks(PageText& out, const ValueAxis& axis, double top, double bottom, const std::function<std::string(double)>& label,
+                std::string_view unit = {}) {
     out << "<g class=\"value-axis\">";
     for (const double tick : axis.ticks) {
         const std::string text = label(tick);
-        ValueTick(out, axis.Y(tick, top, bottom), text, text);
+        ValueTick(out, axis.Y(tick, top, bottom), text, unit.empty() ? text : text + std::string(unit));
     }
     out << "</g>\n";
 }
@@ -198,17 +200,24 @@ void TrackChart::WriteValueText(PageText& out, double value) const {
         case ChartKind::none:
             break;
     }
-    if (m_type == TrackType::integer) {
+    if (m_shownDecimals) {
+        out << NumberText(value);
+    } else if (m_type == TrackType::integer) {
         out << static_cast<std::int64_t>(value);
-        return;
+    } else {
+        out.Write(kMaxExactValueSize, [value](char* at) { return WriteRealExactly(at, static_cast<float>(value)); });
     }
-    out.Write(kMaxExactValueSize, [value](char* at) { return WriteRealExactly(at, static_cast<float>(value)); });
+}
+
+void TrackChart::WriteUnit(PageText& out) const {
+    if (!m_unit.empty()) out << ' ' << EscapedText{m_unit};
 }
 
 void TrackChart::WriteMark(PageText& out, double x, double y, const char* kind, const Point& point) const {
     out << "<circle class=\"mark " << kind << "\" cx=\"" << Coordinate{x} << "\" cy=\"" << Coordinate{y} << "\" r=\"2.5\"><title>"
         << DateOf{point.day} << ": ";
     WriteValueText(out, point.value);
+    WriteUnit(out);
     out << "</title></circle>";
 }
 
@@ -218,16 +227,19 @@ double TrackChart::LabelRoom() const {
         longest = std::max(longest, std::min(kLongestLabel, CodePoints(m_choices[static_cast<std::size_t>(choice)])));
     }
     if (m_kind == ChartKind::number) {  // the labels of the value axis, never cut
-        const ValueAxis axis = NumberAxis(m_low, m_high);
-        for (const double tick : axis.ticks) longest = std::max(longest, CodePoints(axis.Label(tick)));
+        const auto [low, high] = AxisRange();
+        const ValueAxis axis = NumberAxis(low, high);
+        const std::size_t unit = CodePoints(UnitSuffix());
+        for (const double tick : axis.ticks) longest = std::max(longest, CodePoints(axis.Label(tick)) + unit);
     }
     return std::max(0.0, static_cast<double>(longest) * kCharWidth + 4 - kLabelEnd);
 }
 
 void TrackChart::WriteFigure(PageText& out, int index, const DayRange& days, double labelRoom) const {
     const std::string caption = Caption(days);
-    out << "<figure class=\"chart\" id=\"track-" << index + 1 << "\"><h2>" << EscapedText{m_key} << "</h2>\n";
-    SvgStart(out, index, Height(), labelRoom, m_key, caption);
+    const std::string title = Title();
+    out << "<figure class=\"chart\" id=\"track-" << index + 1 << "\"><h2>" << EscapedText{title} << "</h2>\n";
+    SvgStart(out, index, Height(), labelRoom, title, caption);
     WritePlot(out, days);
     out << "</svg>\n<figcaption>" << EscapedText{caption} << "</figcaption></figure>\n";
 }
@@ -280,6 +292,7 @@ void TrackChart::WriteSeries(PageText& out, const DayRange& days, const std::fun
                 out << " to ";
                 WriteValueText(out, c.high);
             }
+            WriteUnit(out);
             out << "</title></path>";
         }
         out << '\n';
@@ -346,10 +359,23 @@ void TrackChart::WriteTrendLine(PageText& out, const DayRange& days, const std::
 
 void TrackChart::WriteNumberPlot(PageText& out, const DayRange& days) const {
     constexpr double top = kTop, bottom = 185;
-    const ValueAxis axis = NumberAxis(m_low, m_high);
+    const auto [low, high] = AxisRange();
+    const ValueAxis axis = NumberAxis(low, high);
     const auto y = [&](double value) { return axis.Y(value, top, bottom); };
-    ValueTicks(out, axis, top, bottom, [&axis](double tick) { return axis.Label(tick); });
+    const std::string unit = HtmlEscaped(UnitSuffix());
+    ValueTicks(out, axis, top, bottom, [&axis](double tick) { return axis.Label(tick); }, unit);
     DateAxis(out, days, top, bottom);
+    if (HasTarget()) {
+        // Under the series, across the plot; a target open at one end reaches the axis's end.
+        // Styled here: the page's style sheet is the same with a profile and without.
+        const double bandTop = y(m_targetHigh.value_or(axis.high)), bandBottom = y(m_targetLow.value_or(axis.low));
+        out << "<rect class=\"target\"";
+        if (m_targetLow) out << " data-low=\"" << ShortestText(*m_targetLow) << '"';
+        if (m_targetHigh) out << " data-high=\"" << ShortestText(*m_targetHigh) << '"';
+        out << " x=\"" << Coordinate{kPlotLeft} << "\" y=\"" << Coordinate{bandTop} << "\" width=\"" << Coordinate{kPlotWidth}
+            << "\" height=\"" << Coordinate{std::max(bandBottom - bandTop, kZeroBar)}
+            << "\" fill=\"#009E73\" fill-opacity=\"0.15\"><title>Target " << EscapedText{TargetText()} << "</title></rect>\n";
+    }
     if (m_count != 0) WriteSeries(out, days, y);
 }
 

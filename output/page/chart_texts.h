@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -63,6 +64,71 @@ inline std::string DecimalText(double value, int decimals) {
     }
     if (written == "-0") written = "0";
     return written;
+}
+
+// The shortest text in fixed notation that reads back as `value`: a number of a track
+// profile as it was written ("7.1", "60").
+inline std::string ShortestText(double value) {
+    char text[400];  // every digit of a double in fixed notation
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr);
+}
+
+// A figure at exactly `decimals` decimals, zeros kept ("84.10"), as a track profile asks
+// for its track; below 10^15, past which six significant digits. No minus on a zero.
+inline std::string FixedText(double value, int decimals) {
+    char text[128];
+    if (!(std::fabs(value) < 1e15)) {
+        return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr);
+    }
+    std::string written(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed,
+                                            std::clamp(decimals, 0, 64)).ptr);
+    if (written[0] == '-' && written.find_first_not_of("-0.") == std::string::npos) written.erase(0, 1);
+    return written;
+}
+
+// A value's exact decimal text ("82.45", "-1.5e-07", "3e+09") rounded half away from zero
+// to exactly `decimals` decimals in fixed notation ("82.5", "-0.0", "3000000000.0"): the
+// number as it was written, not the single nearest it, decides a tie. No minus on a zero.
+inline std::string RoundedText(std::string_view text, int decimals) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    const std::size_t e = text.find('e');
+    int exponent = 0;
+    if (e != std::string_view::npos) {
+        const char* from = text.data() + e + 1;
+        if (*from == '+') ++from;
+        std::from_chars(from, text.data() + text.size(), exponent);
+    }
+    std::string digits;
+    std::size_t point = std::string::npos;
+    for (const char c : text.substr(0, e)) {
+        if (c == '.') point = digits.size();
+        else digits += c;
+    }
+    // The digits before the point, which the exponent moves.
+    std::ptrdiff_t whole = static_cast<std::ptrdiff_t>(point == std::string::npos ? digits.size() : point) + exponent;
+    if (whole <= 0) {
+        digits.insert(0, static_cast<std::size_t>(1 - whole), '0');
+        whole = 1;
+    }
+    const auto kept = static_cast<std::size_t>(whole + std::max(decimals, 0));
+    if (digits.size() <= kept) {
+        digits.append(kept - digits.size(), '0');
+    } else {
+        bool carry = digits[kept] >= '5';
+        digits.resize(kept);
+        for (std::size_t at = kept; carry && at-- > 0;) {
+            carry = digits[at] == '9';
+            digits[at] = carry ? '0' : static_cast<char>(digits[at] + 1);
+        }
+        if (carry) digits.insert(0, 1, '1'), ++whole;
+    }
+    std::size_t lead = 0;  // zeros before the first digit of the whole part, one kept
+    while (static_cast<std::ptrdiff_t>(lead) + 1 < whole && digits[lead] == '0') ++lead;
+    std::string rounded = negative && digits.find_first_not_of('0') != std::string::npos ? "-" : "";
+    rounded.append(digits, lead, static_cast<std::size_t>(whole) - lead);
+    if (decimals > 0) rounded += '.' + digits.substr(static_cast<std::size_t>(whole));
+    return rounded;
 }
 
 // The decimals that a sum of doubles, `count` values of at most `largest` in magnitude,

@@ -144,7 +144,7 @@ public:
         for (std::size_t index = 0; index < shown; ++index) {
             const TableColumn& column = table.columns[index];
             m_tracks.push_back({column.key, column.type});
-            m_charts.emplace_back(column);
+            m_charts.emplace_back(column, m_options.profile != nullptr);
         }
         m_needBars = std::any_of(m_charts.begin(), m_charts.end(), [](const TrackChart& chart) { return chart.NeedsBars(); });
     }

@@ -13,12 +13,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decode/field_value.h"
 #include "decode/exact_values.h"
 #include "decode/track_type.h"
 #include "database/table.h"
+#include "database/track_profile.h"
 
 class PageText;
 
@@ -163,7 +165,10 @@ struct DayPlace {
 // pixels, the range of each pixel column.
 class TrackChart {
 public:
-    explicit TrackChart(const TableColumn& column);
+    // `profiled`: the export has a track profile; a number chart shows the facts that it
+    // gives of the track (column.facts: its unit, target and decimals), or says that it
+    // gives no unit.
+    TrackChart(const TableColumn& column, bool profiled);
 
     // A recorded value of a record with a calendar date; `days` holds every such date, and
     // `place` is the day's place in it (its bar wherever NeedsBars()). A value that a track
@@ -195,6 +200,9 @@ public:
 
     // The chart as a <figure>: its title, the SVG with its text alternative, and a caption.
     void WriteFigure(PageText& out, int index, const DayRange& days, double labelRoom) const;
+    // The chart's heading and the title of its drawing: the key, and a number track's unit
+    // in brackets.
+    std::string Title() const;
 
     // The track's row of the page's summary table (chart_summary.cpp): its key and type,
     // the records that hold a value, their first and last date, and the figures of its kind.
@@ -219,6 +227,16 @@ private:
     };
 
     void Bin(int column, std::uint32_t day, double value);
+    // A number as the page shows it: its exact text, or at the decimals of the profile.
+    std::string NumberText(double value) const;
+    // " kg" after a number, as the profile gives its unit; empty without one.
+    std::string UnitSuffix() const { return m_unit.empty() ? std::string() : " " + m_unit; }
+    void WriteUnit(PageText& out) const;
+    // The target in words: "60 to 80 kg", "at least 60 kg", "at most 80 kg".
+    std::string TargetText() const;
+    bool HasTarget() const { return m_targetLow || m_targetHigh; }
+    // The range that a number chart's value axis spans: its values' and its target's.
+    std::pair<double, double> AxisRange() const;
     // A value as the caption and the marks' titles name it: the number, "Yes" or "No",
     // "HH:MM", the choice's text; written escaped.
     std::string ValueText(double value) const;
@@ -252,6 +270,15 @@ private:
     std::vector<std::string> m_choices;  // the nine texts of a choice track's list, in UTF-8; empty when not held
     ChartChoices m_storedChoices;  // the same as stored
 
+    // What the profile gives a number track (database/track_profile.h).
+    std::string m_unit;          // as people write it; empty for none
+    bool m_unitMissing = false;  // a profile is given, and no unit for this number track
+    std::optional<double> m_targetLow, m_targetHigh;
+    std::optional<int> m_shownDecimals;
+    // The target's ends as the values are compared with them: those of a real as singles,
+    // so that 80.1 is in a target up to 80.1; the whole line without a target.
+    double m_inTargetFrom = -HUGE_VAL, m_inTargetTo = HUGE_VAL;
+
     // The figures.
     std::size_t m_count = 0;
     double m_low = 0, m_high = 0, m_sum = 0;
@@ -260,6 +287,7 @@ private:
     double m_first = 0, m_last = 0;  // of the earliest and the latest day (the first and last record of a day)
     std::uint32_t m_firstDay = 0, m_lastDay = 0;
     std::uint32_t m_yes = 0;
+    std::size_t m_inTarget = 0;  // numbers within the target
     std::vector<Share> m_shares;         // yes/no: each bar of the days' MonthBars
     std::vector<std::uint32_t> m_minutes;  // times: how often each minute of the day (made for time tracks alone:
                                            // a database may hold 32767 tracks)
