@@ -20,17 +20,36 @@ bool IsWhole(double value, double low, double high) {
     return value >= low && value <= high && static_cast<double>(static_cast<std::int64_t>(value)) == value;
 }
 
-// Whether a single's shortest text has at most `decimals` decimals, told cheaply for most
-// values: a decimal of that many decimals that reads back as the same single is at least as
-// short. Writing the shortest text of every value took a fifth of the page's time.
-bool HasDecimalsAtMost(double value, int decimals) {
-    constexpr double kPowers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};  // exact doubles
-    if (decimals >= static_cast<int>(std::size(kPowers))) return false;  // left to the exact count
+constexpr double kPowers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};  // exact doubles
+
+// The double nearest the decimal of `decimals` decimals nearest `value`, NaN where the
+// scaling leaves a double's exact range. Whether a single's shortest text has at most
+// `decimals` decimals is told cheaply from it for most values: a decimal of that many
+// decimals that reads back as the same single is at least as short. Writing the shortest
+// text of every value took a fifth of the page's time.
+double NearestDecimal(double value, int decimals) {
+    if (decimals >= static_cast<int>(std::size(kPowers))) return std::numeric_limits<double>::quiet_NaN();
     const double scale = kPowers[decimals];
     const double scaled = value * scale;
-    if (!(std::fabs(scaled) < 1e15)) return false;  // left to the exact count
-    return static_cast<float>(std::round(scaled) / scale) == static_cast<float>(value);
+    if (!(std::fabs(scaled) < 1e15)) return std::numeric_limits<double>::quiet_NaN();
+    return std::round(scaled) / scale;
+}
+
+// How far a single lies from its shortest text, given `decimal`, the NearestDecimal of its
+// series' decimals, which it has at most: exactly where that decimal is its shortest text;
+// else half its last place, which bounds the gap. The decimal nearest a single is its text
+// where the decimals are its own, or where they do not resolve it more finely than its
+// last place.
+double GapToShortest(double value, double decimal, int decimals) {
+    const double magnitude = std::fabs(value);
+    if (magnitude < 0x1p24 && value == std::round(value)) return 0;  // a whole number is its own text
+    if (std::isnan(decimal)) return magnitude * 0x1p-24;
+    const bool finer = magnitude * kPowers[decimals] > 0x1p23;
+    if (finer && (decimals == 0 || static_cast<float>(NearestDecimal(value, decimals - 1)) == static_cast<float>(value))) {
+        return magnitude * 0x1p-24;
+    }
+    return std::fabs(value - decimal);
 }
 
 // The period of a bar, as the caption names it.
@@ -100,6 +119,12 @@ TrackChart::TrackChart(const TableColumn& column, bool profiled)
     if (m_targetHigh) m_inTargetTo = asStored(*m_targetHigh);
 }
 
+double TrackChart::GapOf(double value) const {
+    if (m_type != TrackType::real) return 0;
+    const int decimals = Decimals(static_cast<float>(value));
+    return GapToShortest(value, NearestDecimal(value, decimals), decimals);
+}
+
 std::string TrackChart::Title() const { return m_unit.empty() ? m_key : m_key + " (" + m_unit + ")"; }
 
 std::string TrackChart::NumberText(double value) const {
@@ -146,8 +171,13 @@ void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, con
                 !IsWhole(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) {
                 return;
             }
-            if (m_type == TrackType::real && !HasDecimalsAtMost(value, m_decimals)) {
-                m_decimals = std::max(m_decimals, Decimals(static_cast<float>(value)));
+            if (m_type == TrackType::real) {
+                double decimal = NearestDecimal(value, m_decimals);
+                if (!(static_cast<float>(decimal) == static_cast<float>(value))) {  // more decimals, or left to the exact count
+                    m_decimals = std::max(m_decimals, Decimals(static_cast<float>(value)));
+                    decimal = NearestDecimal(value, m_decimals);
+                }
+                m_largestGap = std::max(m_largestGap, GapToShortest(value, decimal, m_decimals));
             }
             m_inTarget += value >= m_inTargetFrom && value <= m_inTargetTo;
             if (!m_dayValues.empty() && m_dayValues.back().day == day) {  // records mostly come in date order
@@ -254,7 +284,10 @@ std::string TrackChart::MeanText() const {
     const double largest = std::max(std::fabs(m_low), std::fabs(m_high));
     // Whole numbers add up exactly below 2^53.
     const bool exact = m_type == TrackType::integer && static_cast<double>(m_count) * largest < 0x1p53;
-    const int held = exact ? std::numeric_limits<int>::max() : MeanDecimalsHeld(m_count, largest);
+    // Nor more than the singles hold of the decimals they stand for: a mean of 112.273,
+    // 1e-40 and 941.03 is 351.101, not the 351.101008097 of their singles.
+    const int held = std::min(exact ? std::numeric_limits<int>::max() : MeanDecimalsHeld(m_count, largest),
+                              DecimalsWithin(m_largestGap));
     const double mean = m_sum / static_cast<double>(m_count);
     if (m_shownDecimals) return FixedText(mean, std::min(*m_shownDecimals, held));
     return DecimalText(mean, std::min(m_decimals + 1, held));

@@ -27,10 +27,14 @@ std::string TrackChart::SummaryRow() const {
     row += "<td>" + CalendarDate(m_firstDay) + "</td><td>" + CalendarDate(m_lastDay) + "</td><td>";
     switch (m_kind) {
         case ChartKind::number: {
-            // The change at the precision of the values: a difference of singles carries
-            // digits that none of them has.
+            // The change at the precision of its two values, and of what their singles hold of
+            // them: a difference of singles carries digits that neither of them has.
             const double change = m_last - m_first;
-            const std::string changeText = m_shownDecimals ? FixedText(change, *m_shownDecimals) : DecimalText(change, m_decimals);
+            const int decimals = m_type == TrackType::real
+                                     ? std::min(std::max(Decimals(static_cast<float>(m_first)), Decimals(static_cast<float>(m_last))),
+                                                DecimalsWithin(GapOf(m_first) + GapOf(m_last)))
+                                     : 0;
+            const std::string changeText = m_shownDecimals ? FixedText(change, *m_shownDecimals) : DecimalText(change, decimals);
             const bool up = change > 0 && changeText.find_first_not_of("0.") != std::string::npos;
             const std::string unit = HtmlEscaped(UnitSuffix());
             row += Labelled("first", ValueText(m_first)) + unit + ", " + Labelled("last", ValueText(m_last)) + unit + ", " +

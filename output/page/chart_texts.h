@@ -131,6 +131,13 @@ inline std::string RoundedText(std::string_view text, int decimals) {
     return rounded;
 }
 
+// The decimals that a figure within `error` of its true value holds: those at which the
+// error is under half a unit of the last; all for none.
+inline int DecimalsWithin(double error) {
+    if (!(error > 0)) return std::numeric_limits<int>::max();
+    return static_cast<int>(std::floor(-std::log10(2 * error)));
+}
+
 // The decimals that a sum of doubles, `count` values of at most `largest` in magnitude,
 // holds of their mean: past them its rounding shows (the error of the mean is at most
 // count * largest * epsilon / 4). Some 12 for a few thousand values of 100; fewer, down

@@ -227,6 +227,8 @@ private:
     };
 
     void Bin(int column, std::uint32_t day, double value);
+    // How far a value lies from the decimal that its shortest text writes: 0 for a whole number.
+    double GapOf(double value) const;
     // A number as the page shows it: its exact text, or at the decimals of the profile.
     std::string NumberText(double value) const;
     // " kg" after a number, as the profile gives its unit; empty without one.
@@ -284,6 +286,7 @@ private:
     double m_low = 0, m_high = 0, m_sum = 0;
     std::uint32_t m_lowDay = 0, m_highDay = 0;
     int m_decimals = 0;  // the most of any value's shortest text
+    double m_largestGap = 0;  // reals: the farthest that a value's single lies from its shortest text
     double m_first = 0, m_last = 0;  // of the earliest and the latest day (the first and last record of a day)
     std::uint32_t m_firstDay = 0, m_lastDay = 0;
     std::uint32_t m_yes = 0;

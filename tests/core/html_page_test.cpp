@@ -225,9 +225,10 @@ std::vector<std::string> ValueLabels(const std::string& page) {
 }
 
 // A mean shows one decimal more than the most precise value of its series, however small,
-// but none that the sum of the values cannot hold; the value axis's labels name each tick
-// at the precision of the step. No derived figure, mean or axis label, between 10^-9 and
-// 10^15 is written with an exponent; past them, the figure is in scientific notation.
+// but none that the sum of the values, or their singles, cannot hold; the change no more
+// than its two values hold; the value axis's labels name each tick at the precision of the
+// step. No derived figure, mean or axis label, between 10^-9 and 10^15 is written with an
+// exponent; past them, the figure is in scientific notation.
 TEST(HtmlPage, DerivedFiguresShowTheDecimalsOfTheirSeries) {
     struct Case {
         std::vector<double> values;
@@ -235,6 +236,7 @@ TEST(HtmlPage, DerivedFiguresShowTheDecimalsOfTheirSeries) {
         const char* mean;
         std::vector<std::string> labels;  // of the value axis; empty: not looked at
         bool plain = true;                // no text of the chart has an exponent
+        const char* change = nullptr;     // the summary's; null: not looked at
     };
     for (const Case& c : std::vector<Case>{
              {{1, 2, 2}, false, "mean 1.7,", {"1", "1.2", "1.4", "1.6", "1.8", "2"}},
@@ -252,6 +254,9 @@ TEST(HtmlPage, DerivedFiguresShowTheDecimalsOfTheirSeries) {
              // The sum of 10^14 and two hundredths holds a sixty-fourth: no decimal of the
              // mean (33333333458944.007) is held, where 33333333458944.01 was shown.
              {{1e14, 0.01, 0.01}, true, "mean 33333333458944,", {}, false},
+             // A tiny value beside others: their mean and change hold no more decimals than
+             // the singles of 941.03 and 112.273 hold of them (351.101008097, +828.757026672).
+             {{112.273, 1e-40, 941.03}, true, "mean 351.101,", {}, false, "+828.757"},
          }) {
         std::vector<Record> records = {{SummaryRecord(static_cast<std::int16_t>(c.values.size()), 1, 0)},
                                        {DefinitionsRecord({{c.real ? kReal : kInteger, 0, "n"}}, {})}};
@@ -263,6 +268,9 @@ TEST(HtmlPage, DerivedFiguresShowTheDecimalsOfTheirSeries) {
         }
         const std::string page = PageOf(BuildPdb({}, records));
         EXPECT_NE(page.find(c.mean), std::string::npos) << c.mean;
+        if (c.change != nullptr) {
+            EXPECT_NE(page.find("change <span class=\"change\">" + std::string(c.change) + "</span>"), std::string::npos) << c.change;
+        }
         if (!c.labels.empty()) {
             EXPECT_EQ(ValueLabels(page), c.labels) << c.mean;
         }
