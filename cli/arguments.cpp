@@ -26,6 +26,7 @@ constexpr OptionRow kOptions[] = {
     {"--status", false},
     {"--from", true}, {"--to", true}, {"--output-dir", true}, {"--output", true},
     {"--force", false}, {"--jobs", true},
+    {"--profile", true}, {"--units", false},
 };
 
 const OptionRow* OptionNamed(std::string_view name) {
@@ -109,6 +110,7 @@ std::optional<std::string> ApplyInfoOptions(const std::vector<Option>& options, 
 struct FormatOnlyOptions {
     bool csv = false;     // --delimiter, --no-header, --bom, --status
     bool period = false;  // --from, --to
+    bool units = false;   // --units
 };
 
 // Applies an option of `export` or `merge`; the problem, or nothing.
@@ -148,6 +150,12 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
     } else if (option.name == "--output") {
         if (value.empty()) return option.given + " needs a file name, or - for standard output";
         parsed.outputFile = value;
+    } else if (option.name == "--profile") {
+        if (value.empty()) return "--profile needs a track profile file";
+        parsed.profileFile = value;
+    } else if (option.name == "--units") {
+        parsed.options.units = true;
+        given.units = true;
     } else if (option.name == "--force") {
         parsed.force = true;
     } else if (option.name == "--jobs") {
@@ -263,11 +271,16 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
         }
         if (given.csv && !row.csvOptions) return "--delimiter, --no-header, --bom and --status need " + CsvOptionFormats();
         if (given.period && !row.periodOptions) return "--from and --to need " + PeriodOptionFormats();
+        if (given.units && !row.csvOptions) return "--units needs " + CsvOptionFormats();
+        if (parsed.profileFile && row.format == ExportFormat::legacy) {
+            return "--profile needs a format other than legacy, the handheld's own CSV";
+        }
         return std::nullopt;
     };
     if (parsed.formatGiven) {
         if (auto problem = formatOptionsFit()) return problem;
     }
+    if (given.units && !parsed.profileFile) return "--units needs --profile=FILE: the units are the profile's";
     switch (parsed.command) {
         case Command::report:
             if (parsed.files.size() != 1) return "report takes one FILE";

@@ -30,6 +30,7 @@ struct Arguments {
     std::optional<std::string> outputFolder;  // export --output-dir
     std::optional<std::size_t> jobs;          // export --output-dir --jobs: how many exports at once
     std::optional<std::string> outputFile;    // merge --output or -o
+    std::optional<std::string> profileFile;   // export, merge --profile: the track profile, read by main
     InfoFormat infoFormat = InfoFormat::text;  // info --format
     std::vector<std::string> files;
 };

@@ -19,6 +19,7 @@
 #include "platform/file_status.h"
 #include "database/load.h"
 #include "database/record_walk.h"
+#include "database/track_profile.h"
 #include "output/export.h"
 #include "output/formats.h"
 
@@ -137,6 +138,8 @@ WalkWarning::NotCorvelInput NotCorvelInputOf(ExportFormat format) {
 // so that a failure of the walk leaves OUT untouched; a sound layout leaves nothing that
 // stops a walk but a read that the system refuses. Status 0 also where records were lost
 // (WalkWarning::RecordsLost): the output is written. `cleanup` guards a file's replacement.
+// A track profile that does not fit the database's tracks throws its ProfileError before
+// anything is written.
 int ExportOpenDatabase(DatabaseSession& session, const std::string& outPath, const ExportOptions& given,
                        WalkWarning& warning, ExportGuard& cleanup,
                        ReplacingFile::Target target = ReplacingFile::Target::asNamed) {
@@ -215,7 +218,13 @@ int ExportIntoFolder(const BatchExport& batch, std::size_t index, ExportGuard& c
         Complain(*openFailure);
         return 1;
     }
-    if (ExportOpenDatabase(session, out, options, *warning, cleanup, ReplacingFile::Target::regularOnly) != 0) return 1;
+    try {
+        if (ExportOpenDatabase(session, out, options, *warning, cleanup, ReplacingFile::Target::regularOnly) != 0) return 1;
+    } catch (const ProfileError& misfit) {
+        warning->Warn();
+        Complain(database + ": not written: " + misfit.what());
+        return kUsageStatus;
+    }
     Complain(database + ": written to " + out);
     return warning->RecordsLost() ? 1 : 0;
 }
@@ -247,7 +256,14 @@ int RunExport(DatabaseSession& session, const std::string& databasePath, const s
         }
     }
     InterruptCleanup cleanup;
-    const int status = ExportOpenDatabase(session, outPath, options, warning, cleanup);
+    int status = 0;
+    try {
+        status = ExportOpenDatabase(session, outPath, options, warning, cleanup);
+    } catch (const ProfileError& misfit) {
+        warning.Warn();
+        Complain(misfit.what());
+        return kUsageStatus;
+    }
     if (status == 0) {
         if (const auto note = FormatNote(outPath, choice, options.format)) Complain(*note);
     }
@@ -288,7 +304,7 @@ int RunBatchExport(const std::vector<std::string>& databases, const std::string&
         [&](std::size_t job) {
             std::fputs(outcomes[job].lines.c_str(), stderr);
             std::string().swap(outcomes[job].lines);
-            if (outcomes[job].status != 0) status = 1;
+            status = std::max(status, outcomes[job].status);  // a usage error (2) over a failure (1)
         });
     return status;
 }

@@ -2,6 +2,7 @@
 // batch use.
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "cli/messages.h"
 #include "cli/report_command.h"
 #include "cli/usage.h"
+#include "database/track_profile.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ namespace {
 int UsageError(const std::string& problem) {
     Complain(problem);  // it may quote what was typed, control characters and all
     std::fputs("Try 'mavrix-cli --help'.\n", stderr);
-    return 2;
+    return kUsageStatus;
 }
 
 // A help or version text: written whole, or status 1.
@@ -82,6 +84,16 @@ int main(int argc, char** argv) {
     if (parsed.version) return Print(VersionText());
     if (parsed.listFormats) return Print(FormatListText());
     if (parsed.help) return Print(HelpText(parsed.command));
+    // Read once, before any database is opened: a profile that cannot be read is a usage error.
+    std::optional<TrackProfile> profile;
+    if (parsed.profileFile) {
+        try {
+            profile = TrackProfile::Read(*parsed.profileFile);
+        } catch (const ProfileError& error) {
+            return UsageError(error.what());
+        }
+        parsed.options.profile = &*profile;
+    }
     const ExpandedFiles expanded = ExpandFiles(parsed);
     if (expanded.usageProblem) return UsageError(*expanded.usageProblem);
     if (!expanded.commandRuns) return 1;

@@ -11,6 +11,7 @@
 #include "cli/output_stream.h"
 #include "platform/file_status.h"
 #include "database/timeline.h"
+#include "database/track_profile.h"
 #include "output/checked_merge.h"
 #include "output/export.h"
 
@@ -98,11 +99,16 @@ int RunMerge(const std::vector<std::string>& databases, const std::string& outPa
         if (merge->Failed(index)) status = 1;
     }
     int written = 0;
-    if (const auto descriptor = OutputDescriptor(outPath)) {
-        OutputStream out(outPath, *descriptor);
-        written = WriteToStream(timeline, options, out);
-    } else {
-        written = WriteToFile(timeline, outPath, options, choice);
+    try {
+        if (const auto descriptor = OutputDescriptor(outPath)) {
+            OutputStream out(outPath, *descriptor);
+            written = WriteToStream(timeline, options, out);
+        } else {
+            written = WriteToFile(timeline, outPath, options, choice);
+        }
+    } catch (const ProfileError& misfit) {  // it does not fit the merged tracks: nothing was written
+        Complain(misfit.what());
+        return kUsageStatus;
     }
     return written != 0 ? written : status;
 }

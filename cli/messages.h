@@ -13,6 +13,9 @@
 #include "output/database_failure.h"
 #include "output/export.h"
 
+// The exit status of a usage error: a command line, or a track profile, that cannot be run.
+inline constexpr int kUsageStatus = 2;
+
 // "mavrix-cli: TEXT" on standard error, always one line: every control character of TEXT
 // (of a file name in it, or of a system sentence that names the file) as \xNN.
 void Complain(const std::string& text);

@@ -10,9 +10,9 @@ namespace {
 
 constexpr const char* kToolHelp =
     "Usage: mavrix-cli report FILE\n"
-    "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] [--force] FILE OUT\n"
-    "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] [--jobs=N] --output-dir=DIR FILE...\n"
-    "       mavrix-cli merge [--format=F] [CSV OPTIONS] [PERIOD] --output=OUT FILE...\n"
+    "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] [--profile=FILE] [--force] FILE OUT\n"
+    "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] [--profile=FILE] [--jobs=N] --output-dir=DIR FILE...\n"
+    "       mavrix-cli merge [--format=F] [CSV OPTIONS] [PERIOD] [--profile=FILE] --output=OUT FILE...\n"
     "       mavrix-cli check FILE...\n"
     "       mavrix-cli info [--format=text|json] FILE...\n"
     "       mavrix-cli help [COMMAND] | -h | --help | -V | --version\n"
@@ -23,7 +23,9 @@ constexpr const char* kToolHelp =
     "  export FILE OUT   write the data records of FILE to OUT (created, or replaced\n"
     "                    whole); OUT - writes to standard output. OUT may not be FILE.\n"
     "                    PERIOD, --from=DATE and --to=DATE (YYYY-MM-DD, either alone):\n"
-    "                    only the data records of those days and between, not for legacy\n"
+    "                    only the data records of those days and between, not for legacy;\n"
+    "                    --profile=FILE, the track profile: each track's unit, code and\n"
+    "                    target, written beside the values, never converting them\n"
     "  export --output-dir=DIR FILE...\n"
     "                    one output per FILE into DIR, named after FILE\n"
     "  merge --output=OUT FILE...\n"
@@ -48,7 +50,8 @@ constexpr const char* kToolHelpEnd =
     "the lines so far when writing OUT fails), when check finds a file damaged or not a\n"
     "Corvel database, when an export other than legacy lost records of a damaged copy\n"
     "(OUT is written) or refused a file that is not a Corvel database, or when an input\n"
-    "of a batch export failed; 2 for a usage error.\n";
+    "of a batch export failed; 2 for a usage error, also a track profile that cannot be\n"
+    "read or does not fit the tracks (nothing is written).\n";
 
 constexpr const char* kReportHelp =
     "Usage: mavrix-cli report FILE\n"
@@ -63,8 +66,8 @@ constexpr const char* kReportHelp =
     "on standard error); 2 for a usage error.\n";
 
 constexpr const char* kExportHelp =
-    "Usage: mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] [--force] FILE OUT\n"
-    "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] [--jobs=N] --output-dir=DIR FILE...\n"
+    "Usage: mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] [--profile=FILE] [--force] FILE OUT\n"
+    "       mavrix-cli export [--format=F] [CSV OPTIONS] [PERIOD] [--profile=FILE] [--jobs=N] --output-dir=DIR FILE...\n"
     "\n"
     "Writes the data records of the Corvel database FILE to OUT, which is replaced whole or\n"
     "not at all; OUT - writes to standard output (on Linux /dev/stdout, /dev/stderr and\n"
@@ -94,9 +97,14 @@ constexpr const char* kExportHelpEnd =
     "  --no-header       csv: no header line\n"
     "  --bom             csv: a UTF-8 byte order mark first\n"
     "  --status          csv: a last column 'status', 'cut' for a record cut short\n"
+    "  --units           csv, with --profile: a track's header with its unit, 'Weight [kg]'\n"
     "  --from=DATE       the data records of DATE (YYYY-MM-DD) and later; not legacy\n"
     "  --to=DATE         the data records of DATE (YYYY-MM-DD) and earlier; not legacy.\n"
     "                    A record without a calendar date is in no period.\n"
+    "  --profile=FILE    the track profile, a JSON file: what each track's numbers are (a\n"
+    "                    UCUM unit), its code and its target, written beside the values\n"
+    "                    (not by legacy); read before FILE, and checked against its tracks\n"
+    "                    before OUT is written\n"
     "  --output-dir=DIR  one output per FILE into DIR\n"
     "  --jobs=N          with --output-dir: N FILEs exported at once (default: as many as\n"
     "                    the machine has cores)\n"
@@ -107,10 +115,12 @@ constexpr const char* kExportHelpEnd =
     "the file, with a line that counts them.\n"
     "\n"
     "Exit status: 0 on success; 1 when reading or writing failed, when records were lost\n"
-    "or a FILE refused, or for any FILE of a batch; 2 for a usage error.\n";
+    "or a FILE refused, or for any FILE of a batch; 2 for a usage error, also a track\n"
+    "profile that cannot be read or does not fit the tracks of FILE (of a batch: of any\n"
+    "FILE, which is then not written).\n";
 
 constexpr const char* kMergeHelp =
-    "Usage: mavrix-cli merge [--format=F] [CSV OPTIONS] [PERIOD] --output=OUT FILE...\n"
+    "Usage: mavrix-cli merge [--format=F] [CSV OPTIONS] [PERIOD] [--profile=FILE] --output=OUT FILE...\n"
     "\n"
     "Merges the data records of the backups FILE... (one or more) into one timeline and\n"
     "writes it to OUT, which is replaced whole or not at all (- for standard output) and\n"
@@ -135,11 +145,14 @@ constexpr const char* kMergeHelpEnd =
     "  --output=OUT, -o OUT\n"
     "                    where the timeline goes\n"
     "  --force           replace OUT whatever it is (never one of the FILEs)\n"
-    "  --delimiter=C, --no-header, --bom, --status, --from=DATE, --to=DATE\n"
+    "  --delimiter=C, --no-header, --bom, --status, --units, --from=DATE, --to=DATE\n"
     "                    as for export\n"
+    "  --profile=FILE    the track profile, as for export, checked against the tracks of\n"
+    "                    the merged timeline\n"
     "\n"
     "Exit status: 0 on success; 1 when a FILE could not be read (OUT is still written from\n"
-    "the others) or OUT could not be written; 2 for a usage error.\n";
+    "the others) or OUT could not be written; 2 for a usage error, also a track profile\n"
+    "that cannot be read or does not fit the merged tracks (OUT is not written).\n";
 
 constexpr const char* kCheckHelp =
     "Usage: mavrix-cli check FILE...\n"

@@ -140,6 +140,32 @@ std::span<const std::uint8_t> DatabaseSession::Bytes(std::uint64_t offset, std::
     return std::span<const std::uint8_t>(m_scratch.data(), size);
 }
 
+void DatabaseSession::ReadSummaryRecord() { m_summary = SummaryOf(Bytes(m_records[0].offset, kSummarySize)); }
+
+void DatabaseSession::ReadDefinitionsRecord(WalkRule rule) {
+    const std::size_t size = static_cast<std::size_t>(std::max(0, DefinitionsSize(m_summary)));
+    m_definitions = DefinitionsOf(Bytes(m_records[1].offset, size), m_summary);
+    if (rule == WalkRule::exact) KeepWithinRoom(m_definitions, RoomOf(1));  // no track or list made of bytes not its own
+    LayOutDataRecords(m_definitions);
+}
+
+void DatabaseSession::ReadHeadRecords() {
+    try {
+        for (std::size_t index = 0; index < std::min<std::size_t>(m_records.size(), 2); ++index) {
+            const PdbRecordEntry& entry = m_records[index];
+            if (IsDeleted(entry)) continue;
+            if (!m_file.IsOpen() || entry.offset >= kFirstUnreachableOffset) return;  // the walk fails here
+            if (index == 0) {
+                ReadSummaryRecord();
+            } else {
+                ReadDefinitionsRecord(WalkRule::exact);
+            }
+        }
+    } catch (const CException&) {  // the walk meets the same failure, and tells it
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 void DatabaseSession::Walk(RecordVisitor& visitor, WalkRule rule) {
     const bool exact = rule == WalkRule::exact;
     PrepareLocalTime();  // the record dates read the zone once per walk, not once per record
@@ -178,14 +204,12 @@ void DatabaseSession::Walk(RecordVisitor& visitor, WalkRule rule) {
                 if (m_watcher != nullptr) m_watcher->OnEntry(index, nullptr);
                 visitor.OnDeleted();
             } else if (index == 0) {
-                m_summary = SummaryOf(Bytes(entry.offset, kSummarySize));
+                ReadSummaryRecord();
                 if (m_watcher != nullptr) m_watcher->OnEntry(index, nullptr);
                 decoder.Invalidate();
                 visitor.OnSummary(m_summary);
             } else if (index == 1) {
-                m_definitions = DefinitionsOf(Bytes(entry.offset, static_cast<std::size_t>(std::max(0, DefinitionsSize(m_summary)))), m_summary);
-                if (exact) KeepWithinRoom(m_definitions, RoomOf(1));  // no track or list made of bytes not its own
-                LayOutDataRecords(m_definitions);
+                ReadDefinitionsRecord(rule);
                 if (m_watcher != nullptr) m_watcher->OnEntry(index, nullptr);
                 decoder.Invalidate();
                 visitor.OnDefinitions(m_summary, m_definitions);

@@ -73,6 +73,12 @@ public:
     // one loses the fields past its room (DataRecord::Cut).
     void Walk(RecordVisitor& visitor, WalkRule rule = WalkRule::designed);
 
+    // Reads records 0 and 1 into the summary and definitions in force as a walk by the
+    // exact rule does, telling no watcher: what that walk's data records will begin with
+    // (its table's columns), known before it. Stops without a word where the walk would
+    // fail: the walk then meets that failure and tells it.
+    void ReadHeadRecords();
+
     // The bytes record `index` has in the file: from its offset to the next record's (the
     // entries sorted by offset, those of one offset in entry order) or to the end of the
     // file, whichever comes first.
@@ -125,6 +131,10 @@ public:
     const CorvelDefinitions& Definitions() const { return m_definitions; }
 
 private:
+    // Record 0 into the summary in force, record 1 into the definitions in force, as a
+    // walk by `rule` takes them.
+    void ReadSummaryRecord();
+    void ReadDefinitionsRecord(WalkRule rule);
     void FindRooms() const;
     void FindRoomEnds() const;
     // The furthest byte that the readers read: the records 0 and 1 under the summary in

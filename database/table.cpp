@@ -110,6 +110,11 @@ SessionTable::SessionTable(DatabaseSession& session, const std::vector<CheckFind
     m_sources.push_back(std::move(source));
 }
 
+std::vector<TableColumn> SessionTable::Columns() const {
+    m_session.ReadHeadRecords();
+    return ColumnsInForce(m_session.Summary(), m_session.Definitions());
+}
+
 void SessionTable::Walk(TableVisitor& visitor) const {
     SessionRows rows(m_session, m_sources, visitor);
     EndTableWalk(visitor, [&] { m_session.Walk(rows, WalkRule::exact); });

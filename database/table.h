@@ -176,6 +176,9 @@ public:
     virtual void Walk(TableVisitor& visitor) const = 0;
     // The databases that the rows come from, as opened, before any walk.
     virtual std::span<const TableSource> Sources() const = 0;
+    // The columns that the walk's table will have, known before the walk: what a command
+    // checks against before it writes anything (a track profile).
+    virtual std::vector<TableColumn> Columns() const = 0;
 };
 
 // Counts the cut, absent and unreachable live data records of the database that `session`
@@ -197,6 +200,9 @@ public:
     explicit SessionTable(DatabaseSession& session, const std::vector<CheckFinding>* findings = nullptr);
     void Walk(TableVisitor& visitor) const override;
     std::span<const TableSource> Sources() const override { return m_sources; }
+    // Those in force once the session has read records 0 and 1 again
+    // (DatabaseSession::ReadHeadRecords), as the walk reads them.
+    std::vector<TableColumn> Columns() const override;
 
 private:
     DatabaseSession& m_session;

@@ -69,6 +69,8 @@ public:
     // each record in order, its Source() the index of its backup, its values one per
     // merged column (an unknown-type value where its backup lacks the track).
     void Walk(TableVisitor& visitor) const override;
+    // The merged columns that the walk hands.
+    std::vector<TableColumn> Columns() const override;
 
 private:
     struct State;

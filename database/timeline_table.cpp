@@ -105,6 +105,7 @@ void Timeline::State::SortEntries() {
 std::span<const TimelineSource> Timeline::Sources() const { return m_state->sources; }
 const std::vector<ChangedRecord>& Timeline::Changed() const { return m_state->changed; }
 std::size_t Timeline::RecordCount() const { return m_state->order.size(); }
+std::vector<TableColumn> Timeline::Columns() const { return m_state->table.columns; }
 
 void Timeline::AttachFindings(std::size_t source, const std::vector<CheckFinding>* findings) {
     m_state->sources[source].findings = findings;

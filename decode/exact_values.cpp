@@ -256,3 +256,8 @@ std::string JsonString(std::string_view utf8) {
     text.resize(static_cast<std::size_t>(WriteJsonString(text.data(), utf8) - text.data()));
     return text;
 }
+
+std::string ShortestDoubleText(double value) {
+    char text[32];  // the longest shortest double: "-2.2250738585072014e-308", 24 bytes
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}

@@ -49,6 +49,11 @@ inline bool IsSetTime(TimeOfDayValue time) {
 // std::to_chars(float) writes it (`nan`, `inf` and `-inf` too).
 char* WriteRealExactly(char* at, float value);
 
+// A finite double as the shortest decimal that reads back as the same double, as
+// std::to_chars(double) writes it: a number the user wrote, such as a track profile's
+// target (60, 80.5).
+std::string ShortestDoubleText(double value);
+
 // The UTF-8 of Windows-1252 bytes: at most three bytes for each. The five bytes that the
 // code page leaves undefined become U+0081, U+008D, U+008F, U+0090 and U+009D, as
 // Windows converts them.

@@ -6,12 +6,15 @@
 // of merged backups adds a column "source": the path of the record's backup. The option
 // `status` adds a last column "status": empty for a whole record, "cut" for a record some
 // of whose fields were lost (their fields are empty, as they are without the option).
+// The option `units` names the unit of each track that the track profile gives one in its
+// header: "Weight [kg]" (TrackFacts::UnitShown).
 #include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "database/track_profile.h"
 #include "output/csv_quoting.h"
 #include "decode/exact_values.h"
 #include "output/formatter.h"
@@ -85,13 +88,18 @@ private:
     void WriteHeader(const Table& table) {
         const bool sourceColumn = table.merged;
         std::size_t room = 2 + 2 * 4 + 2 + (sourceColumn ? 1 + 2 + 2 * 6 : 0) + (m_options.status ? 1 + 2 + 2 * 6 : 0);
-        for (const TableColumn& column : table.columns) room += 1 + 2 + 2 * column.key.size();
+        std::vector<std::string> headings;
+        headings.reserve(table.columns.size());
+        for (const TableColumn& column : table.columns) {
+            headings.push_back(Heading(column));
+            room += 1 + 2 + 2 * headings.back().size();
+        }
         char* const first = m_out.Room(room);
         char* at = QuoteIfNeeded(first, std::copy_n("date", 4, first));
-        for (const TableColumn& column : table.columns) {
+        for (const std::string& heading : headings) {
             *at++ = m_options.delimiter;
             char* const field = at;
-            at = QuoteIfNeeded(field, std::copy(column.key.begin(), column.key.end(), field));
+            at = QuoteIfNeeded(field, std::copy(heading.begin(), heading.end(), field));
         }
         if (sourceColumn) {
             *at++ = m_options.delimiter;
@@ -104,6 +112,13 @@ private:
             at = QuoteIfNeeded(field, std::copy_n("status", 6, field));
         }
         EndLine(at);
+    }
+
+    // A column's header: its key, with the unit that the track profile gives it where
+    // `units` asks for it.
+    std::string Heading(const TableColumn& column) const {
+        if (!m_options.units || column.facts == nullptr || column.facts->UnitShown().empty()) return column.key;
+        return column.key + " [" + column.facts->UnitShown() + "]";
     }
 
     // Quotes the field from `start` to `end` when it needs quotes; returns its new end.

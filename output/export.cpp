@@ -228,10 +228,17 @@ NewVersionWriter WriterInto(const ExportSubject& subject, const ExportOptions& o
     };
 }
 
+// Throws ProfileError when the export's track profile does not fit the columns that
+// `table` will have: before anything is created or written.
+void CheckProfileFits(const TableWalk& table, const ExportOptions& options) {
+    if (options.profile != nullptr) options.profile->FactsOf(table.Columns());
+}
+
 }  // namespace
 
 bool WriteExport(DatabaseSession& session, const ExportOptions& options, ByteSink& out, std::string* reason) {
     const SessionTable table(session, options.checkFindings);
+    CheckProfileFits(table, options);
     return Written(WriteSubject({table, &session}, options, out), reason);
 }
 
@@ -241,6 +248,7 @@ bool WriteExport(DatabaseSession& session, const ExportOptions& options, std::FI
 }
 
 bool WriteExport(const TableWalk& merged, const ExportOptions& options, ByteSink& out, std::string* reason) {
+    CheckProfileFits(merged, options);
     return Written(WriteSubject({merged}, options, out), reason);
 }
 
@@ -252,12 +260,14 @@ bool WriteExport(const TableWalk& merged, const ExportOptions& options, std::FIL
 ExportResult Export(DatabaseSession& session, const std::string& path, const ExportOptions& options,
                     ExportGuard* guard, ReplacingFile::Target target) {
     const SessionTable table(session, options.checkFindings);
+    CheckProfileFits(table, options);
     return ReplaceWith(path, std::span(&session.File().OpenedStatus(), 1), WriterInto({table, &session}, options),
                        WriterOf(options), [&] { return session.File().ChangedSinceOpen(); }, guard, target);
 }
 
 ExportResult Export(const TableWalk& merged, const std::string& path, const ExportOptions& options,
                     ExportGuard* guard) {
+    CheckProfileFits(merged, options);
     // The replacement compares the target with the files it was given open; a backup
     // whose open failed is known by its path alone.
     std::vector<FileIdentity> identities;

@@ -3,6 +3,10 @@
 // one format (output/export_options.h) to a stream or as the new version of a file.
 //
 // Asking for the file name and showing a message belong to the caller.
+//
+// With a track profile (ExportOptions::profile), each export below first checks it against
+// the columns that its table will have (TableWalk::Columns) and throws its ProfileError
+// when it does not fit, before anything is created or written.
 #pragma once
 
 #include <cstdio>

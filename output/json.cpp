@@ -4,13 +4,20 @@
 //   {"database":{"name":...,"version":...,"created":...,"modified":...,"lastBackup":...},
 //   ["period":{"from":"YYYY-MM-DD"|null,"to":"YYYY-MM-DD"|null},]  (only with a period)
 //   "summary":{"recordCount":...,"trackCount":...,"ninerCount":...},
-//   "tracks":[{"key":...,"name":...,"type":...[,"choices":[...]]},...],
+//   "tracks":[{"key":...,"name":...,"type":...[,"choices":[...]][,"unit":...][,"display":...]
+//             [,"code":{"system":...,"code":...,"display":...}][,"target":{"low":...,"high":...}]},...],
 //   "records":[
 //   {"date":"YYYY-MM-DD","<key>":<value>,...},
 //   ...
 //   ]}
 // A walk that ends with a failure adds "incomplete":true after the records before it.
 // ndjson: the objects of "records" alone, each on a line ended by LF.
+//
+// With a track profile, a track carries what the profile says of it: "unit" (the UCUM
+// code), "display" (the unit as people write it), "code" (its "display" null where none
+// is given) and "target" (an open end null), each only where given; ndjson then has a
+// first line {"tracks":[...]} with the tracks as json has them, where the profile says
+// something of some track.
 //
 // A record some of whose fields were lost (a cut record: some of its field bytes are not
 // in the file) has "status":"cut" right after its date, its lost values null; a whole
@@ -30,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/track_profile.h"
 #include "decode/exact_values.h"
 #include "output/formatter.h"
 #include "output/json_head.h"
@@ -62,6 +70,50 @@ std::string Choices(const TableColumn& column) {
     return text + "]";
 }
 
+// What the track profile says of a column, as members of its track; nothing where it
+// says nothing.
+std::string FactsMembers(const TableColumn& column) {
+    if (column.facts == nullptr) return {};
+    const TrackFacts& facts = *column.facts;
+    std::string text;
+    if (!facts.unit.empty()) text += ",\"unit\":" + JsonString(facts.unit);
+    if (!facts.display.empty()) text += ",\"display\":" + JsonString(facts.display);
+    if (facts.code) {
+        const TrackCode& code = *facts.code;
+        text += ",\"code\":{\"system\":" + JsonString(code.system) + ",\"code\":" + JsonString(code.code) +
+                ",\"display\":" + (code.display.empty() ? std::string("null") : JsonString(code.display)) + "}";
+    }
+    if (facts.HasTarget()) {
+        const auto end = [](const std::optional<double>& number) {
+            return number ? ShortestDoubleText(*number) : std::string("null");
+        };
+        text += ",\"target\":{\"low\":" + end(facts.targetLow) + ",\"high\":" + end(facts.targetHigh) + "}";
+    }
+    return text;
+}
+
+// A column as an object of "tracks".
+std::string TrackObject(const TableColumn& column) {
+    std::string text = "{\"key\":" + JsonString(column.key) + ",\"name\":" + JsonString(column.name) + ",\"type\":\"" +
+                       std::string(TypeRow(column.type).name) + "\"";
+    if (column.type == TrackType::choice) text += ",\"choices\":" + Choices(column);
+    return text + FactsMembers(column) + "}";
+}
+
+// ndjson's first line, where the track profile says something of some column that json
+// writes (an entry of empty members, as `mavrix-cli profile` writes them, says nothing).
+void WriteTracksLine(std::span<const TableColumn> columns, PieceWriter& out) {
+    if (std::all_of(columns.begin(), columns.end(), [](const TableColumn& column) { return FactsMembers(column).empty(); })) {
+        return;
+    }
+    out.Append("{\"tracks\":[");
+    for (std::size_t index = 0; index < columns.size(); ++index) {
+        if (index != 0) out.Append(",");
+        out.Append(TrackObject(columns[index]));  // a piece at a time
+    }
+    out.Append("]}\n");
+}
+
 class JsonFormatter : public ExportFormatter {
 public:
     JsonFormatter(const ExportOptions& options, PieceWriter& out, bool linesOnly)
@@ -83,7 +135,10 @@ public:
             m_memberNames.push_back(std::string(",").append(JsonString(column.key)).append(":"));
             m_recordRoom += m_memberNames.back().size() + kMaxJsonValueSize;
         }
-        if (m_linesOnly) return;
+        if (m_linesOnly) {
+            WriteTracksLine(table.columns, m_out);
+            return;
+        }
         if (table.merged) {
             WriteSources(table.sources);
         } else if (!table.sources.empty()) {
@@ -237,10 +292,7 @@ void WriteJsonTrackList(std::span<const TableColumn> columns, PieceWriter& out) 
     for (std::size_t index = 0; index < columns.size(); ++index) {
         const TableColumn& column = columns[index];
         text += index == 0 ? "\n" : ",\n";
-        text += "{\"key\":" + JsonString(column.key) + ",\"name\":" + JsonString(column.name) + ",\"type\":\"" +
-                TypeRow(column.type).name + "\"";
-        if (column.type == TrackType::choice) text += ",\"choices\":" + Choices(column);
-        text += "}";
+        text += TrackObject(column);
         out.Append(text);  // a piece at a time: a database may hold 32767 tracks
         text.clear();
     }

@@ -35,7 +35,9 @@ class SqlTablesFormatter : public ExportFormatter {
 public:
     // `writer` is made by `makeWriter` in Begin: a failure to create the file is then a
     // failure of the export, as every later one.
-    SqlTablesFormatter(std::function<std::unique_ptr<SqlTableWriter>()> makeWriter) : m_makeWriter(std::move(makeWriter)) {}
+    // `withFacts`: the tracks have the columns of the track profile's facts (an export with one).
+    SqlTablesFormatter(std::function<std::unique_ptr<SqlTableWriter>()> makeWriter, bool withFacts)
+        : m_makeWriter(std::move(makeWriter)), m_withFacts(withFacts) {}
 
     void Begin() override {
         Guarded([&] { m_writer = m_makeWriter(); });
@@ -49,11 +51,11 @@ public:
         for (std::size_t index = 0; index < table.columns.size(); ++index) {
             const TableColumn& column = table.columns[index];
             const auto id = static_cast<std::int64_t>(index + 1);
-            rows.push_back({id, column.key, columns[index], column.name, column.type, id});
+            rows.push_back({id, column.key, columns[index], column.name, column.type, id, column.facts});
         }
         m_values.resize(table.columns.size());
         Guarded([&] {
-            m_writer->Begin(rows);
+            m_writer->Begin(rows, m_withFacts);
             for (std::size_t index = 0; index < table.columns.size(); ++index) {
                 const TableColumn& column = table.columns[index];
                 if (column.type != TrackType::choice) continue;
@@ -137,6 +139,7 @@ private:
     }
 
     std::function<std::unique_ptr<SqlTableWriter>()> m_makeWriter;
+    const bool m_withFacts;
     const Table* m_table = nullptr;  // alive until OnEnd returns
     std::unique_ptr<SqlTableWriter> m_writer;
     std::vector<std::optional<FieldValue>> m_values;  // of the record being written
@@ -145,13 +148,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ExportFormatter> MakeSqlFormatter(const ExportOptions&, PieceWriter& out) {
-    return std::make_unique<SqlTablesFormatter>([&out] { return MakeSqlTextTableWriter(out); });
+std::unique_ptr<ExportFormatter> MakeSqlFormatter(const ExportOptions& options, PieceWriter& out) {
+    return std::make_unique<SqlTablesFormatter>([&out] { return MakeSqlTextTableWriter(out); },
+                                                options.profile != nullptr);
 }
 
-std::unique_ptr<ExportFormatter> MakeSqliteFormatter(const ExportOptions&, const NamedNewFile& file) {
+std::unique_ptr<ExportFormatter> MakeSqliteFormatter(const ExportOptions& options, const NamedNewFile& file) {
     // SQLite takes UTF-8 names; a Windows path is in the ANSI code page.
     NamedNewFile inUtf8 = file;
     inUtf8.path = FileNameInUtf8(file.path);
-    return std::make_unique<SqlTablesFormatter>([inUtf8] { return MakeSqliteTableWriter(inUtf8); });
+    return std::make_unique<SqlTablesFormatter>([inUtf8] { return MakeSqliteTableWriter(inUtf8); },
+                                                options.profile != nullptr);
 }

@@ -32,8 +32,20 @@ inline constexpr std::size_t kMaxSqlTracks = 2000 - kRecordOwnColumns;
 void CheckSqlTrackCount(std::size_t trackCount);
 
 // CREATE TABLE of sources, findings, tracks, choices and records, and CREATE VIEW of observations,
-// each without its semicolon.
-std::vector<std::string> SqlCreateStatements(std::span<const SqlTrackRow> tracks, SqlDialect dialect);
+// each without its semicolon; `withFacts`: the tracks with the columns of SqlTrackFacts.
+std::vector<std::string> SqlCreateStatements(std::span<const SqlTrackRow> tracks, SqlDialect dialect, bool withFacts);
+
+// The tracks' columns of what a track profile says of a track, after their own, in order:
+// unit, unit_display, code_system, code, code_display (TEXT), target_low, target_high
+// (REAL); none for NULL.
+struct SqlTrackFacts {
+    std::array<std::optional<std::string_view>, 5> texts;
+    std::array<std::optional<double>, 2> numbers;
+};
+inline constexpr std::size_t kSqlTrackFactsColumns = 7;
+
+// Of `facts` (null: every column NULL); its texts point into `facts`.
+SqlTrackFacts SqlTrackFactsOf(const TrackFacts* facts);
 // The index on the records' date, made after the rows.
 std::string SqlIndexStatement();
 

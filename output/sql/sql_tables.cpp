@@ -142,7 +142,24 @@ void CheckSqlTrackCount(std::size_t trackCount) {
     }
 }
 
-std::vector<std::string> SqlCreateStatements(std::span<const SqlTrackRow> tracks, SqlDialect dialect) {
+SqlTrackFacts SqlTrackFactsOf(const TrackFacts* facts) {
+    SqlTrackFacts columns;
+    if (facts == nullptr) return columns;
+    const auto text = [](const std::string& given) {
+        return given.empty() ? std::nullopt : std::optional<std::string_view>(given);
+    };
+    columns.texts = {text(facts->unit), text(facts->display), std::nullopt, std::nullopt, std::nullopt};
+    if (facts->code) {
+        columns.texts[2] = text(facts->code->system);
+        columns.texts[3] = text(facts->code->code);
+        columns.texts[4] = text(facts->code->display);
+    }
+    columns.numbers = {facts->targetLow, facts->targetHigh};
+    return columns;
+}
+
+std::vector<std::string> SqlCreateStatements(std::span<const SqlTrackRow> tracks, SqlDialect dialect, bool withFacts) {
+    const std::string real = ColumnType(TrackType::real, dialect);
     std::vector<std::string> statements = {
         "CREATE TABLE \"sources\" (\"id\" INTEGER PRIMARY KEY, \"path\" TEXT NOT NULL, \"name\" TEXT NOT NULL, "
         "\"version\" INTEGER NOT NULL, \"created\" TEXT, \"modified\" TEXT, \"last_backup\" TEXT, "
@@ -153,7 +170,11 @@ std::vector<std::string> SqlCreateStatements(std::span<const SqlTrackRow> tracks
         "\"record\" INTEGER)",
         "CREATE TABLE \"tracks\" (\"id\" INTEGER PRIMARY KEY, \"key\" TEXT NOT NULL UNIQUE, "
         "\"column_name\" TEXT NOT NULL, \"name\" TEXT NOT NULL, \"type\" TEXT NOT NULL, "
-        "\"position\" INTEGER NOT NULL)",
+        "\"position\" INTEGER NOT NULL" +
+            (withFacts ? ", \"unit\" TEXT, \"unit_display\" TEXT, \"code_system\" TEXT, \"code\" TEXT, "
+                         "\"code_display\" TEXT, \"target_low\" " + real + ", \"target_high\" " + real
+                       : std::string()) +
+            ")",
         "CREATE TABLE \"choices\" (\"track_id\" INTEGER NOT NULL, \"number\" INTEGER NOT NULL, "
         "\"text\" TEXT NOT NULL, PRIMARY KEY (\"track_id\", \"number\"))",
     };

@@ -6,7 +6,9 @@
 //             `failed` saying why it stops part way and what of it was lost (records cut
 //             or left out), NULL when it was read whole
 //   tracks   (id, key, column_name, name, type, position): column_name is the track's
-//             column in records
+//             column in records; with a track profile also (unit, unit_display,
+//             code_system, code, code_display, target_low, target_high): what the
+//             profile says of the track, NULL where it says nothing
 //   choices  (track_id, number, text): the nine texts of each choice track whose list is held
 //   findings (source_id, code, text, record): what the check made along the walk found
 //             in each source (database/check.h), `record` the entry (from 0) of its first
@@ -40,6 +42,7 @@
 
 #include "decode/field_value.h"
 #include "decode/track_type.h"
+#include "database/track_profile.h"
 #include "output/piece_writer.h"
 #include "platform/replacing_file.h"
 
@@ -75,6 +78,7 @@ struct SqlTrackRow {
     std::string name;
     TrackType type = TrackType::unknown;  // named as its TypeRow names it
     std::int64_t position = 0;
+    const TrackFacts* facts = nullptr;  // what the track profile says of it, or null
 };
 
 struct SqlChoiceRow {
@@ -110,8 +114,9 @@ private:
 class SqlTableWriter {
 public:
     virtual ~SqlTableWriter() = default;
-    // Creates the tables, the records with one column per track, and writes the tracks.
-    virtual void Begin(std::span<const SqlTrackRow> tracks) = 0;
+    // Creates the tables, the records with one column per track, and writes the tracks;
+    // `withFacts`: the tracks have the columns of a track profile's facts.
+    virtual void Begin(std::span<const SqlTrackRow> tracks, bool withFacts) = 0;
     virtual void AddSource(const SqlSourceRow& row) = 0;
     virtual void AddChoice(const SqlChoiceRow& row) = 0;
     virtual void AddRecord(const SqlRecordRow& row) = 0;

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
+#include <string>
+#include <vector>
 #include <variant>
 
 #include "decode/field_text.h"
@@ -48,16 +49,23 @@ class SqlTextTableWriter : public SqlTableWriter {
 public:
     explicit SqlTextTableWriter(PieceWriter& out) : m_out(out) {}
 
-    void Begin(std::span<const SqlTrackRow> tracks) override {
+    void Begin(std::span<const SqlTrackRow> tracks, bool withFacts) override {
         CheckSqlTrackCount(tracks.size());  // before any byte
         m_out.Append("BEGIN;\n");
-        for (const std::string& statement : SqlCreateStatements(tracks, SqlDialect::text)) {
+        for (const std::string& statement : SqlCreateStatements(tracks, SqlDialect::text, withFacts)) {
             m_out.Append(statement + ";\n");
         }
         for (const SqlTrackRow& track : tracks) {
             StartRow(Table::tracks);
-            EndRow({std::to_string(track.id), SqlString(track.key), SqlString(track.column), SqlString(track.name),
-                    SqlString(TypeRow(track.type).name), std::to_string(track.position)});
+            std::vector<std::string> values = {std::to_string(track.id), SqlString(track.key), SqlString(track.column),
+                                               SqlString(track.name), SqlString(TypeRow(track.type).name),
+                                               std::to_string(track.position)};
+            if (withFacts) {
+                const SqlTrackFacts facts = SqlTrackFactsOf(track.facts);
+                for (const auto& text : facts.texts) values.push_back(text ? SqlString(*text) : "NULL");
+                for (const auto& number : facts.numbers) values.push_back(number ? ShortestDoubleText(*number) : "NULL");
+            }
+            EndRow(values);
         }
         m_trackCount = tracks.size();
         m_choices.assign(m_trackCount * kChoiceCount, {});
@@ -156,7 +164,7 @@ private:
     }
 
     // The values of a row that StartRow began, and its end.
-    void EndRow(std::initializer_list<std::string> values) {
+    void EndRow(const std::vector<std::string>& values) {
         std::string text;
         for (const std::string& value : values) {
             if (!text.empty()) text += ',';

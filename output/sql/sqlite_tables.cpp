@@ -110,9 +110,9 @@ public:
         Execute("BEGIN");
     }
 
-    void Begin(std::span<const SqlTrackRow> tracks) override {
+    void Begin(std::span<const SqlTrackRow> tracks, bool withFacts) override {
         CheckSqlTrackCount(tracks.size());
-        for (const std::string& statement : SqlCreateStatements(tracks, SqlDialect::sqlite)) Execute(statement);
+        for (const std::string& statement : SqlCreateStatements(tracks, SqlDialect::sqlite, withFacts)) Execute(statement);
 
         m_sources = Prepare("INSERT INTO \"sources\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         m_choices = Prepare("INSERT INTO \"choices\" VALUES (?, ?, ?)");
@@ -123,7 +123,11 @@ public:
         m_texts.resize(tracks.size() * kMaxExactValueSize);
         m_trackCount = tracks.size();
 
-        sqlite3_stmt* insert = Prepare("INSERT INTO \"tracks\" VALUES (?, ?, ?, ?, ?, ?)");
+        std::string tracksInsert = "INSERT INTO \"tracks\" VALUES (?, ?, ?, ?, ?, ?";
+        if (withFacts) {
+            for (std::size_t column = 0; column < kSqlTrackFactsColumns; ++column) tracksInsert += ", ?";
+        }
+        sqlite3_stmt* insert = Prepare(tracksInsert + ")");
         for (const SqlTrackRow& track : tracks) {
             BindInteger(insert, 1, track.id);
             BindText(insert, 2, track.key);
@@ -131,6 +135,7 @@ public:
             BindText(insert, 4, track.name);
             BindText(insert, 5, TypeRow(track.type).name);
             BindInteger(insert, 6, track.position);
+            if (withFacts) BindFacts(insert, 7, SqlTrackFactsOf(track.facts));
             Step(insert);
         }
     }
@@ -256,6 +261,18 @@ private:
     }
     void BindText(sqlite3_stmt* statement, int parameter, std::string_view text) {
         Check(sqlite3_bind_text(statement, parameter, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    }
+    // The columns of `facts` from `parameter` on.
+    void BindFacts(sqlite3_stmt* statement, int parameter, const SqlTrackFacts& facts) {
+        for (const auto& text : facts.texts) {
+            Check(text ? sqlite3_bind_text(statement, parameter, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT)
+                       : sqlite3_bind_null(statement, parameter));
+            ++parameter;
+        }
+        for (const auto& number : facts.numbers) {
+            Check(number ? sqlite3_bind_double(statement, parameter, *number) : sqlite3_bind_null(statement, parameter));
+            ++parameter;
+        }
     }
     void BindOptionalText(sqlite3_stmt* statement, int parameter, const std::optional<std::string>& text) {
         if (text) {

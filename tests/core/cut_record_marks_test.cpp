@@ -115,6 +115,7 @@ public:
         EndTableWalk(visitor, [&] { visitor.OnTable(m_table); });
     }
     std::span<const TableSource> Sources() const override { return m_table.sources; }
+    std::vector<TableColumn> Columns() const override { return m_table.columns; }
 
 private:
     Table m_table;

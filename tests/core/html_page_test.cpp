@@ -790,6 +790,7 @@ public:
         m_rows.Walk(merged);
     }
     std::span<const TableSource> Sources() const override { return m_sources; }
+    std::vector<TableColumn> Columns() const override { return m_rows.Columns(); }
 
 private:
     const TableWalk& m_rows;

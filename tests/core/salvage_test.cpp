@@ -8,6 +8,7 @@
 #include <bit>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "database/check.h"
@@ -78,14 +79,41 @@ public:
 // The rows and counts of the table of one database, as a format meets them.
 class TableRecorder : public TableVisitor {
 public:
-    void OnTable(const Table& table) override { source = table.sources.front(); }
+    void OnTable(const Table& table) override {
+        source = table.sources.front();
+        columns = table.columns;
+    }
     void OnRow(const TableRow& row) override { ++(row.Cut() ? rows.cut : rows.whole); }
     void OnEnd(const CException* failure) override { ended = failure == nullptr; }
 
     TableSource source;
+    std::vector<TableColumn> columns;
     SalvageCounts rows;
     bool ended = false;
 };
+
+// What a column is, to compare: its key, name, type (and code), list and choices.
+auto Described(const TableColumn& column) {
+    return std::tuple(column.key, column.name, column.type, column.typeCode, column.list, column.choices);
+}
+
+// The columns that the table of a fresh session of `path` says before its walk (what a
+// track profile is checked against) are those that the walk then hands.
+void ExpectTheColumnsOfTheWalkBeforeIt(const std::string& path) {
+    DatabaseSession session;
+    session.Open(path);
+    const SessionTable table(session);
+    const std::vector<TableColumn> before = table.Columns();
+    TableRecorder recorder;
+    try {
+        table.Walk(recorder);
+    } catch (const CException&) {  // the walk tells its columns at its failure too
+    }
+    ASSERT_EQ(before.size(), recorder.columns.size());
+    for (std::size_t index = 0; index < before.size(); ++index) {
+        EXPECT_EQ(Described(before[index]), Described(recorder.columns[index])) << "column " << index;
+    }
+}
 
 class SalvageWalk {
 public:
@@ -258,6 +286,8 @@ TEST_P(SalvageOfACorvelDatabase, MergedWithTheWholeDatabaseNothingIsLostOrAdded)
     }
 }
 
+TEST_P(SalvageOfACorvelDatabase, ItsColumnsAreKnownBeforeTheWalk) { ExpectTheColumnsOfTheWalkBeforeIt(Path()); }
+
 INSTANTIATE_TEST_SUITE_P(Corpus, SalvageOfACorvelDatabase, testing::ValuesIn(CasesWhere(false)), CaseName);
 
 class SalvageOfAnotherFile : public Salvage {};
@@ -276,6 +306,8 @@ TEST_P(SalvageOfAnotherFile, NoRowComesOfIt) {
     table.Walk(recorder);
     EXPECT_EQ(recorder.rows.Rows(), 0u);
 }
+
+TEST_P(SalvageOfAnotherFile, ItsColumnsAreKnownBeforeTheWalk) { ExpectTheColumnsOfTheWalkBeforeIt(Path()); }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, SalvageOfAnotherFile, testing::ValuesIn(CasesWhere(true)), CaseName);
 

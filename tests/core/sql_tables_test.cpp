@@ -220,7 +220,7 @@ struct Fixture {
     std::vector<std::pair<SqlRecordRow, Values>> records;
 
     void WriteTo(SqlTableWriter& writer) const {
-        writer.Begin(tracks);
+        writer.Begin(tracks, false);
         for (const SqlSourceRow& source : sources) writer.AddSource(source);
         for (const SqlChoiceRow& choice : choices) writer.AddChoice(choice);
         for (const auto& [row, values] : records) {
@@ -459,7 +459,7 @@ TEST_F(SqlTablesTest, FailuresGiveSqliteMessage) {
     const auto message = [](const std::string& path, std::span<const SqlTrackRow> tracks) -> std::string {
         try {
             auto writer = MakeSqliteTableWriter(path);
-            writer->Begin(tracks);
+            writer->Begin(tracks, false);
             writer->Finish();
         } catch (const SqlTableError& error) {
             return error.what();
@@ -497,7 +497,7 @@ TEST(SqlTrackLimit, BothFormatsTakeAsManyTracksAsSqlite) {
     StringSink sink;
     PieceWriter out(sink);
     try {
-        MakeSqlTextTableWriter(out)->Begin(Tracks(keyed));
+        MakeSqlTextTableWriter(out)->Begin(Tracks(keyed), false);
         ADD_FAILURE() << "written";
     } catch (const SqlTableError& error) {
         EXPECT_STREQ(error.what(), "too many tracks for a SQLite table: 1996, at most 1995");

@@ -148,6 +148,9 @@ cases=(
   "mavrix-cli merge --output=n|notes.txt"
   "mavrix-cli merge -o out.csv |B.PDB a.pdb backups"
   "mavrix-cli merge --o|--output="
+  "mavrix-cli export --profile=n|notes.txt"
+  "mavrix-cli export --profile notes.txt a.pdb |B.PDB a.pdb backups notes.txt"
+  "mavrix-cli merge --p|--profile="
 )
 for entry in "${cases[@]}"; do
   line=${entry%%|*}
