@@ -37,19 +37,19 @@ double NearestDecimal(double value, int decimals) {
 }
 
 // How far a single lies from its shortest text, given `decimal`, the NearestDecimal of its
-// series' decimals, which it has at most: exactly where that decimal is its shortest text;
-// else half its last place, which bounds the gap. The decimal nearest a single is its text
-// where the decimals are its own, or where they do not resolve it more finely than its
-// last place.
-double GapToShortest(double value, double decimal, int decimals) {
+// series' decimals, which it has at most: none for a whole number below 2^24; exactly
+// where that decimal is its shortest text, which it is where the decimals do not resolve
+// the single more finely than its last place, or are its own; else half its last place,
+// which bounds the gap.
+inline double GapToShortest(double value, double decimal, int decimals) {
     const double magnitude = std::fabs(value);
-    if (magnitude < 0x1p24 && value == std::round(value)) return 0;  // a whole number is its own text
-    if (std::isnan(decimal)) return magnitude * 0x1p-24;
-    const bool finer = magnitude * kPowers[decimals] > 0x1p23;
-    if (finer && (decimals == 0 || static_cast<float>(NearestDecimal(value, decimals - 1)) == static_cast<float>(value))) {
-        return magnitude * 0x1p-24;
+    const bool near = !std::isnan(decimal);
+    if (near && magnitude * kPowers[decimals] <= 0x1p23) return std::fabs(value - decimal);  // the common case
+    if (magnitude < 0x1p24 && static_cast<double>(static_cast<std::int32_t>(value)) == value) return 0;  // its own text
+    if (near && decimals > 0 && static_cast<float>(NearestDecimal(value, decimals - 1)) != static_cast<float>(value)) {
+        return std::fabs(value - decimal);  // the decimals are its own
     }
-    return std::fabs(value - decimal);
+    return magnitude * 0x1p-24;
 }
 
 // The period of a bar, as the caption names it.
@@ -117,6 +117,7 @@ TrackChart::TrackChart(const TableColumn& column, bool profiled)
     const auto asStored = [this](double end) { return m_type == TrackType::real ? static_cast<double>(static_cast<float>(end)) : end; };
     if (m_targetLow) m_inTargetFrom = asStored(*m_targetLow);
     if (m_targetHigh) m_inTargetTo = asStored(*m_targetHigh);
+    m_countsTarget = HasTarget();
 }
 
 double TrackChart::GapOf(double value) const {
@@ -172,14 +173,23 @@ void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, con
                 return;
             }
             if (m_type == TrackType::real) {
-                double decimal = NearestDecimal(value, m_decimals);
-                if (!(static_cast<float>(decimal) == static_cast<float>(value))) {  // more decimals, or left to the exact count
-                    m_decimals = std::max(m_decimals, Decimals(static_cast<float>(value)));
-                    decimal = NearestDecimal(value, m_decimals);
+                // Looked at only where the value may have more decimals than its series (a
+                // single's text has at most 9 digits) or lie farther from its text than any
+                // before (half its last place at most).
+                const double magnitude = std::fabs(value);
+                const bool mayHaveMore = magnitude < m_moreDecimalsBelow;
+                const bool mayLieFarther = magnitude * 0x1p-24 > m_largestGap;
+                if (mayHaveMore || mayLieFarther) {
+                    double decimal = NearestDecimal(value, m_decimals);
+                    if (mayHaveMore && !(static_cast<float>(decimal) == static_cast<float>(value))) {  // or out of the cheap test's reach
+                        m_decimals = std::max(m_decimals, Decimals(static_cast<float>(value)));
+                        m_moreDecimalsBelow = std::pow(10.0, 10 - m_decimals);
+                        decimal = NearestDecimal(value, m_decimals);
+                    }
+                    if (mayLieFarther) m_largestGap = std::max(m_largestGap, GapToShortest(value, decimal, m_decimals));
                 }
-                m_largestGap = std::max(m_largestGap, GapToShortest(value, decimal, m_decimals));
             }
-            m_inTarget += value >= m_inTargetFrom && value <= m_inTargetTo;
+            if (m_countsTarget) m_inTarget += value >= m_inTargetFrom && value <= m_inTargetTo;
             if (!m_dayValues.empty() && m_dayValues.back().day == day) {  // records mostly come in date order
                 ++m_dayValues.back().count;
                 m_dayValues.back().sum += value;

@@ -347,7 +347,7 @@ private:
     bool m_needBars = false;  // some chart counts by MonthBars
     DayRange m_days;
     MonthBars m_bars;  // of m_days, once the first walk found them
-    DayColumns m_columns{0, 0};  // the same
+    DayColumns m_columns{0, 0, 0};  // the same
     std::size_t m_records = 0;  // data records, as the first walk counted them
     std::size_t m_deleted = 0;
     std::size_t m_undated = 0;  // data records without a calendar date, which no chart or figure holds

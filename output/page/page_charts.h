@@ -125,12 +125,10 @@ struct MonthBars {
 // columns and the trend all take their places from it, so that each stands above its date.
 struct DayColumns {
     std::uint32_t first;
-    double span;  // days from the first to the last; 0 for a range of one day
+    double perDay;  // kPlotWidth over the days from the first to the last; 0 for a range of one day
+    double base;    // where the first day lies: 0, or the middle for a range of one day
 
-    double Offset(std::uint32_t day) const {
-        if (span == 0) return kPlotWidth / 2.0;
-        return (static_cast<double>(day) - static_cast<double>(first)) / span * kPlotWidth;
-    }
+    double Offset(std::uint32_t day) const { return base + (static_cast<double>(day) - static_cast<double>(first)) * perDay; }
     // The pixel column whose middle lies within half a pixel of the day's place.
     int Of(std::uint32_t day) const {
         // Clamped first: a cast out of int's range is undefined; from 0 on it rounds down.
@@ -151,7 +149,10 @@ struct DayRange {
     // The pixel column of a day, 0 to kPlotWidth - 1; a day outside the range has the
     // column of the nearer end.
     int Column(std::uint32_t day) const { return Columns().Of(day); }
-    DayColumns Columns() const { return {first, static_cast<double>(last - first)}; }
+    DayColumns Columns() const {
+        if (last == first) return {first, 0, kPlotWidth / 2.0};
+        return {first, kPlotWidth / static_cast<double>(last - first), 0};
+    }
     MonthBars Bars() const;
 };
 
@@ -278,14 +279,16 @@ private:
     std::optional<double> m_targetLow, m_targetHigh;
     std::optional<int> m_shownDecimals;
     // The target's ends as the values are compared with them: those of a real as singles,
-    // so that 80.1 is in a target up to 80.1; the whole line without a target.
+    // so that 80.1 is in a target up to 80.1.
     double m_inTargetFrom = -HUGE_VAL, m_inTargetTo = HUGE_VAL;
+    bool m_countsTarget = false;  // HasTarget(), for the walk's loop
 
     // The figures.
     std::size_t m_count = 0;
     double m_low = 0, m_high = 0, m_sum = 0;
     std::uint32_t m_lowDay = 0, m_highDay = 0;
     int m_decimals = 0;  // the most of any value's shortest text
+    double m_moreDecimalsBelow = 1e10;  // 10^(10 - m_decimals): no single from it on has more decimals
     double m_largestGap = 0;  // reals: the farthest that a value's single lies from its shortest text
     double m_first = 0, m_last = 0;  // of the earliest and the latest day (the first and last record of a day)
     std::uint32_t m_firstDay = 0, m_lastDay = 0;
