@@ -17,6 +17,14 @@
 // merges (no legacy CSV); then, for a type that keeps a period (all but the legacy CSV),
 // the period dialog. The formats are the core's, the same bytes as mavrix-cli's with
 // --from and --to.
+//
+// Track Profile: the file-open dialog for a track profile (*.json), read at once and, when
+// it reads, remembered in the INI; No Track Profile forgets it. Every export but the
+// legacy CSV reads the profile of TrackProfileFor (Mavrix-profile.json beside the
+// database, else the remembered one) and writes the same bytes as mavrix-cli's with
+// --profile; a profile that does not read or does not fit the tracks is told in its own
+// words, naming the file and line, and nothing is written. A line at the report's end
+// names the profile of each export that read one.
 #include "app/main_dialog.h"
 
 #include <windows.h>
@@ -25,6 +33,7 @@
 #include <shellapi.h>
 
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,9 +44,11 @@
 #include "app/mavrix_app.h"
 #include "app/period_dialog.h"
 #include "app/resource.h"
+#include "app/track_profile_choice.h"
 #include "database/check.h"
 #include "database/load.h"
 #include "database/table.h"
+#include "database/track_profile.h"
 #include "framework/shell_files.h"
 #include "output/damage_text.h"
 #include "output/export.h"
@@ -121,6 +132,8 @@ const MessageMapEntry CMainDialog::messageEntries[] = {
     CommandEntry<ID_FILE_OPEN_GIVEN, &CMainDialog::OnOpenGiven>(),
     CommandEntry<ID_FILE_MERGE_BACKUPS, &CMainDialog::OnMergeBackups>(),
     CommandEntry<ID_EXPORT_DATA_CSV, &CMainDialog::OnExportDataCsv>(),
+    CommandEntry<ID_FILE_TRACK_PROFILE, &CMainDialog::OnChooseTrackProfile>(),
+    CommandEntry<ID_FILE_NO_TRACK_PROFILE, &CMainDialog::OnNoTrackProfile>(),
 };
 const MessageMap CMainDialog::messageMap{&CDialog::messageMap, messageEntries, std::size(messageEntries)};
 
@@ -271,18 +284,71 @@ void CMainDialog::OnExportDataCsv() {
     CPeriodDialog period(options);
     if (FormatRowOf(options.format).periodOptions && period.DoModal() != IDOK) return;
     const std::string path = fileName;
-    // The file is replaced whole or left as it was. A failure of the database file leaves
-    // by its exception, after the lines before it were put in place; the command
-    // dispatch shows it.
-    const ExportResult result = m_merge ? Export(m_merge->History(), path, options) : Export(m_session, path, options);
+    // The legacy CSV has no room for what a profile says: it is written as it always was.
+    const std::string profilePath =
+        options.format == ExportFormat::legacy
+            ? std::string()
+            : TrackProfileFor(m_merge ? FirstRankedBackup(m_merge->History()) : m_strDatabasePath,
+                              m_pApp->m_strTrackProfile);
+    std::optional<TrackProfile> profile;
+    ExportResult result;
+    // The file is replaced whole or left as it was; a profile that does not fit the tracks
+    // is refused before anything is created. A failure of the database file leaves by its
+    // exception, after the lines before it were put in place; the command dispatch shows
+    // it.
+    try {
+        if (!profilePath.empty()) options.profile = &profile.emplace(TrackProfile::Read(profilePath));
+        result = m_merge ? Export(m_merge->History(), path, options) : Export(m_session, path, options);
+    } catch (const ProfileError& error) {
+        MessageBox(error.what(), nullptr, MB_OK);
+        return;
+    }
     const char* problem = ExportOutcomeMessage(result.outcome);
     if (problem != nullptr) {
         MessageBox(problem, nullptr, MB_OK);
         return;
     }
+    if (profile) AppendToReport(path + " written with the track profile " + profilePath);
     if (options.format != ExportFormat::html) return;
     if (MessageBox("The page is written. Open it now?", nullptr, MB_YESNO) != IDYES) return;
     // The system's handler for .html; it says in a result of 32 or less that it failed.
     const auto opened = reinterpret_cast<INT_PTR>(::ShellExecuteA(m_hWnd, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (opened <= 32) MessageBox(("Could not open the page. It is saved as " + path).c_str(), nullptr, MB_OK);
+}
+
+void CMainDialog::OnChooseTrackProfile() {
+    std::string& remembered = m_pApp->m_strTrackProfile;
+    char fileName[260] = {};  // the remembered profile, where its name fits
+    if (remembered.size() < sizeof fileName) remembered.copy(fileName, remembered.size());
+    OPENFILENAMEA dialog = FileDialog(m_hWnd, "Choose Track Profile", "Track Profiles (*.json)\0*.json\0", "json",
+                                      fileName, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
+    if (!::GetOpenFileNameA(&dialog)) return;
+    // Read now, so that a profile with a fault is told at once and never remembered; the
+    // exports read it again, as it is then.
+    try {
+        TrackProfile::Read(fileName);
+    } catch (const ProfileError& error) {
+        MessageBox(error.what(), nullptr, MB_OK);
+        return;
+    }
+    remembered = fileName;
+    m_pApp->WriteProfileString(kProfileSection, kProfileTrackProfileKey, fileName);
+    AppendToReport(std::string("Track profile ") + fileName + ": the exports use it where no " +
+                   kProfileBesideDatabase + " is beside the database");
+}
+
+void CMainDialog::OnNoTrackProfile() {
+    m_pApp->m_strTrackProfile.clear();
+    m_pApp->WriteProfileString(kProfileSection, kProfileTrackProfileKey, "");
+    AppendToReport(std::string("No track profile: the exports use one only where a ") + kProfileBesideDatabase +
+                   " is beside the database");
+}
+
+void CMainDialog::AppendToReport(const std::string& line) {
+    const HWND list = GetDlgItem(IDC_REPORT_LIST);
+    ListBoxReportList report(list);
+    report.Append(line);
+    // Scrolled into view: after a long report the line would be out of sight.
+    const LRESULT count = ::SendMessageA(list, LB_GETCOUNT, 0, 0);
+    if (count > 0) ::SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(count - 1), 0);
 }

@@ -1,8 +1,9 @@
 // CMainDialog: the main window (template 102). Its client area is list box 1001, which
 // holds the report of the last load and always fills the client area; its menu and keys
-// lead to Open, Merge Backups, Export, Exit, About and Help. Files given on the command line open once
-// the window shows; files dropped on it open at once. Enter, Escape, the close box and
-// Exit end the dialog, and with it the program.
+// lead to Open, Merge Backups, Export, Track Profile, No Track Profile, Exit, About and
+// Help. Files given on the command line open once the window shows; files dropped on it
+// open at once. Enter, Escape, the close box and Exit end the dialog, and with it the
+// program.
 #pragma once
 
 #include <optional>
@@ -51,6 +52,8 @@ protected:
     void OnMergeBackups();
     void OnDropFiles(HDROP drop);
     void OnExportDataCsv();
+    void OnChooseTrackProfile();
+    void OnNoTrackProfile();
 
     const MessageMap* GetMessageMap() const override { return &messageMap; }
     static const MessageMap messageMap;
@@ -72,6 +75,9 @@ private:
     // list. A failure of memory leaves by its exception, with no merge held and the lines
     // so far in the list.
     void MergeBackups(const std::vector<std::string>& paths);
+
+    // A line at the end of the list box, after the report: what a command did.
+    void AppendToReport(const std::string& line);
 
     std::vector<std::wstring> m_filesGiven;  // of the command line, until the window shows
 

@@ -65,6 +65,7 @@ BOOL CMavrixApp::InitInstance() {
     m_strPdbPath = GetProfileString(kProfileSection, kProfileFolderKey);
     if (m_strPdbPath.empty()) m_strPdbPath = kNoFolder;
     WriteProfileString(kProfileSection, kProfileFolderKey, m_strPdbPath.c_str());
+    m_strTrackProfile = GetProfileString(kProfileSection, kProfileTrackProfileKey);
 
     // "Open with", a shortcut or a double-click on an associated file name it here.
     dialog.OpenWhenShown(CommandLineArguments());

@@ -35,6 +35,8 @@
 #define ID_FILE_OPEN_DATABASE 32775
 #define ID_FILE_OPEN_GIVEN 32776  // opens the files of the command line once the window shows
 #define ID_FILE_MERGE_BACKUPS 32777
+#define ID_FILE_TRACK_PROFILE 32778     // chooses the track profile of the exports
+#define ID_FILE_NO_TRACK_PROFILE 32779  // forgets it
 
 // Strings.
 #define IDS_ABOUTBOX 101

@@ -25,8 +25,8 @@ constexpr OptionRow kOptions[] = {
     {"--format", true}, {"--delimiter", true}, {"--no-header", false}, {"--bom", false},
     {"--status", false},
     {"--from", true}, {"--to", true}, {"--output-dir", true}, {"--output", true},
-    {"--force", false}, {"--jobs", true},
-    {"--profile", true}, {"--units", false},
+    {"--force", false}, {"--jobs", true}, {"--rename", true}, {"--verbose", false},
+    {"--profile", true}, {"--units", false}, {"--patient-name", true},
 };
 
 const OptionRow* OptionNamed(std::string_view name) {
@@ -111,7 +111,25 @@ struct FormatOnlyOptions {
     bool csv = false;     // --delimiter, --no-header, --bom, --status
     bool period = false;  // --from, --to
     bool units = false;   // --units
+    bool patientName = false;  // --patient-name
 };
+
+// Adds `value`, OLD=NEW, to the renames of a merge; the problem, or nothing.
+std::optional<std::string> AddRename(const std::string& value, std::vector<TrackRename>& renames) {
+    const std::size_t equals = value.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
+        return "--rename takes OLD=NEW, a track's old name and its new one, not '" + value + "'";
+    }
+    TrackRename rename{value.substr(0, equals), value.substr(equals + 1)};
+    for (const TrackRename& earlier : renames) {
+        if (earlier.from == rename.from && earlier.to != rename.to) {
+            return "--rename: '" + rename.from + "' is renamed twice, to '" + earlier.to + "' and to '" + rename.to +
+                   "'";
+        }
+    }
+    renames.push_back(std::move(rename));
+    return std::nullopt;
+}
 
 // Applies an option of `export` or `merge`; the problem, or nothing.
 std::optional<std::string> ApplyExportOption(const Option& option, Arguments& parsed, FormatOnlyOptions& given) {
@@ -144,6 +162,10 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
         const PeriodEnd end = option.name == "--from" ? PeriodEnd::from : PeriodEnd::to;
         if (auto problem = SetPeriodEnd(parsed.options, end, value)) return problem;
         given.period = true;
+    } else if (option.name == "--patient-name") {
+        if (value.find_first_not_of(" \t\r\n") == std::string::npos) return "--patient-name needs the patient's name";
+        parsed.options.patientName = value;
+        given.patientName = true;
     } else if (option.name == "--output-dir") {
         if (value.empty()) return "--output-dir needs a folder";
         parsed.outputFolder = value;
@@ -158,6 +180,13 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
         given.units = true;
     } else if (option.name == "--force") {
         parsed.force = true;
+    } else if (option.name == "--rename" || option.name == "--verbose") {
+        if (!merge) return "export takes no option '" + option.given + "': it is merge's";
+        if (option.name == "--verbose") {
+            parsed.verbose = true;
+        } else if (auto problem = AddRename(value, parsed.renames)) {
+            return problem;
+        }
     } else if (option.name == "--jobs") {
         if (merge) return "merge takes no option '--jobs': it writes one OUT";
         std::size_t jobs = 0;
@@ -275,6 +304,7 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
         if (parsed.profileFile && row.format == ExportFormat::legacy) {
             return "--profile needs a format other than legacy, the handheld's own CSV";
         }
+        if (given.patientName && row.format != ExportFormat::fhir) return "--patient-name needs --format=fhir";
         return std::nullopt;
     };
     if (parsed.formatGiven) {

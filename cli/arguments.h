@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/timeline.h"
 #include "output/export_options.h"
 
 enum class Command { none, report, exportData, merge, check, info, help };
@@ -31,6 +32,8 @@ struct Arguments {
     std::optional<std::size_t> jobs;          // export --output-dir --jobs: how many exports at once
     std::optional<std::string> outputFile;    // merge --output or -o
     std::optional<std::string> profileFile;   // export, merge --profile: the track profile, read by main
+    std::vector<TrackRename> renames;         // merge --rename=OLD=NEW, in the order given
+    bool verbose = false;                     // merge --verbose: each replaced record said too
     InfoFormat infoFormat = InfoFormat::text;  // info --format
     std::vector<std::string> files;
 };

@@ -1,5 +1,6 @@
 // mavrix-cli: the report, the exports and the check of Corvel databases, for scripts and
 // batch use.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -30,8 +31,9 @@ int UsageError(const std::string& problem) {
 
 // A help or version text: written whole, or status 1.
 int Print(const std::string& text) {
-    std::fputs(text.c_str(), stdout);
-    return StandardOutputWritten("text") ? 0 : 1;
+    errno = 0;
+    const int error = std::fputs(text.c_str(), stdout) < 0 ? errno : 0;
+    return StandardOutputWritten("text", error) ? 0 : 1;
 }
 
 // A file-size limit then makes a write fail (EFBIG), which is reported and cleans up
@@ -62,7 +64,8 @@ int RunCommand(const Arguments& parsed) {
             return RunExport(session, parsed.files[0], parsed.files[1], parsed.options, choice);
         }
         case Command::merge:
-            return RunMerge(parsed.files, *parsed.outputFile, parsed.options, {parsed.force, parsed.formatGiven});
+            return RunMerge(parsed.files, *parsed.outputFile, parsed.options, {parsed.force, parsed.formatGiven},
+                            {parsed.renames, parsed.verbose});
         case Command::check:
             return RunCheck(parsed.files);
         case Command::info:

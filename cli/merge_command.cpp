@@ -14,6 +14,7 @@
 #include "database/track_profile.h"
 #include "output/checked_merge.h"
 #include "output/export.h"
+#include "output/export_period.h"
 
 namespace {
 
@@ -78,29 +79,39 @@ int WriteToFile(const Timeline& timeline, const std::string& outPath, const Expo
 }  // namespace
 
 int RunMerge(const std::vector<std::string>& databases, const std::string& outPath, const ExportOptions& options,
-             const OutputChoice& choice) {
+             const OutputChoice& choice, const MergeOptions& merging) {
     if (outPath != "-") {
         if (const auto refusal = RefusedMergeOutput(outPath, databases, choice)) {
             Complain(*refusal);
             return 1;
         }
     }
+    // The names as the databases' are compared: in UTF-8 (on Windows the line is in the
+    // ANSI code page).
+    std::vector<TrackRename> renames = merging.renames;
+    for (TrackRename& rename : renames) {
+        rename.from = FileNameInUtf8(rename.from);
+        rename.to = FileNameInUtf8(rename.to);
+    }
     std::optional<CheckedMerge> merge;
     try {
-        merge.emplace(databases);
+        merge.emplace(databases, renames);
     } catch (const CException& failure) {  // the records cannot be held
         Complain("merge: " + failure.GetErrorMessage());
         return 1;
     }
     const Timeline& timeline = merge->History();
-    int status = 0;
-    for (std::size_t index = 0; index < timeline.Sources().size(); ++index) {
-        for (const std::string& line : merge->LinesOf(index)) Complain(line);
-        if (merge->Failed(index)) status = 1;
+    for (const std::string& line : merge->Lines({merging.verbose, "--rename"})) Complain(line);
+    for (std::size_t index = 0; index < renames.size(); ++index) {
+        if (timeline.RenamesUsed()[index]) continue;
+        Complain("warning: --rename=" + merging.renames[index].from + "=" + merging.renames[index].to +
+                 ": no backup has a track named '" + merging.renames[index].from + "'");
     }
+    const int status = merge->AnyFailed() ? 1 : 0;
     int written = 0;
+    const std::optional<int> descriptor = OutputDescriptor(outPath);
     try {
-        if (const auto descriptor = OutputDescriptor(outPath)) {
+        if (descriptor) {
             OutputStream out(outPath, *descriptor);
             written = WriteToStream(timeline, options, out);
         } else {
@@ -110,5 +121,9 @@ int RunMerge(const std::vector<std::string>& databases, const std::string& outPa
         Complain(misfit.what());
         return kUsageStatus;
     }
-    return written != 0 ? written : status;
+    if (written != 0) return written;
+    if (descriptor == 2) return status;  // OUT is standard error: the line would end its data
+    const TimelineExtent extent = timeline.Extent([&](std::uint32_t day) { return KeepsDay(options, day); });
+    Complain(OutcomeLine(outPath == "-" ? "standard output" : outPath, extent, timeline.Sources().size()));
+    return status;
 }

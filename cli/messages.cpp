@@ -42,12 +42,14 @@ bool DescriptorIsTheDatabase(int descriptor, const CFile& file, const std::strin
     return database && database->identity == output->identity;
 }
 
-bool StandardOutputWritten(const char* what) { return StreamWritten(stdout, "standard output", what); }
+bool StandardOutputWritten(const char* what, int earlierError) {
+    return StreamWritten(stdout, "standard output", what, earlierError);
+}
 
-bool StreamWritten(std::FILE* stream, const std::string& name, const char* what) {
+bool StreamWritten(std::FILE* stream, const std::string& name, const char* what, int earlierError) {
     errno = 0;
     if (std::fflush(stream) == 0 && !std::ferror(stream)) return true;
-    const int error = errno;
+    const int error = errno != 0 ? errno : earlierError;
     Complain(name + ": could not write the " + what +
              (error != 0 ? " (" + SystemErrorText(error) + ")" : std::string()));
     return false;

@@ -64,10 +64,12 @@ bool DescriptorIsTheDatabase(int descriptor, const CFile& file, const std::strin
 bool StandardOutputIsTheDatabase(const CFile& file, const std::string& path);
 
 // Whether `stream` took every byte; complains otherwise, `name` naming the stream and
-// `what` what went there.
-bool StreamWritten(std::FILE* stream, const std::string& name, const char* what);
+// `what` what went there. `earlierError`: the errno of a write that already failed, where
+// the caller has one (a text longer than the stream's buffer goes out before the flush,
+// which then has nothing to say).
+bool StreamWritten(std::FILE* stream, const std::string& name, const char* what, int earlierError = 0);
 // The same for standard output.
-bool StandardOutputWritten(const char* what);
+bool StandardOutputWritten(const char* what, int earlierError = 0);
 
 // Whether a writer that ignored the hold changed the database while it was read (what was
 // read may then be a mix of two versions); complains if so.

@@ -63,6 +63,13 @@ struct TableSource {
     const std::vector<CheckFinding>* findings = nullptr;
 };
 
+// A value that the two copies of a changed record hold differently.
+struct ChangedValue {
+    std::size_t column;  // the index of its track in Table::columns
+    FieldValue kept;     // an unknown-type value where the copy's backup lacks the track
+    FieldValue replaced;
+};
+
 // A record that two backups hold with different values: the copy of `kept` stays, that of
 // `replaced` is left out (both indexes into the sources).
 struct ChangedRecord {
@@ -70,6 +77,9 @@ struct ChangedRecord {
     std::uint32_t uniqueID;
     std::size_t kept;
     std::size_t replaced;
+    // In track order; a value lost from a cut copy is not compared, so a cut copy that a
+    // whole one stands in for may have none. They live as long as the records' table.
+    std::span<const ChangedValue> values = {};
 };
 
 struct TableColumn {

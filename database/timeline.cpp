@@ -6,6 +6,7 @@
 #include <bit>
 #include <map>
 #include <new>
+#include <set>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -68,6 +69,15 @@ private:
 
 }  // namespace
 
+std::string Timeline::State::Renamed(std::string name) {
+    for (std::size_t index = 0; index < renames.size(); ++index) {
+        if (renames[index].from != name) continue;
+        renamesUsed[index] = true;
+        return renames[index].to;
+    }
+    return name;
+}
+
 void Timeline::State::MapTracks(std::uint32_t source, const CorvelSummary& inForce, CorvelDefinitions definitions) {
     Input& input = inputs[source];
     input.definitions = std::move(definitions);
@@ -76,13 +86,17 @@ void Timeline::State::MapTracks(std::uint32_t source, const CorvelSummary& inFor
     std::map<std::pair<std::string, TrackType>, int> seen;
     std::vector<FieldPlace> mine(tracks.size(), FieldPlace{});
     std::vector<bool> have(tracks.size(), false);
+    std::vector<std::pair<std::string, TrackType>>& named = namedTracks[source];
     for (std::int32_t index = 0; index < count && static_cast<std::size_t>(index) < held.fields.size(); ++index) {
         const FieldPlace& place = held.fields[static_cast<std::size_t>(index)];
-        std::string name(SlotText(place.track.name));
+        // Names are matched in UTF-8, as a rename gives them: one text for each name's bytes.
+        std::string name = Renamed(Utf8(SlotText(place.track.name)));
+        named.emplace_back(name, place.type);
         const int occurrence = seen[{name, place.type}]++;
-        auto [found, added] = trackIndex.try_emplace(TrackIdentity{std::move(name), place.type, occurrence}, tracks.size());
+        auto [found, added] = trackIndex.try_emplace(TrackIdentity{name, place.type, occurrence}, tracks.size());
         if (added) {
             tracks.push_back(place.track);
+            trackNames.push_back(std::move(name));
             mine.push_back(FieldPlace{});
             have.push_back(false);
         }
@@ -118,6 +132,8 @@ bool Timeline::State::Repairs(const IdentityUse& kept, std::uint32_t source, std
 
 void Timeline::State::Repair(const IdentityUse& kept, const Identity& identity, std::uint32_t source,
                              std::span<const std::uint8_t> record, const Staged& staged) {
+    AddChanged(staged.day, staged.uniqueID, source, kept.source, inputs[source].Record(record, 0, source, staged.room),
+               inputs[kept.source].TakenRecord(kept.index, 0, kept.source));
     const std::uint32_t index = Keep(source, record, staged);
     Entry& entry = entries[kept.entry];
     entry.source = source;
@@ -129,7 +145,6 @@ void Timeline::State::Repair(const IdentityUse& kept, const Identity& identity, 
     --sources[kept.source].counts.taken;
     ++sources[kept.source].counts.repaired;
     ++sources[source].counts.taken;
-    changed.push_back({staged.day, staged.uniqueID, source, kept.source});
 }
 
 void Timeline::State::Take(std::uint32_t source, std::span<const std::uint8_t> record, const Staged& staged,
@@ -174,6 +189,29 @@ void Timeline::State::ClassifyLayout(std::uint32_t source) {
             break;
         }
     }
+}
+
+// Lists the record of `day` and `uniqueID` whose copy of `kept` stays and that of
+// `replaced` does not, with the merged values that the two copies hold differently,
+// compared as SameValues compares them.
+void Timeline::State::AddChanged(std::uint32_t day, std::uint32_t uniqueID, std::uint32_t kept, std::uint32_t replaced,
+                                 const DataRecord& keptCopy, const DataRecord& replacedCopy) {
+    changed.push_back({day, uniqueID, kept, replaced});
+    const std::size_t first = changedValues.size();
+    const std::size_t count = std::max(keptCopy.ValueCount(), replacedCopy.ValueCount());
+    for (std::size_t index = 0; index < count; ++index) {
+        const auto valueOf = [&](const DataRecord& record) -> FieldValue {
+            if (index < record.ValueCount()) return record.Value(index);
+            return UnknownTypeValue{index < tracks.size() ? tracks[index].typeCode : std::uint8_t{0}};
+        };
+        const FieldValue left = valueOf(keptCopy);
+        const FieldValue right = valueOf(replacedCopy);
+        const MergedValue a = Compared(left);
+        const MergedValue b = Compared(right);
+        if (a.kind == MergedValue::Kind::lost || b.kind == MergedValue::Kind::lost || a == b) continue;
+        changedValues.push_back({index, left, right});
+    }
+    changedValuesAt.emplace_back(first, changedValues.size() - first);
 }
 
 // Whether `record` of `source` holds every merged value as the taken record `keptIndex`
@@ -251,7 +289,9 @@ void Timeline::State::Apply(std::uint32_t source) {
                 ++counts.same;
             } else {
                 ++counts.changed;
-                changed.push_back({record.day, record.uniqueID, use.source, source});
+                AddChanged(record.day, record.uniqueID, use.source, source,
+                           inputs[use.source].TakenRecord(use.index, 0, use.source),
+                           input.Record(recordAt(index), 0, source, record.room));
             }
         } else {
             pending.push_back(index);
@@ -340,13 +380,16 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
 }
 
 Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailure& describe, const AroundRead& around,
-                         const Opened& opened) {
+                         const Opened& opened, std::span<const TrackRename> renames) {
     using namespace timeline_backups;
     auto state = std::make_unique<State>();
     try {
+        state->renames.assign(renames.begin(), renames.end());
+        state->renamesUsed.assign(renames.size(), false);
         const std::vector<Placed> backups = ReadHeaders(paths, describe);
         state->sources.resize(backups.size());
         state->inputs.resize(backups.size());
+        state->namedTracks.resize(backups.size());
         state->shares.assign(backups.size(), false);
         for (std::size_t index = 0; index < backups.size(); ++index) {
             TimelineSource& source = state->sources[index];

@@ -26,6 +26,35 @@ class DatabaseSession;
 using TimelineCounts = SourceCounts;
 using TimelineSource = TableSource;
 
+// A track that some backups name `from` is the track `to` of the others (names in UTF-8):
+// a track renamed on the handheld stays one track of the history.
+struct TrackRename {
+    std::string from;
+    std::string to;
+};
+
+// One place of the backups' track lists that holds a track of one type under two names,
+// neither of which the other backup has: likely one track renamed on the handheld, which
+// the history keeps as two.
+struct TrackUnderTwoNames {
+    std::size_t place;  // in the track lists, from 0
+    TrackType type;
+    std::string newerName;  // UTF-8, after the renames
+    std::size_t newerSource;
+    std::string olderName;
+    std::size_t olderSource;
+};
+
+// The records of the timeline that a test of their day keeps (a period): how many, the first and
+// last of their calendar dates, and how many backups they come from.
+struct TimelineExtent {
+    std::size_t records = 0;
+    std::size_t undated = 0;  // of `records`: those without a calendar date
+    std::optional<std::uint32_t> firstDay;
+    std::optional<std::uint32_t> lastDay;
+    std::size_t sources = 0;
+};
+
 class Timeline : public TableWalk {
 public:
     // The message of a backup that could not be read, named by its path.
@@ -48,8 +77,11 @@ public:
     // one that changed while it was read, or since its header ranked it, takes no part (no
     // tracks, records or deletions, every count 0); each gets its failure from `describe`.
     // Throws CMemoryException when the records cannot be held.
+    // A track named as a rename's `from` in a backup is that rename's `to` (the first
+    // rename of that name; a name is renamed once, not again by a later rename).
     static Timeline Merge(std::span<const std::string> paths, const DescribeFailure& describe,
-                          const AroundRead& around = {}, const Opened& opened = {});
+                          const AroundRead& around = {}, const Opened& opened = {},
+                          std::span<const TrackRename> renames = {});
 
     Timeline(Timeline&&) noexcept;
     Timeline& operator=(Timeline&&) noexcept;
@@ -59,6 +91,13 @@ public:
     std::span<const TimelineSource> Sources() const override;
     // In the order met.
     const std::vector<ChangedRecord>& Changed() const;
+    // The places whose track has two names in the backups, by place, the newer name's
+    // backup ranked higher.
+    const std::vector<TrackUnderTwoNames>& TracksUnderTwoNames() const;
+    // Of the renames given to Merge: whether some backup has a track of its `from` name.
+    const std::vector<bool>& RenamesUsed() const;
+    // The records for which `keeps` of their day number holds.
+    TimelineExtent Extent(const std::function<bool(std::uint32_t day)>& keeps) const;
     // Points source `source` at the findings of its check (TableSource::findings), which
     // live as long as the timeline is walked.
     void AttachFindings(std::size_t source, const std::vector<CheckFinding>* findings);

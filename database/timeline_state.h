@@ -8,6 +8,7 @@
 #include <map>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "database/flat_hash_map.h"
@@ -49,9 +50,20 @@ struct Timeline::State {
     std::vector<TimelineSource> sources;
     std::vector<Input> inputs;  // beside sources
     std::vector<ChangedRecord> changed;
+    // The values of every changed record in one block, by record its first and how many
+    // (beside changed): the records get their spans of them once the block is whole.
+    std::vector<ChangedValue> changedValues;
+    std::vector<std::pair<std::size_t, std::size_t>> changedValuesAt;
 
     std::vector<TrackDefinition> tracks;  // the merged tracks, as their first backup defines them
+    std::vector<std::string> trackNames;  // beside tracks: each one's name in UTF-8, after the renames
     std::map<timeline_keys::TrackIdentity, std::size_t> trackIndex;
+    std::vector<TrackRename> renames;
+    std::vector<bool> renamesUsed;  // beside renames
+    // By source: the name (in UTF-8, after the renames) and type of each track in force,
+    // in its list's order; empty for a backup that took no part.
+    std::vector<std::vector<std::pair<std::string, TrackType>>> namedTracks;
+    std::vector<TrackUnderTwoNames> twoNames;
 
     std::vector<timeline_keys::Entry> entries;  // in the order taken
     std::vector<std::uint32_t> matchedBy;  // by entry: the last backup that met it again
@@ -77,6 +89,7 @@ struct Timeline::State {
     Table table;  // made once every backup is merged
 
     void MergeInput(std::uint32_t source, DatabaseSession& session, const DescribeFailure& describe);
+    std::string Renamed(std::string name);
     void MapTracks(std::uint32_t source, const CorvelSummary& summary, CorvelDefinitions definitions);
     void Apply(std::uint32_t source);
     void FindIdentities();
@@ -91,6 +104,9 @@ struct Timeline::State {
     bool SameValues(std::uint32_t keptSource, std::uint32_t keptIndex, std::uint32_t source,
                     std::span<const std::uint8_t> record, std::size_t room) const;
     void Finish();
+    void FindTracksUnderTwoNames();
+    void AddChanged(std::uint32_t day, std::uint32_t uniqueID, std::uint32_t kept, std::uint32_t replaced,
+                    const DataRecord& keptCopy, const DataRecord& replacedCopy);
     void SortEntries();
     void MakeTable();
 };

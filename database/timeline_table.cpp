@@ -1,6 +1,8 @@
 // The timeline as a table: its merged columns made once every backup is merged, its
 // records in timeline order, and the walk over them.
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -21,7 +23,7 @@ void Timeline::State::MakeTable() {
     ColumnKeys keys(true);
     table.columns.reserve(tracks.size());
     for (std::size_t track = 0; track < tracks.size(); ++track) {
-        std::string name = Utf8(SlotText(tracks[track].name));
+        std::string name = trackNames[track];
         std::string key = keys.KeyOf(name, track);
         TableColumn column{std::move(key), std::move(name), TrackTypeOf(tracks[track].typeCode), tracks[track].typeCode,
                            0, {}, {}};
@@ -70,11 +72,50 @@ void Timeline::State::Finish() {
     for (std::size_t source = 0; source < sources.size(); ++source) {
         sources[source].sharesNoRecord = withRecords > 1 && sources[source].counts.records > 0 && !shares[source];
     }
+    for (std::size_t at = 0; at < changed.size(); ++at) {
+        changed[at].values = std::span(changedValues).subspan(changedValuesAt[at].first, changedValuesAt[at].second);
+    }
+    changedValuesAt = {};
+    FindTracksUnderTwoNames();
     buckets.Clear();  // before the sort: what it holds is let go of first
     identities.Clear();
     deletedAbove = {};
     SortEntries();
     MakeTable();
+}
+
+void Timeline::State::FindTracksUnderTwoNames() {
+    std::vector<std::uint32_t> byRank(sources.size());
+    for (std::uint32_t index = 0; index < sources.size(); ++index) byRank[sources[index].rank - 1] = index;
+    using Named = std::pair<std::string, TrackType>;
+    std::vector<std::set<Named>> namesOf(sources.size());
+    // Each name met at a place, with the first-ranked backup that has it there.
+    std::map<std::pair<std::size_t, TrackType>, std::vector<std::pair<std::string, std::uint32_t>>> atPlace;
+    const std::vector<Named>* previous = nullptr;
+    for (const std::uint32_t source : byRank) {
+        const std::vector<Named>& named = namedTracks[source];
+        if (previous != nullptr && named == *previous) continue;  // most backups have the tracks of the one above
+        previous = &named;
+        namesOf[source].insert(named.begin(), named.end());
+        for (std::size_t place = 0; place < named.size(); ++place) {
+            auto& names = atPlace[{place, named[place].second}];
+            const auto met = [&](const auto& name) { return name.first == named[place].first; };
+            if (std::none_of(names.begin(), names.end(), met)) names.emplace_back(named[place].first, source);
+        }
+    }
+    for (const auto& [where, names] : atPlace) {
+        const auto& [newer, newerSource] = names.front();
+        for (std::size_t other = 1; other < names.size(); ++other) {
+            const auto& [older, olderSource] = names[other];
+            // A track added or removed moves the others: a name that the other backup has
+            // elsewhere is a track of its own.
+            if (namesOf[newerSource].contains({older, where.second}) ||
+                namesOf[olderSource].contains({newer, where.second})) {
+                continue;
+            }
+            twoNames.push_back({where.first, where.second, newer, newerSource, older, olderSource});
+        }
+    }
 }
 
 void Timeline::State::SortEntries() {
@@ -106,6 +147,26 @@ std::span<const TimelineSource> Timeline::Sources() const { return m_state->sour
 const std::vector<ChangedRecord>& Timeline::Changed() const { return m_state->changed; }
 std::size_t Timeline::RecordCount() const { return m_state->order.size(); }
 std::vector<TableColumn> Timeline::Columns() const { return m_state->table.columns; }
+const std::vector<TrackUnderTwoNames>& Timeline::TracksUnderTwoNames() const { return m_state->twoNames; }
+const std::vector<bool>& Timeline::RenamesUsed() const { return m_state->renamesUsed; }
+
+TimelineExtent Timeline::Extent(const std::function<bool(std::uint32_t day)>& keeps) const {
+    TimelineExtent extent;
+    std::vector<bool> from(m_state->sources.size(), false);
+    for (const Entry& entry : m_state->entries) {
+        if (!keeps(entry.day)) continue;
+        ++extent.records;
+        from[entry.source] = true;
+        if (!HasCalendarDate(entry.day)) {
+            ++extent.undated;
+            continue;
+        }
+        if (!extent.firstDay || entry.day < *extent.firstDay) extent.firstDay = entry.day;
+        if (!extent.lastDay || entry.day > *extent.lastDay) extent.lastDay = entry.day;
+    }
+    extent.sources = static_cast<std::size_t>(std::count(from.begin(), from.end(), true));
+    return extent;
+}
 
 void Timeline::AttachFindings(std::size_t source, const std::vector<CheckFinding>* findings) {
     m_state->sources[source].findings = findings;

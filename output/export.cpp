@@ -10,6 +10,7 @@
 #include <new>
 
 #include "decode/exact_values.h"
+#include "output/export_period.h"
 #include "output/formats.h"
 #include "output/formatter.h"
 #include "database/record_walk.h"
@@ -49,16 +50,11 @@ public:
     void OnTable(const Table& table) override { m_formatter.OnTable(table); }
     void OnDeleted() override { m_formatter.OnDeleted(); }
     void OnRow(const TableRow& row) override {
-        if (InPeriod(row.DayNumber())) m_formatter.OnRow(row);
+        if (KeepsDay(m_options, row.DayNumber())) m_formatter.OnRow(row);
     }
     void OnEnd(const CException* failure) override { m_formatter.OnEnd(failure); }
 
 private:
-    // A record without a calendar date is in no period.
-    bool InPeriod(std::uint32_t day) const {
-        if (!HasCalendarDate(day)) return false;
-        return (!m_options.fromDay || day >= *m_options.fromDay) && (!m_options.toDay || day <= *m_options.toDay);
-    }
 
     const ExportOptions& m_options;
     TableVisitor& m_formatter;

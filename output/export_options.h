@@ -4,13 +4,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 struct CheckFinding;
 class TrackProfile;
 
-enum class ExportFormat { legacy, csv, json, ndjson, html, sqlite, sql };
+enum class ExportFormat { legacy, csv, json, ndjson, html, sqlite, sql, fhir };
 
 struct ExportOptions {
     ExportFormat format = ExportFormat::legacy;
@@ -30,6 +31,8 @@ struct ExportOptions {
     // The track profile (database/track_profile.h) whose facts the table's columns carry
     // (TableColumn::facts), or null.
     const TrackProfile* profile = nullptr;
+    // fhir only: the patient's name as given, for the Patient; empty: it has none.
+    std::string patientName;
 };
 
 // Whether the export keeps only the data records of a period.

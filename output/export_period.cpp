@@ -16,3 +16,9 @@ std::optional<std::string> PeriodOrderProblem(const ExportOptions& options) {
     if (!options.fromDay || !options.toDay || *options.fromDay <= *options.toDay) return std::nullopt;
     return "--from " + DateOfDayNumber(*options.fromDay) + " comes after --to " + DateOfDayNumber(*options.toDay);
 }
+
+bool KeepsDay(const ExportOptions& options, std::uint32_t day) {
+    if (!HasPeriod(options)) return true;
+    if (!HasCalendarDate(day)) return false;
+    return (!options.fromDay || day >= *options.fromDay) && (!options.toDay || day <= *options.toDay);
+}

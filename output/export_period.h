@@ -3,6 +3,7 @@
 // line's words, which both show.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,3 +21,7 @@ std::optional<std::string> SetPeriodEnd(ExportOptions& options, PeriodEnd end, s
 // The problem of a period whose first day comes after its last ("--from 2026-07-01 comes
 // after --to 2026-06-01"); nothing for another, or an open end.
 std::optional<std::string> PeriodOrderProblem(const ExportOptions& options);
+
+// Whether the export keeps a record of day number `day`: every one without a period; in
+// a period, one whose calendar date is in it (a record without one is in no period).
+bool KeepsDay(const ExportOptions& options, std::uint32_t day);

@@ -11,6 +11,7 @@ std::unique_ptr<ExportFormatter> MakeNdjsonFormatter(const ExportOptions&, Piece
 std::unique_ptr<ExportFormatter> MakeHtmlFormatter(const ExportOptions&, PieceWriter&);
 std::unique_ptr<ExportFormatter> MakeSqliteFormatter(const ExportOptions&, const NamedNewFile&);
 std::unique_ptr<ExportFormatter> MakeSqlFormatter(const ExportOptions&, PieceWriter&);
+std::unique_ptr<ExportFormatter> MakeFhirFormatter(const ExportOptions&, PieceWriter&);
 
 std::span<const FormatRow> ExportFormats() {
     // Made on first use: nothing may ask for it before it is there.
@@ -109,6 +110,19 @@ std::span<const FormatRow> ExportFormats() {
             .helpLines = {"the same tables as SQL text, for SQLite, DuckDB, PostgreSQL"},
             .makeFormatter = MakeSqlFormatter,
         },
+        FormatRow{
+            .format = ExportFormat::fhir,
+            .name = "fhir",
+            .extensions = {".fhir.json"},
+            .chosenByExtension = true,
+            .saveType = std::nullopt,
+            .csvOptions = false,
+            .periodOptions = true,
+            .merges = true,
+            .helpLines = {"a FHIR R4 Bundle (JSON) for a health record: a Patient, an",
+                          "Observation per value, a Provenance; --patient-name=TEXT"},
+            .makeFormatter = MakeFhirFormatter,
+        },
     };
     return rows;
 }
@@ -121,20 +135,36 @@ const FormatRow& FormatRowOf(ExportFormat format) {
     return rows.front();  // not a value of ExportFormat
 }
 
-bool HasExtensionOf(const FormatRow& row, std::string_view path) {
+namespace {
+
+// Whether `path` ends with `extension` (letter case aside) after a name of one character or more.
+bool HasExtension(std::string_view path, std::string_view extension) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::any_of(row.extensions.begin(), row.extensions.end(), [&](std::string_view extension) {
-        return path.size() > extension.size() &&
-               std::equal(extension.begin(), extension.end(), path.end() - static_cast<std::ptrdiff_t>(extension.size()),
-                          [&](char a, char b) { return a == lower(b); });
-    });
+    return path.size() > extension.size() &&
+           std::equal(extension.begin(), extension.end(), path.end() - static_cast<std::ptrdiff_t>(extension.size()),
+                      [&](char a, char b) { return a == lower(b); });
+}
+
+}  // namespace
+
+bool HasExtensionOf(const FormatRow& row, std::string_view path) {
+    return std::any_of(row.extensions.begin(), row.extensions.end(),
+                       [&](std::string_view extension) { return HasExtension(path, extension); });
 }
 
 std::optional<ExportFormat> FormatOfFileName(std::string_view path) {
+    std::optional<ExportFormat> chosen;
+    std::size_t longest = 0;
     for (const FormatRow& row : ExportFormats()) {
-        if (row.chosenByExtension && HasExtensionOf(row, path)) return row.format;
+        if (!row.chosenByExtension) continue;
+        for (const std::string_view extension : row.extensions) {
+            if (extension.size() > longest && HasExtension(path, extension)) {
+                chosen = row.format;
+                longest = extension.size();
+            }
+        }
     }
-    return std::nullopt;
+    return chosen;
 }
 
 std::optional<ExportFormat> ExportFormatNamed(std::string_view name) {

@@ -52,8 +52,9 @@ std::span<const FormatRow> ExportFormats();
 // The row of `format`.
 const FormatRow& FormatRowOf(ExportFormat format);
 
-// The format that an OUT named `path` asks for: the first row chosen by an extension of
-// the name's (letter case aside); nothing for another extension or none.
+// The format that an OUT named `path` asks for: of the rows chosen by an extension, the one
+// with the longest extension that the name ends with (letter case aside), so that
+// "visit.fhir.json" is fhir and "visit.json" json; nothing for another extension or none.
 std::optional<ExportFormat> FormatOfFileName(std::string_view path);
 
 // Whether `path` has one of the row's extensions (letter case aside).

@@ -30,7 +30,8 @@
 // A table of merged backups: "sources" (one object per backup) in place of "database"
 // and no "summary"; each record has "source" after its date (json: the index into "sources";
 // ndjson: the backup's path); "changed" after the records lists the records that two
-// backups hold with different values. A source has "cut", "absent", "unreachable" and
+// backups hold with different values, each with "values": the track (its key) and the
+// kept and the replaced value of each that differs. A source has "cut", "absent", "unreachable" and
 // "repaired" (SourceCounts) after "deleted", each only when it is not 0.
 #include <algorithm>
 #include <string>
@@ -112,6 +113,23 @@ void WriteTracksLine(std::span<const TableColumn> columns, PieceWriter& out) {
         out.Append(TrackObject(columns[index]));  // a piece at a time
     }
     out.Append("]}\n");
+}
+
+// A value as a record's member has it.
+std::string JsonValue(const FieldValue& value) {
+    char text[kMaxExactValueSize];
+    const ExactText exact = WriteExactValue(text, value);
+    const std::string_view written(text, static_cast<std::size_t>(exact.end - text));
+    switch (exact.kind) {
+        case ExactKind::none:
+            return "null";
+        case ExactKind::text:
+            return JsonString(std::string(written));
+        case ExactKind::number:
+        case ExactKind::boolean:
+            break;
+    }
+    return std::string(written);
 }
 
 class JsonFormatter : public ExportFormatter {
@@ -245,8 +263,16 @@ private:
             }
             text.append(",\"uniqueId\":").append(std::to_string(record.uniqueID));
             text.append(",\"kept\":").append(std::to_string(record.kept));
-            text.append(",\"replaced\":").append(std::to_string(record.replaced)).append("}");
-            m_out.Append(text);
+            text.append(",\"replaced\":").append(std::to_string(record.replaced));
+            text.append(",\"values\":[");
+            for (std::size_t at = 0; at < record.values.size(); ++at) {
+                const ChangedValue& value = record.values[at];
+                const std::string& member = m_memberNames[value.column];  // ,"<key>":
+                text.append(at == 0 ? "{\"track\":" : ",{\"track\":").append(member, 1, member.size() - 2);
+                text.append(",\"kept\":").append(JsonValue(value.kept));
+                text.append(",\"replaced\":").append(JsonValue(value.replaced)).append("}");
+            }
+            m_out.Append(text.append("]}"));
             first = false;
         }
         m_out.Append(first ? "]" : "\n]");

@@ -56,9 +56,7 @@ private:
 void ReportMerge(const CheckedMerge& merge, ReportList& report) {
     report.Clear();
     const Timeline& history = merge.History();
-    for (std::size_t index = 0; index < history.Sources().size(); ++index) {
-        for (const std::string& line : merge.LinesOf(index)) report.Append(line);
-    }
+    for (const std::string& line : merge.Lines()) report.Append(line);
     HistoryLines records(report.KeepsControlBytes());
     history.Walk(records);
     if (records.lines.empty()) {

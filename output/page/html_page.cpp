@@ -16,6 +16,7 @@
 
 #include "decode/exact_values.h"
 #include "output/formatter.h"
+#include "output/merge_words.h"
 #include "output/page/html_text.h"
 #include "output/page/page_charts.h"
 #include "output/page/page_damage.h"
@@ -68,10 +69,7 @@ tr{break-inside:avoid}
 )";
 
 // A header time for people: "2026-06-01 08:12 UTC", "none" for 0.
-std::string PageTime(std::uint32_t palmSeconds) {
-    const std::optional<std::string> time = UtcTimestamp(palmSeconds);  // "YYYY-MM-DDTHH:MM:SSZ"
-    return time ? time->substr(0, 10) + " " + time->substr(11, 5) + " UTC" : "none";
-}
+std::string PageTime(std::uint32_t palmSeconds) { return HeaderTimeText(palmSeconds); }
 
 // The last part of a path.
 std::string FileName(const std::string& path) {
@@ -85,21 +83,29 @@ const TableSource& FirstRanked(const std::vector<TableSource>& sources) {
                              [](const TableSource& a, const TableSource& b) { return a.rank < b.rank; });
 }
 
-// Merged backups, in the order given, with what became of their records.
+// Merged backups, in rank order, with what became of their records in the words of the
+// merge's lines (output/merge_words.h).
 std::string SourcesTable(const std::vector<TableSource>& sources) {
     std::string table =
         "<table class=\"sources\">\n<caption>The backups merged</caption>\n<thead><tr><th>Backup</th><th>Rank</th>"
-        "<th>Modified</th><th>Last backup</th><th class=\"number\">Records</th><th class=\"number\">Taken</th>"
-        "<th class=\"number\">Same</th><th class=\"number\">Changed</th><th class=\"number\">Duplicates</th>"
-        "<th class=\"number\">Deleted</th><th>Failure</th></tr></thead>\n<tbody>\n";
+        "<th>Modified</th><th>Last backup</th><th class=\"number\">Records</th>";
+    for (const MergeCountWords& count : kMergeCounts) {
+        std::string words(count.words);
+        words[0] = static_cast<char>(words[0] - 'a' + 'A');
+        table += "<th class=\"number\">" + words + "</th>";
+    }
+    table += "<th>Failure</th></tr></thead>\n<tbody>\n";
     const auto number = [](std::size_t count) { return "<td class=\"number\">" + std::to_string(count) + "</td>"; };
-    for (const TableSource& source : sources) {
-        const SourceCounts& counts = source.counts;
-        table += "<tr><td>" + HtmlEscaped(ValidUtf8(source.path)) + "</td><td>" + std::to_string(source.rank) + "</td><td>" +
-                 PageTime(source.header.modificationDate) + "</td><td>" + PageTime(source.header.lastBackupDate) + "</td>";
-        table += number(counts.records) + number(counts.taken) + number(counts.same) + number(counts.changed) +
-                 number(counts.duplicates) + number(counts.deleted);
-        table += "<td>" + HtmlEscaped(ValidUtf8(source.failure.value_or(""))) + "</td></tr>\n";
+    std::vector<const TableSource*> byRank;
+    for (const TableSource& source : sources) byRank.push_back(&source);
+    std::sort(byRank.begin(), byRank.end(), [](const TableSource* a, const TableSource* b) { return a->rank < b->rank; });
+    for (const TableSource* source : byRank) {
+        const SourceCounts& counts = source->counts;
+        table += "<tr><td>" + HtmlEscaped(ValidUtf8(source->path)) + "</td><td>" + std::to_string(source->rank) + "</td><td>" +
+                 PageTime(source->header.modificationDate) + "</td><td>" + PageTime(source->header.lastBackupDate) + "</td>";
+        table += number(counts.records);
+        for (const MergeCountWords& count : kMergeCounts) table += number(counts.*count.count);
+        table += "<td>" + HtmlEscaped(ValidUtf8(source->failure.value_or(""))) + "</td></tr>\n";
     }
     return table + "</tbody>\n</table>\n";
 }

@@ -85,6 +85,7 @@ public:
                 const TableSource& source = sources[index];
                 const SourceCounts& counts = source.counts;
                 SqlSourceRow row = SourceRow(static_cast<std::int64_t>(index + 1), source.path, source.header);
+                row.rank = static_cast<std::int64_t>(source.rank);
                 row.records = static_cast<std::int64_t>(counts.records);
                 // Of one database, the records that the export took (a period's); merged
                 // backups tell what the merge took of each.
@@ -102,6 +103,9 @@ public:
                 row.failed = FailedText(std::move(failed), counts);
                 m_writer->AddSource(row);
             }
+            for (const ChangedRecord& record : m_table != nullptr ? m_table->changed : std::span<const ChangedRecord>()) {
+                AddChanges(record);
+            }
             // The findings are whole now, at the walk's end.
             for (std::size_t index = 0; index < sources.size(); ++index) {
                 if (sources[index].findings == nullptr) continue;
@@ -115,6 +119,19 @@ public:
     }
 
 private:
+    // A row per value that the two copies hold differently; one of no track where none does.
+    void AddChanges(const ChangedRecord& record) {
+        SqlChangeRow row{record.day, record.uniqueID, std::nullopt, std::nullopt, std::nullopt,
+                         static_cast<std::int64_t>(record.kept) + 1, static_cast<std::int64_t>(record.replaced) + 1};
+        if (record.values.empty()) m_writer->AddChange(row);
+        for (const ChangedValue& value : record.values) {
+            row.track = m_table->columns[value.column].key;
+            row.kept = value.kept;
+            row.replaced = value.replaced;
+            m_writer->AddChange(row);
+        }
+    }
+
     static SqlSourceRow SourceRow(std::int64_t id, const std::string& path, const PdbHeader& header) {
         SqlSourceRow row;
         row.id = id;

@@ -31,7 +31,7 @@ inline constexpr std::size_t kMaxSqlTracks = 2000 - kRecordOwnColumns;
 // Throws SqlTableError when `trackCount` is more than kMaxSqlTracks.
 void CheckSqlTrackCount(std::size_t trackCount);
 
-// CREATE TABLE of sources, findings, tracks, choices and records, and CREATE VIEW of observations,
+// CREATE TABLE of sources, findings, tracks, choices, changes and records, and CREATE VIEW of observations,
 // each without its semicolon; `withFacts`: the tracks with the columns of SqlTrackFacts.
 std::vector<std::string> SqlCreateStatements(std::span<const SqlTrackRow> tracks, SqlDialect dialect, bool withFacts);
 

@@ -161,7 +161,8 @@ SqlTrackFacts SqlTrackFactsOf(const TrackFacts* facts) {
 std::vector<std::string> SqlCreateStatements(std::span<const SqlTrackRow> tracks, SqlDialect dialect, bool withFacts) {
     const std::string real = ColumnType(TrackType::real, dialect);
     std::vector<std::string> statements = {
-        "CREATE TABLE \"sources\" (\"id\" INTEGER PRIMARY KEY, \"path\" TEXT NOT NULL, \"name\" TEXT NOT NULL, "
+        "CREATE TABLE \"sources\" (\"id\" INTEGER PRIMARY KEY, \"path\" TEXT NOT NULL, \"rank\" INTEGER NOT NULL, "
+        "\"name\" TEXT NOT NULL, "
         "\"version\" INTEGER NOT NULL, \"created\" TEXT, \"modified\" TEXT, \"last_backup\" TEXT, "
         "\"records\" INTEGER NOT NULL, \"taken\" INTEGER NOT NULL, \"same\" INTEGER NOT NULL, "
         "\"changed\" INTEGER NOT NULL, \"duplicates\" INTEGER NOT NULL, \"deleted\" INTEGER NOT NULL, "
@@ -177,6 +178,12 @@ std::vector<std::string> SqlCreateStatements(std::span<const SqlTrackRow> tracks
             ")",
         "CREATE TABLE \"choices\" (\"track_id\" INTEGER NOT NULL, \"number\" INTEGER NOT NULL, "
         "\"text\" TEXT NOT NULL, PRIMARY KEY (\"track_id\", \"number\"))",
+        // The values of every type in one column: in SQLite of none (each keeps its own),
+        // as text for the other engines.
+        std::string("CREATE TABLE \"changes\" (\"date\" TEXT, \"unique_id\" INTEGER NOT NULL, \"track\" TEXT, ") +
+            (dialect == SqlDialect::sqlite ? "\"kept_value\", \"replaced_value\", "
+                                           : "\"kept_value\" TEXT, \"replaced_value\" TEXT, ") +
+            "\"kept_source_id\" INTEGER NOT NULL, \"replaced_source_id\" INTEGER NOT NULL)",
     };
     std::string records =
         "CREATE TABLE \"records\" (\"id\" INTEGER PRIMARY KEY, \"date\" TEXT, \"source_id\" INTEGER NOT NULL, "

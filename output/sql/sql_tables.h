@@ -1,10 +1,11 @@
 // The tables of the sqlite and sql formats, and the two writers of them: into a SQLite 3
 // file through the SQLite library, and as SQL text that SQLite, DuckDB and PostgreSQL load.
 //
-//   sources  (id, path, name, version, created, modified, last_backup, records, taken,
-//             same, changed, duplicates, deleted, failed): one row per input database,
-//             `failed` saying why it stops part way and what of it was lost (records cut
-//             or left out), NULL when it was read whole
+//   sources  (id, path, rank, name, version, created, modified, last_backup, records,
+//             taken, same, changed, duplicates, deleted, failed): one row per input
+//             database, `rank` 1 for the first-ranked of merged backups (and for one
+//             database), `failed` saying why it stops part way and what of it was lost
+//             (records cut or left out), NULL when it was read whole
 //   tracks   (id, key, column_name, name, type, position): column_name is the track's
 //             column in records; with a track profile also (unit, unit_display,
 //             code_system, code, code_display, target_low, target_high): what the
@@ -16,6 +17,12 @@
 //   records  (id, date, source_id, unique_id, status, one column per track), indexed on
 //             date: status NULL for a whole record, 'cut' for one some of whose fields
 //             were lost (those values NULL)
+//   changes  (date, unique_id, track, kept_value, replaced_value, kept_source_id,
+//             replaced_source_id): of merged backups, one row per value that two copies
+//             of a record hold differently (`track` its key), the kept copy's and the
+//             replaced one's; a record whose copies differ in no value compared (a cut
+//             copy that a whole one stands in for) one row, its track and values NULL.
+//             The values keep their types in the SQLite file, and are text in the SQL text
 //   observations, a view (record_id, date, source_id, track, value): one row per value
 //             that is not NULL, `track` the track's key
 //
@@ -62,6 +69,17 @@ struct SqlSourceRow {
     std::int64_t duplicates = 0;
     std::int64_t deleted = 0;
     std::optional<std::string> failed;  // why the input adds nothing or stops part way, and what it lost
+    std::int64_t rank = 1;              // its column follows the path's
+};
+
+struct SqlChangeRow {
+    std::uint32_t dayNumber = 0;
+    std::int64_t uniqueId = 0;
+    std::optional<std::string> track;  // its key; none where no value differs
+    std::optional<FieldValue> kept;
+    std::optional<FieldValue> replaced;
+    std::int64_t keptSourceId = 0;
+    std::int64_t replacedSourceId = 0;
 };
 
 struct SqlFindingRow {
@@ -121,6 +139,7 @@ public:
     virtual void AddChoice(const SqlChoiceRow& row) = 0;
     virtual void AddRecord(const SqlRecordRow& row) = 0;
     virtual void AddFinding(const SqlFindingRow& row) = 0;
+    virtual void AddChange(const SqlChangeRow& row) = 0;
     // Indexes the records on their date and commits the one transaction.
     virtual void Finish() = 0;
 };

@@ -21,7 +21,7 @@ constexpr std::size_t kRowsPerInsert = 500;
 // The most bytes of one value: a text of CR LFs, each split in two strings, and a comma.
 constexpr std::size_t kMaxSqlValueSize = 3 + 4 * kMaxExactValueSize;
 
-enum class Table { none, sources, findings, tracks, choices, records };
+enum class Table { none, sources, findings, tracks, choices, changes, records };
 
 const char* TableName(Table table) {
     switch (table) {
@@ -33,6 +33,8 @@ const char* TableName(Table table) {
             return "tracks";
         case Table::choices:
             return "choices";
+        case Table::changes:
+            return "changes";
         case Table::records:
         case Table::none:
             break;
@@ -74,7 +76,8 @@ public:
 
     void AddSource(const SqlSourceRow& row) override {
         StartRow(Table::sources);
-        EndRow({std::to_string(row.id), SqlString(row.path), SqlString(row.name), std::to_string(row.version),
+        EndRow({std::to_string(row.id), SqlString(row.path), std::to_string(row.rank), SqlString(row.name),
+                std::to_string(row.version),
                 OptionalString(row.created), OptionalString(row.modified), OptionalString(row.lastBackup),
                 std::to_string(row.records), std::to_string(row.taken), std::to_string(row.same),
                 std::to_string(row.changed), std::to_string(row.duplicates), std::to_string(row.deleted),
@@ -90,6 +93,14 @@ public:
         StartRow(Table::findings);
         EndRow({std::to_string(row.sourceId), SqlString(row.code), SqlString(row.text),
                 row.record ? std::to_string(*row.record) : std::string("NULL")});
+    }
+
+    void AddChange(const SqlChangeRow& row) override {
+        StartRow(Table::changes);
+        const auto date = m_dates.Text(row.dayNumber);
+        EndRow({date ? SqlString(*date) : std::string("NULL"), std::to_string(row.uniqueId), OptionalString(row.track),
+                ValueAsText(row.kept), ValueAsText(row.replaced), std::to_string(row.keptSourceId),
+                std::to_string(row.replacedSourceId)});
     }
 
     void AddRecord(const SqlRecordRow& row) override {
@@ -157,6 +168,22 @@ private:
                 [at](LostValue) { return WriteText(at, "NULL"); },
             },
             *field);
+    }
+
+    // A value of a column of every type: its text (SqlValueOf's), or NULL.
+    static std::string ValueAsText(const std::optional<FieldValue>& field) {
+        char buffer[kMaxExactValueSize];
+        const SqlValue value = SqlValueOf(field, buffer);
+        switch (value.kind) {
+            case SqlValue::Kind::null:
+                return "NULL";
+            case SqlValue::Kind::integer:
+                return SqlString(std::to_string(value.integer));
+            case SqlValue::Kind::real:
+            case SqlValue::Kind::text:
+                break;
+        }
+        return SqlString(value.text);
     }
 
     static std::string OptionalString(const std::optional<std::string>& text) {

@@ -114,7 +114,8 @@ public:
         CheckSqlTrackCount(tracks.size());
         for (const std::string& statement : SqlCreateStatements(tracks, SqlDialect::sqlite, withFacts)) Execute(statement);
 
-        m_sources = Prepare("INSERT INTO \"sources\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        m_sources = Prepare("INSERT INTO \"sources\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        m_changes = Prepare("INSERT INTO \"changes\" VALUES (?, ?, ?, ?, ?, ?, ?)");
         m_choices = Prepare("INSERT INTO \"choices\" VALUES (?, ?, ?)");
         m_findings = Prepare("INSERT INTO \"findings\" VALUES (?, ?, ?, ?)");
         std::string records = "INSERT INTO \"records\" VALUES (?, ?, ?, ?, ?";
@@ -144,18 +145,35 @@ public:
         sqlite3_stmt* insert = m_sources;
         BindInteger(insert, 1, row.id);
         BindText(insert, 2, row.path);
-        BindText(insert, 3, row.name);
-        BindInteger(insert, 4, row.version);
-        BindOptionalText(insert, 5, row.created);
-        BindOptionalText(insert, 6, row.modified);
-        BindOptionalText(insert, 7, row.lastBackup);
-        BindInteger(insert, 8, row.records);
-        BindInteger(insert, 9, row.taken);
-        BindInteger(insert, 10, row.same);
-        BindInteger(insert, 11, row.changed);
-        BindInteger(insert, 12, row.duplicates);
-        BindInteger(insert, 13, row.deleted);
-        BindOptionalText(insert, 14, row.failed);
+        BindInteger(insert, 3, row.rank);
+        BindText(insert, 4, row.name);
+        BindInteger(insert, 5, row.version);
+        BindOptionalText(insert, 6, row.created);
+        BindOptionalText(insert, 7, row.modified);
+        BindOptionalText(insert, 8, row.lastBackup);
+        BindInteger(insert, 9, row.records);
+        BindInteger(insert, 10, row.taken);
+        BindInteger(insert, 11, row.same);
+        BindInteger(insert, 12, row.changed);
+        BindInteger(insert, 13, row.duplicates);
+        BindInteger(insert, 14, row.deleted);
+        BindOptionalText(insert, 15, row.failed);
+        Step(insert);
+    }
+
+    void AddChange(const SqlChangeRow& row) override {
+        sqlite3_stmt* insert = m_changes;
+        if (const auto date = m_dates.Text(row.dayNumber)) {
+            BindText(insert, 1, *date);
+        } else {
+            Check(sqlite3_bind_null(insert, 1));
+        }
+        BindInteger(insert, 2, row.uniqueId);
+        BindOptionalText(insert, 3, row.track);
+        BindValue(insert, 4, row.kept);
+        BindValue(insert, 5, row.replaced);
+        BindInteger(insert, 6, row.keptSourceId);
+        BindInteger(insert, 7, row.replacedSourceId);
         Step(insert);
     }
 
@@ -185,25 +203,7 @@ public:
             const int parameter = static_cast<int>(kRecordOwnColumns + 1 + index);
             char* buffer = m_texts.data() + index * kMaxExactValueSize;
             const SqlValue value = index < row.values.size() ? SqlValueOf(row.values[index], buffer) : SqlValue{};
-            switch (value.kind) {
-                case SqlValue::Kind::null:
-                    Check(sqlite3_bind_null(insert, parameter));
-                    break;
-                case SqlValue::Kind::integer:
-                    Check(sqlite3_bind_int64(insert, parameter, value.integer));
-                    break;
-                case SqlValue::Kind::real: {
-                    // The double nearest the shortest decimal of the single.
-                    double real = 0;
-                    std::from_chars(value.text.data(), value.text.data() + value.text.size(), real);
-                    Check(sqlite3_bind_double(insert, parameter, real));
-                    break;
-                }
-                case SqlValue::Kind::text:
-                    Check(sqlite3_bind_text(insert, parameter, value.text.data(), static_cast<int>(value.text.size()),
-                                            SQLITE_STATIC));
-                    break;
-            }
+            BindSqlValue(insert, parameter, value, SQLITE_STATIC);
         }
         Step(insert);
     }
@@ -274,6 +274,32 @@ private:
             ++parameter;
         }
     }
+    // `destructor`: SQLITE_STATIC where the value's text outlives the statement's step.
+    void BindSqlValue(sqlite3_stmt* statement, int parameter, const SqlValue& value, sqlite3_destructor_type destructor) {
+        switch (value.kind) {
+            case SqlValue::Kind::null:
+                Check(sqlite3_bind_null(statement, parameter));
+                break;
+            case SqlValue::Kind::integer:
+                Check(sqlite3_bind_int64(statement, parameter, value.integer));
+                break;
+            case SqlValue::Kind::real: {
+                // The double nearest the shortest decimal of the single.
+                double real = 0;
+                std::from_chars(value.text.data(), value.text.data() + value.text.size(), real);
+                Check(sqlite3_bind_double(statement, parameter, real));
+                break;
+            }
+            case SqlValue::Kind::text:
+                Check(sqlite3_bind_text(statement, parameter, value.text.data(), static_cast<int>(value.text.size()),
+                                        destructor));
+                break;
+        }
+    }
+    void BindValue(sqlite3_stmt* statement, int parameter, const std::optional<FieldValue>& field) {
+        char buffer[kMaxExactValueSize];
+        BindSqlValue(statement, parameter, SqlValueOf(field, buffer), SQLITE_TRANSIENT);
+    }
     void BindOptionalText(sqlite3_stmt* statement, int parameter, const std::optional<std::string>& text) {
         if (text) {
             BindText(statement, parameter, *text);
@@ -288,6 +314,7 @@ private:
     sqlite3_stmt* m_sources = nullptr;
     sqlite3_stmt* m_choices = nullptr;
     sqlite3_stmt* m_findings = nullptr;
+    sqlite3_stmt* m_changes = nullptr;
     bool m_boundCut = false;  // what the records' status parameter holds: NULL until a cut row
     sqlite3_stmt* m_records = nullptr;
     std::size_t m_trackCount = 0;

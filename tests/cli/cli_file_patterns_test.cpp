@@ -106,9 +106,11 @@ TEST(CliFilePatterns, AFolderNamedBeyondAsciiKeepsItsName) {
 
     const auto merged = RunCli({"merge", "-o", dir.File("all.csv"), in + "*.pdb"});
     EXPECT_EQ(merged.status, 0) << merged.err;
-    const std::size_t first = merged.err.find("mavrix-cli: " + in + "new.pdb: ");
-    EXPECT_NE(first, std::string::npos) << merged.err;
-    EXPECT_NE(merged.err.find("mavrix-cli: " + in + "Old.pdb: ", first), std::string::npos) << merged.err;
+    // Two copies of one database: the one given later ranks first, and its line says so.
+    EXPECT_NE(merged.err.find("mavrix-cli: " + in + "Old.pdb (rank 1 of 2, modified 2026-09-30 21:40 UTC, last backup "
+                              "2026-09-30 21:45 UTC, given after " + in + "new.pdb): "),
+              std::string::npos)
+        << merged.err;
 
     const auto batch = RunCli({"export", "--output-dir=" + dir.File("out"), in + "*.pdb"});
     EXPECT_EQ(batch.status, 0) << batch.err;

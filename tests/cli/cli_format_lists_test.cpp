@@ -39,16 +39,17 @@ std::optional<std::string> Problem(std::vector<std::string_view> args) {
 }
 
 TEST(FormatLists, MessagesAndHelpListTheFormatsAsSentences) {
-    EXPECT_EQ(Problem({"export", "--format=xml", "a", "b"}), "unknown format 'xml' (legacy, csv, json, ndjson, html, sqlite or sql)");
+    EXPECT_EQ(Problem({"export", "--format=xml", "a", "b"}), "unknown format 'xml' (legacy, csv, json, ndjson, html, sqlite, sql or fhir)");
     EXPECT_EQ(Problem({"export", "--bom", "a", "b.json"}), "--delimiter, --no-header, --bom and --status need --format=csv");
     const std::string help = HelpText(Command::exportData);
-    EXPECT_NE(help.find("\n  --format=F        legacy, csv, json, ndjson, html, sqlite or sql\n"
+    EXPECT_NE(help.find("\n  --format=F        legacy, csv, json, ndjson, html, sqlite, sql or fhir\n"
                         "                    without it, OUT's extension decides: .csv csv, .json json, .ndjson\n"
                         "                    or .jsonl ndjson, .html or .htm html, .sqlite, .sqlite3 or .db\n"
-                        "                    sqlite, .sql sql; csv for -, any other name and --output-dir\n"),
+                        "                    sqlite, .sql sql, .fhir.json fhir; csv for -, any other name and\n"
+                        "                    --output-dir\n"),
               std::string::npos)
         << help;
-    EXPECT_NE(help.find("\n(.csv, .json, .ndjson, .html, .sqlite, .sql);\n"), std::string::npos) << help;  // .csv once
+    EXPECT_NE(help.find("\n(.csv, .json, .ndjson, .html, .sqlite, .sql, .fhir.json);\n"), std::string::npos) << help;  // .csv once
 }
 
 // Without --format, OUT's name decides, letter case aside, and csv serves every other
@@ -67,6 +68,10 @@ TEST(FormatLists, TheFormatFollowsTheOutputsName) {
         {{"export", "db", "x.JsonL"}, ExportFormat::ndjson, false},
         {{"export", "db", "x.html"}, ExportFormat::html, false},
         {{"export", "db", "x.htm"}, ExportFormat::html, false},
+        {{"export", "db", "visit.fhir.json"}, ExportFormat::fhir, false},  // the longest extension wins
+        {{"export", "db", "VISIT.FHIR.JSON"}, ExportFormat::fhir, false},
+        {{"export", "db", "visit.fhir"}, ExportFormat::csv, false},
+        {{"export", "--format=fhir", "db", "x.json"}, ExportFormat::fhir, true},
         {{"export", "db", "x.txt"}, ExportFormat::csv, false},
         {{"export", "db", "json"}, ExportFormat::csv, false},
         {{"export", "db", "-"}, ExportFormat::csv, false},
@@ -119,11 +124,11 @@ TEST(FormatLists, FormatOptionsGoWithTheFormatsThatTakeThem) {
         {"--bom", &FormatRow::csvOptions, "--delimiter, --no-header, --bom and --status need --format=csv"},
         {"--status", &FormatRow::csvOptions, "--delimiter, --no-header, --bom and --status need --format=csv"},
         {"--from=2026-06-01", &FormatRow::periodOptions,
-         "--from and --to need --format=csv, --format=json, --format=ndjson, --format=html, --format=sqlite or "
-         "--format=sql"},
+         "--from and --to need --format=csv, --format=json, --format=ndjson, --format=html, --format=sqlite, "
+         "--format=sql or --format=fhir"},
         {"--to=2026-06-30", &FormatRow::periodOptions,
-         "--from and --to need --format=csv, --format=json, --format=ndjson, --format=html, --format=sqlite or "
-         "--format=sql"},
+         "--from and --to need --format=csv, --format=json, --format=ndjson, --format=html, --format=sqlite, "
+         "--format=sql or --format=fhir"},
     };
     for (const FormatRow& row : ExportFormats()) {
         const std::string format = "--format=" + std::string(row.name);

@@ -143,7 +143,8 @@ TEST(CliOutputName, ANewPdbIsWrittenOnlyWithFormatOrForce) {
 
         const auto formatted = RunCli(args({"--format=csv"}));
         EXPECT_EQ(formatted.status, 0) << formatted.err;
-        EXPECT_EQ(formatted.err.find("PDB"), std::string::npos) << formatted.err;
+        EXPECT_EQ(formatted.err.find("warning"), std::string::npos) << formatted.err;
+        EXPECT_EQ(formatted.err.find("written as csv"), std::string::npos) << formatted.err;
         fs::remove(out);
         const auto forced = RunCli(args({"--force"}));
         EXPECT_EQ(forced.status, 0) << forced.err;

@@ -54,8 +54,10 @@ protected:
 TEST_F(CliMerge, OneLinePerInputAndTheTimelineInEachFormat) {
     const auto result = RunCli({"merge", "-o", m_dir.File("out.csv"), m_older, m_newer});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, TextMode("mavrix-cli: " + m_older + ": 3 records, 1 taken, 1 same, 1 changed, 0 duplicates, 0 deleted\n" +
-                                   "mavrix-cli: " + m_newer + ": 3 records, 3 taken, 0 same, 0 changed, 0 duplicates, 0 deleted\n"));
+    EXPECT_EQ(result.err, TextMode("mavrix-cli: " + m_newer + " (rank 1 of 2, modified 2026-02-01 00:00 UTC): 3 records: 3 new\n" +
+                                   "mavrix-cli: " + m_older + " (rank 2 of 2, modified 2026-01-01 00:00 UTC): 3 records: 1 new, "
+                                   "1 already in a newer backup, 1 replaced by a newer copy\n" +
+                                   "mavrix-cli: " + m_dir.File("out.csv") + ": 4 records from 2026-06-01 to 2026-06-04, from 2 backups\n"));
     EXPECT_EQ(ReadWholeFile(m_dir.File("out.csv")),
               "date,Steps,Mood,source\r\n"
               "2026-06-01,100,Poor," + m_older + "\r\n"
@@ -68,18 +70,21 @@ TEST_F(CliMerge, OneLinePerInputAndTheTimelineInEachFormat) {
     EXPECT_EQ(period.out, "date,Steps,Mood,source\r\n"
                           "2026-06-02,200,\"Fair, ok\"," + m_newer + "\r\n"
                           "2026-06-03,333,\"Good \"\"!\"\"\"," + m_newer + "\r\n");
-    for (const std::string extension : {"json", "ndjson", "html"}) {
+    for (const std::string extension : {"json", "ndjson", "html", "sqlite", "sql"}) {
         const auto written = RunCli({"merge", "--output=" + m_dir.File("out." + extension), m_older, m_newer});
         EXPECT_EQ(written.status, 0) << written.err;
     }
     const std::string html = ReadWholeFile(m_dir.File("out.html"));
     EXPECT_NE(html.find("<table class=\"sources\">"), std::string::npos);
     EXPECT_NE(html.find("<td>" + m_older + "</td><td>2</td>"), std::string::npos);
+    // The backups' table says each count in the words of the lines.
+    EXPECT_NE(html.find("<th class=\"number\">Already in a newer backup</th><th class=\"number\">Replaced by a newer copy</th>"),
+              std::string::npos);
 
 #ifndef _WIN32
     // Strict readers: duplicate keys, NaN and trailing garbage are refused.
     const std::string script = m_dir.File("read.py");
-    const std::string text = R"(import csv, json, sys
+    const std::string text = R"(import csv, json, sqlite3, sys
 folder = sys.argv[1]
 def strict(pairs):
     keys = [k for k, _ in pairs]
@@ -99,7 +104,19 @@ assert [t['key'] for t in doc['tracks']] == ['Steps', 'Mood']
 expected = [('2026-06-01', 0, 100, 'Poor'), ('2026-06-02', 1, 200, 'Fair, ok'),
             ('2026-06-03', 1, 333, 'Good "!"'), ('2026-06-04', 1, 400, 'Poor')]
 assert [(r['date'], r['source'], r['Steps'], r['Mood']) for r in doc['records']] == expected, doc['records']
-assert doc['changed'] == [{'date': '2026-06-03', 'uniqueId': 3, 'kept': 1, 'replaced': 0}], doc['changed']
+assert doc['changed'] == [{'date': '2026-06-03', 'uniqueId': 3, 'kept': 1, 'replaced': 0,
+                           'values': [{'track': 'Steps', 'kept': 333, 'replaced': 300}]}], doc['changed']
+# The sqlite file and the sql text loaded: the rank of each source, and the changed value
+# with both copies' sources (typed in the file, text in the text).
+db = sqlite3.connect(folder + '/out.sqlite')
+assert db.execute('SELECT path, rank FROM sources ORDER BY id').fetchall() == [(older, 2), (newer, 1)]
+changes = 'SELECT date, unique_id, track, kept_value, replaced_value, kept_source_id, replaced_source_id FROM changes'
+assert db.execute(changes).fetchall() == [('2026-06-03', 3, 'Steps', 333, 300, 2, 1)], db.execute(changes).fetchall()
+text = sqlite3.connect(':memory:')
+with open(folder + '/out.sql', encoding='utf-8') as f:
+    text.executescript(f.read())
+assert text.execute(changes).fetchall() == [('2026-06-03', 3, 'Steps', '333', '300', 2, 1)]
+assert text.execute('SELECT path, rank FROM sources ORDER BY id').fetchall() == [(older, 2), (newer, 1)]
 with open(folder + '/out.ndjson', encoding='utf-8') as f:
     lines = [load(line) for line in f]
 assert [(r['date'], r['source'], r['Steps'], r['Mood']) for r in lines] == \
@@ -123,7 +140,9 @@ TEST_F(CliMerge, AFailedInputAndAForeignOneAreNamed) {
     const std::string missing = m_dir.File("missing.pdb");
     const auto result = RunCli({"merge", "--output=-", m_older, missing, foreign, m_newer});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("mavrix-cli: " + missing + ": 0 records, 0 taken"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(TextMode("mavrix-cli: " + missing + " (rank 4 of 4, modified none): 0 records\n")),
+              std::string::npos)
+        << result.err;
     EXPECT_NE(result.err.find("missing.pdb"), std::string::npos);
     EXPECT_NE(result.err.find(TextMode("mavrix-cli: " + foreign +
                                        " shares no record with the other backups: is it the same patient's?\n")),
@@ -152,7 +171,9 @@ TEST_F(CliMerge, ACutCopyAndAForeignFileAreNamedAndLeaveTheHistoryWhole) {
                                        "left out of the merge\n")),
               std::string::npos)
         << merged.err;
-    EXPECT_NE(merged.err.find(", 1 repaired, 1 cut"), std::string::npos) << merged.err;
+    EXPECT_NE(merged.err.find(TextMode(": 3 records: 2 new, 1 cut and taken whole from an older backup, 1 of them cut\n")),
+              std::string::npos)
+        << merged.err;
     // The same records as the whole copy alone, each once.
     const auto records = [](std::string csv) {
         std::vector<std::string> lines;
@@ -255,7 +276,7 @@ TEST(CliMergeUsage, UsageErrors) {
         {{"merge", "a.pdb", "b.pdb"}, "merge needs --output=OUT"},
         {{"merge", "-o", "out.csv"}, "merge takes one FILE or more"},
         {{"merge", "-o"}, "-o needs a value"},
-        {{"merge", "--format=legacy", "-o", "out.csv", "a.pdb"}, "merge writes csv, json, ndjson, html, sqlite or sql, not legacy"},
+        {{"merge", "--format=legacy", "-o", "out.csv", "a.pdb"}, "merge writes csv, json, ndjson, html, sqlite, sql or fhir, not legacy"},
         {{"merge", "--output-dir=out", "a.pdb"}, "merge takes no option '--output-dir'"},
         {{"merge", "--format=json", "--bom", "-o", "-", "a.pdb"}, "need --format=csv"},
         {{"merge", "--from=2026-13-01", "-o", "-", "a.pdb"}, "--from=2026-13-01: 2026-13-01 is not a day of the calendar"},
@@ -265,6 +286,13 @@ TEST(CliMergeUsage, UsageErrors) {
         {{"export", "a.pdb", "b.csv", "-o", "x"}, "export takes no option '-o'"},
         {{"merge", "-o", "", "a.pdb"}, "-o needs a file name"},
         {{"merge", "--output=", "a.pdb"}, "--output needs a file name"},
+        {{"merge", "--rename=Pulse", "-o", "-", "a.pdb"}, "--rename takes OLD=NEW, a track's old name and its new one, not 'Pulse'"},
+        {{"merge", "--rename==Pulse", "-o", "-", "a.pdb"}, "--rename takes OLD=NEW"},
+        {{"merge", "--rename=Pulse=", "-o", "-", "a.pdb"}, "--rename takes OLD=NEW"},
+        {{"merge", "--rename=Pulse=Heart", "--rename=Pulse=Rate", "-o", "-", "a.pdb"},
+         "--rename: 'Pulse' is renamed twice, to 'Heart' and to 'Rate'"},
+        {{"export", "--rename=Pulse=Heart", "a.pdb", "b.csv"}, "export takes no option '--rename': it is merge's"},
+        {{"export", "--verbose", "a.pdb", "b.csv"}, "export takes no option '--verbose': it is merge's"},
     };
     for (const Case& c : cases) {
         const auto result = RunCli(c.args);

@@ -76,8 +76,12 @@ TEST(CliOutputDescriptor, ANamedDescriptorIsWrittenWhereItStands) {
         for (const auto& args : runs) {
             SCOPED_TRACE(args[0] + " " + name.out);
             const std::string& expected = args[0] == "export" ? exported : merged;
+            // A merge's lines, then what OUT holds: not said where OUT is standard error,
+            // whose data would end with it.
             const std::string messages =
-                args[0] == "export" ? "" : "mavrix-cli: " + database + ": 119 records, 119 taken, 0 same, 0 changed, 0 duplicates, 0 deleted\n";
+                args[0] == "export" ? "" : "mavrix-cli: " + database + " (rank 1 of 1, modified 2026-09-30 21:40 UTC): 119 records: 119 new\n";
+            const std::string outcome =
+                args[0] == "export" || name.descriptor == 2 ? "" : "mavrix-cli: " + std::string(name.out) + ": 119 records from 2026-06-01 to 2026-09-30, from 1 backup\n";
             {
                 SCOPED_TRACE("appended to a file");
                 const std::string log = dir.File("log.csv");
@@ -89,7 +93,7 @@ TEST(CliOutputDescriptor, ANamedDescriptorIsWrittenWhereItStands) {
                 ::close(fd);
                 const Ended ended = Finish(child, name.descriptor, scratch);
                 EXPECT_EQ(ended.status, 0);
-                EXPECT_EQ(ended.err, name.descriptor == 2 ? "" : messages);
+                EXPECT_EQ(ended.err, name.descriptor == 2 ? "" : messages + outcome);
                 EXPECT_TRUE(ReadWholeFile(log) == "earlier\n" + (name.descriptor == 2 ? messages : "") + expected);
             }
             {
@@ -104,7 +108,7 @@ TEST(CliOutputDescriptor, ANamedDescriptorIsWrittenWhereItStands) {
                 const Ended ended = Finish(child, name.descriptor, scratch);
                 EXPECT_EQ(ended.status, 0);
                 EXPECT_EQ(ended.out, "");
-                EXPECT_EQ(ended.err, name.descriptor == 2 ? "" : messages);
+                EXPECT_EQ(ended.err, name.descriptor == 2 ? "" : messages + outcome);
                 EXPECT_TRUE(piped == (name.descriptor == 2 ? messages : "") + expected);
             }
         }

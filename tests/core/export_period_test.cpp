@@ -73,6 +73,7 @@ std::string Shown(ExportFormat format, int value) {
             return "," + text + ")";
         case ExportFormat::legacy:
         case ExportFormat::sqlite:  // a file of its own: read back by the sqlite tests
+        case ExportFormat::fhir:    // leaves out a record without a date: tests/cli/cli_fhir_test.cpp
             break;
     }
     return text;

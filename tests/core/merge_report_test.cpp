@@ -1,5 +1,5 @@
-// The merge as the Windows program shows it (ReportMerge): each backup's lines, the
-// history's extent, and each record with the file name of its backup.
+// The merge as the Windows program shows it (ReportMerge): each backup's lines in rank
+// order, the history's extent, and each record with the file name of its backup.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -47,11 +47,12 @@ TEST(MergeReport, BackupLinesThenTheHistoryWithEachRecordsFileName) {
     TerminalLikeList report;
     report.lines = {"of an earlier load"};
     ReportMerge(merge, report);
+    // In rank order, the newest first.
     const std::vector<std::string> expected = {
-        older + ": 2 records, 1 taken, 1 same, 0 changed, 0 duplicates, 0 deleted",
-        newer + ": 2 records, 2 taken, 0 same, 0 changed, 0 duplicates, 0 deleted",
+        newer + " (rank 1 of 3, modified 2026-02-01 00:00 UTC): 2 records: 2 new",
+        older + " (rank 2 of 3, modified 2026-01-01 00:00 UTC): 2 records: 1 new, 1 already in a newer backup",
         notes + ": not a Corvel database: it looks like a text or CSV file; left out of the merge",
-        notes + ": 0 records, 0 taken, 0 same, 0 changed, 0 duplicates, 0 deleted",
+        notes + " (rank 3 of 3, modified none): 0 records",
         "The history holds 3 records from 03/01/2026 to 03/05/2026",
         "03/01/2026 Good\tnewer.pdb",
         "03/02/2026 Po?[2Jor\tolder.pdb",

@@ -217,6 +217,7 @@ struct Fixture {
     std::vector<SqlSourceRow> sources;
     std::vector<SqlChoiceRow> choices;
     std::vector<SqlFindingRow> findings;
+    std::vector<SqlChangeRow> changes;
     std::vector<std::pair<SqlRecordRow, Values>> records;
 
     void WriteTo(SqlTableWriter& writer) const {
@@ -229,6 +230,7 @@ struct Fixture {
             writer.AddRecord(record);
         }
         for (const SqlFindingRow& finding : findings) writer.AddFinding(finding);
+        for (const SqlChangeRow& change : changes) writer.AddChange(change);
         writer.Finish();
     }
 };
@@ -262,8 +264,13 @@ Fixture SmallExport() {
         {1, "C:\\Palm\\O'Brien\\CorvelDB.pdb", "CorvelDB", 3, "2026-01-02T03:04:05Z", std::nullopt,
          "2038-01-19T03:14:08Z", 3, 2, 0, 0, 0, 0, std::nullopt},
         {2, "backups/\"old\";.pdb", "Backup '\xce\xb2'", 0, std::nullopt, std::nullopt, std::nullopt, 5, 1, 1, 1, 1,
-         1, "could not read record 4"},
+         1, "could not read record 4", 2},
     };
+    // A value of each kind in the columns of every type, and a record that differs in none.
+    f.changes = {{Day("2026-03-01"), 7, "Steps", IntegerValue{9868}, IntegerValue{9000}, 1, 2},
+                 {Day("2026-03-01"), 7, "Weight", RealValue{82.6f}, std::nullopt, 1, 2},
+                 {kLastCalendarDay + 1, 8, "Mood", Choice(kHostileChoice), ChoiceValue{0, 9, nullptr}, 1, 2},
+                 {Day("2026-03-02"), 9, std::nullopt, std::nullopt, std::nullopt, 2, 1}};
     const char* const texts[] = {"Good", "", "it's", "say \"hi\"", "a];b", "--", "x;y", "caf\xc3\xa9", "\n"};
     for (std::int64_t number = 0; number < 9; ++number) f.choices.push_back({5, number, texts[number]});
     f.findings = {{1, "record-too-short", "1 data record is cut short ('); DROP \"x\";--)", 52},
@@ -340,12 +347,18 @@ TEST_F(SqlTablesTest, TheFileHoldsEachValueWithItsType) {
                     {Integer(2), Text("past-end"), Text("it's past the end"), Null()}}));
 
     EXPECT_EQ(file.Query("SELECT * FROM sources ORDER BY id"),
-              (Rows{{Integer(1), Text("C:\\Palm\\O'Brien\\CorvelDB.pdb"), Text("CorvelDB"), Integer(3),
+              (Rows{{Integer(1), Text("C:\\Palm\\O'Brien\\CorvelDB.pdb"), Integer(1), Text("CorvelDB"), Integer(3),
                      Text("2026-01-02T03:04:05Z"), Null(), Text("2038-01-19T03:14:08Z"), Integer(3), Integer(2),
                      Integer(0), Integer(0), Integer(0), Integer(0), Null()},
-                    {Integer(2), Text("backups/\"old\";.pdb"), Text("Backup '\xce\xb2'"), Integer(0), Null(), Null(),
-                     Null(), Integer(5), Integer(1), Integer(1), Integer(1), Integer(1), Integer(1),
+                    {Integer(2), Text("backups/\"old\";.pdb"), Integer(2), Text("Backup '\xce\xb2'"), Integer(0), Null(),
+                     Null(), Null(), Integer(5), Integer(1), Integer(1), Integer(1), Integer(1), Integer(1),
                      Text("could not read record 4")}}));
+    // Each value keeps its own type in the one column.
+    EXPECT_EQ(file.Query("SELECT * FROM changes ORDER BY unique_id, track"),
+              (Rows{{Text("2026-03-01"), Integer(7), Text("Steps"), Integer(9868), Integer(9000), Integer(1), Integer(2)},
+                    {Text("2026-03-01"), Integer(7), Text("Weight"), Real(82.6), Null(), Integer(1), Integer(2)},
+                    {Null(), Integer(8), Text("Mood"), Text("'); DROP \"x\";--"), Null(), Integer(1), Integer(2)},
+                    {Text("2026-03-02"), Integer(9), Null(), Null(), Null(), Integer(2), Integer(1)}}));
     EXPECT_EQ(file.Query("SELECT * FROM tracks WHERE id IN (2, 7, 9) ORDER BY id"),
               (Rows{{Integer(2), Text("Weight"), Text("Weight"), Text("name of Weight"), Text("real"), Integer(1)},
                     {Integer(7), Text("id"), Text("id (2)"), Text("name of id"), Text("real"), Integer(6)},
@@ -382,8 +395,14 @@ TEST_F(SqlTablesTest, TheSqlTextLoadsIntoTheSameTables) {
     ASSERT_EQ(loaded.Execute(m_text), "");
     EXPECT_EQ(loaded.One("PRAGMA integrity_check"), "ok");
     ExpectSameContents(file, loaded);
-    // The text's view gives every value as text, for the engines that need one type.
+    // The text's view and changes give every value as text, for the engines that need one type.
     EXPECT_EQ(loaded.One("SELECT group_concat(DISTINCT typeof(value)) FROM observations"), "text");
+    const char* const changes =
+        "SELECT date, unique_id, track, CAST(kept_value AS TEXT), CAST(replaced_value AS TEXT), kept_source_id, "
+        "replaced_source_id FROM changes ORDER BY unique_id, track";
+    ExpectSameRows(file.Query(changes), loaded.Query(changes), "changes");
+    EXPECT_EQ(loaded.One("SELECT group_concat(DISTINCT typeof(kept_value)) FROM changes WHERE kept_value NOT NULL"),
+              "text");
     EXPECT_EQ(m_text.substr(0, 7), "BEGIN;\n");
     EXPECT_EQ(m_text.substr(m_text.size() - 8), "COMMIT;\n");
 }

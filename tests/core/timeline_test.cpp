@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/timeline.h"
+#include "decode/exact_values.h"
 #include "output/export.h"
 #include "platform/file.h"
 #include "tests/support/changing_file.h"
@@ -253,6 +254,32 @@ TEST_F(Merging, TracksAreMatchedByNameAndTypeAndChoicesByText) {
         << sink.bytes;
 }
 
+// A changed record names each track whose values differ, with the kept and the replaced
+// value, as the formats write them: a track that one copy's backup lacks is none there.
+TEST_F(Merging, AChangedRecordNamesTheValuesThatDiffer) {
+    Backup older;
+    older.tracks = {{kInteger, 0, "Steps"}, {kChoice, 0, "Mood"}, {kReal, 0, "Weight"}};
+    older.lists = {{{"Poor", "Good"}}};
+    older.data = {{pdb_writer::DataRecord(kDay).Integer(100).Choice(0).Real(80.5f), 0, 1}};
+    Backup newer;
+    newer.modified = PalmSeconds(2026, 2, 1);
+    newer.tracks = {{kInteger, 0, "Steps"}, {kChoice, 0, "Mood"}, {kInteger, 0, "Pulse"}};
+    newer.lists = {{{"Good", "Poor"}}};  // the same text under another number is the same value
+    newer.data = {{pdb_writer::DataRecord(kDay).Integer(100).Choice(0).Integer(61), 0, 1}};
+    const Timeline timeline = Merge({Write("old.pdb", older), Write("new.pdb", newer)});
+    ASSERT_EQ(timeline.Changed().size(), 1u);
+    const auto text = [](const FieldValue& value) {
+        char buffer[kMaxExactValueSize];
+        const ExactText exact = WriteExactValue(buffer, value);
+        return exact.kind == ExactKind::none ? std::string("none") : std::string(buffer, exact.end);
+    };
+    std::vector<std::string> values;
+    for (const ChangedValue& value : timeline.Changed()[0].values) {
+        values.push_back(timeline.Columns()[value.column].key + ": " + text(value.kept) + " for " + text(value.replaced));
+    }
+    EXPECT_EQ(values, (std::vector<std::string>{"Mood: Good for Poor", "Pulse: 61 for none", "Weight: none for 80.5"}));
+}
+
 // A backup that cannot be opened adds nothing; one that fails part way (a bad sector) adds
 // the records before the failure; one with an entry where the file cannot be read leaves
 // that record out and goes on; the others are merged as if they were not there.
@@ -325,6 +352,7 @@ TEST_F(Merging, ACutCopyNeverOutranksAWholeOne) {
         ASSERT_EQ(timeline.Changed().size(), 1u);
         EXPECT_EQ(timeline.Changed()[0].kept, 1 - cutAt);
         EXPECT_EQ(timeline.Changed()[0].replaced, cutAt);
+        EXPECT_TRUE(timeline.Changed()[0].values.empty()) << "the lost Pulse is not compared, the Steps are equal";
         EXPECT_EQ(Csv(timeline),
                   "date,Steps,Pulse,source\r\n2026-03-02,100,61,cut.pdb\r\n2026-03-03,200,62,whole.pdb\r\n"
                   "2026-03-04,300,63,whole.pdb\r\n2026-03-05,400,64,whole.pdb\r\n");

@@ -150,7 +150,10 @@ cases=(
   "mavrix-cli merge --o|--output="
   "mavrix-cli export --profile=n|notes.txt"
   "mavrix-cli export --profile notes.txt a.pdb |B.PDB a.pdb backups notes.txt"
-  "mavrix-cli merge --p|--profile="
+  "mavrix-cli merge --p|--patient-name= --profile="
+  "mavrix-cli merge --pr|--profile="
+  "mavrix-cli export --patient-name |"
+  "mavrix-cli export --patient-name=|"
 )
 for entry in "${cases[@]}"; do
   line=${entry%%|*}

@@ -181,14 +181,26 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& zone) 
 #ifndef _WIN32
 std::string ShellQuote(const std::string& text) { return Quote(text); }
 
-ScriptResult RunPython(const std::string& script, const std::vector<std::string>& args) {
+namespace {
+
+ScriptResult RunScript(const char* interpreter, const std::string& script, const std::vector<std::string>& args) {
     TempDir scratch;
     const std::string output = scratch.File("output");
-    std::string command = "python3 " + Quote(script);
+    std::string command = interpreter + (" " + Quote(script));
     for (const std::string& arg : args) command.append(" ").append(Quote(arg));
     command.append(" >").append(Quote(output)).append(" 2>&1");
     const int status = std::system(command.c_str());
     return {status, ReadWholeFile(output)};
+}
+
+}  // namespace
+
+ScriptResult RunPython(const std::string& script, const std::vector<std::string>& args) {
+    return RunScript("python3", script, args);
+}
+
+ScriptResult RunNode(const std::string& script, const std::vector<std::string>& args) {
+    return RunScript("node", script, args);
 }
 
 CliResult RunCliInShell(const std::string& before, const std::vector<std::string>& args, const std::string& output) {

@@ -107,6 +107,8 @@ struct ScriptResult {
     std::string output;
 };
 ScriptResult RunPython(const std::string& script, const std::vector<std::string>& args);
+// The same with `node SCRIPT ARGS...` (the FHIR validators of tests/fhir).
+ScriptResult RunNode(const std::string& script, const std::vector<std::string>& args);
 #endif
 
 }  // namespace test_support

@@ -115,6 +115,7 @@ TEST_P(GivenFiles, OpenAsTheOpenCommandOpensAChosenFile) {
         const test_support::CliResult cli = test_support::RunCli(args);
         ASSERT_EQ(cli.status, 0) << cli.err;
         report = gui::CliLines(cli.err);
+        report.pop_back();  // what OUT holds: the program, which writes none yet, says the history's extent
     } else {
         report = gui::CoreReport(first);
     }

@@ -54,7 +54,7 @@ void ChooseSaveType(HWND save, int index) {
 
 std::string ProfilePath(const std::string& title) { return WindowsFolder() + "\\" + title + ".INI"; }
 
-std::optional<std::string> StoredFolder(const std::string& profileText) {
+std::optional<std::string> StoredValue(const std::string& profileText, const std::string& key) {
     std::istringstream lines(profileText);
     std::string line;
     bool inSection = false;
@@ -62,12 +62,14 @@ std::optional<std::string> StoredFolder(const std::string& profileText) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty() && line.front() == '[') {
             inSection = line == "[Mavrix]";
-        } else if (inSection && line.rfind("PDBPATH=", 0) == 0) {
-            return line.substr(8);
+        } else if (inSection && line.rfind(key + "=", 0) == 0) {
+            return line.substr(key.size() + 1);
         }
     }
     return std::nullopt;
 }
+
+std::optional<std::string> StoredFolder(const std::string& profileText) { return StoredValue(profileText, "PDBPATH"); }
 
 void RemoveFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
 

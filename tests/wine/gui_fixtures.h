@@ -24,6 +24,8 @@ void ChooseSaveType(HWND save, int index);
 
 // The profile of an executable named `title`.exe: title.INI in the Windows folder.
 std::string ProfilePath(const std::string& title);
+// The value of `key` in section [Mavrix] of a profile's text; none when absent.
+std::optional<std::string> StoredValue(const std::string& profileText, const std::string& key);
 // The value of key PDBPATH in section [Mavrix] of a profile's text; none when absent.
 std::optional<std::string> StoredFolder(const std::string& profileText);
 void RemoveFile(const std::string& path);

@@ -176,6 +176,9 @@ TEST_F(MainWindow, CarriesTheMainMenuWithItsItems) {
         "&File / &Merge Backups...\tCtrl+M = " + std::to_string(ID_FILE_MERGE_BACKUPS),
         "&File / &Export Data...\tCtrl+E = " + std::to_string(ID_EXPORT_DATA_CSV),
         "&File / separator",
+        "&File / Track &Profile...\tCtrl+P = " + std::to_string(ID_FILE_TRACK_PROFILE),
+        "&File / &No Track Profile = " + std::to_string(ID_FILE_NO_TRACK_PROFILE),
+        "&File / separator",
         "&File / E&xit = " + std::to_string(ID_APP_EXIT),
         "&Help / Mavrix &Help\tF1 = " + std::to_string(ID_HELP),
         "&Help / &About\tCtrl+A = " + std::to_string(ID_APP_ABOUT),
@@ -234,6 +237,8 @@ TEST_F(MainWindow, AboutBoxAndStatusTextsNameEverySaveTypeAndCommand) {
         {ID_FILE_OPEN_DATABASE, "Open (Ctrl+O)", "Open Corvel Database"},
         {ID_FILE_MERGE_BACKUPS, "Merge Backups (Ctrl+M)", "Merge Backups"},
         {ID_EXPORT_DATA_CSV, "Export (Ctrl+E)", "Export Data"},
+        {ID_FILE_TRACK_PROFILE, "Track Profile (Ctrl+P)", "Track Profile"},
+        {ID_FILE_NO_TRACK_PROFILE, "No Track Profile", "No Track Profile"},
         {ID_HELP, "Help (F1)", "Mavrix Help"},
     };
     for (const auto& command : commands) {
