@@ -110,6 +110,13 @@ std::string SourcesTable(const std::vector<TableSource>& sources) {
     return table + "</tbody>\n</table>\n";
 }
 
+// Whether a track profile's facts of a track say anything: a starting profile's empty
+// members do not.
+bool SaysSomething(const TrackFacts* facts) {
+    return facts != nullptr &&
+           (!facts->unit.empty() || !facts->display.empty() || facts->code || facts->HasTarget() || facts->decimals);
+}
+
 class HtmlFormatter : public ExportFormatter {
 public:
     HtmlFormatter(const ExportOptions& options, PieceWriter& out) : m_options(options), m_out(out) {}
@@ -147,10 +154,13 @@ public:
         m_merged = table.merged;
         m_allTracks = table.columns.size();
         const std::size_t shown = std::min(m_allTracks, kMaxTracksShown);
+        // A profile that says nothing of any track leaves the page as it is without one.
+        const bool profiled = std::any_of(table.columns.begin(), table.columns.end(),
+                                          [](const TableColumn& column) { return SaysSomething(column.facts); });
         for (std::size_t index = 0; index < shown; ++index) {
             const TableColumn& column = table.columns[index];
             m_tracks.push_back({column.key, column.type});
-            m_charts.emplace_back(column, m_options.profile != nullptr);
+            m_charts.emplace_back(column, profiled);
         }
         m_needBars = std::any_of(m_charts.begin(), m_charts.end(), [](const TrackChart& chart) { return chart.NeedsBars(); });
     }

@@ -166,9 +166,9 @@ struct DayPlace {
 // pixels, the range of each pixel column.
 class TrackChart {
 public:
-    // `profiled`: the export has a track profile; a number chart shows the facts that it
-    // gives of the track (column.facts: its unit, target and decimals), or says that it
-    // gives no unit.
+    // `profiled`: the export's track profile says something of some track; a number chart
+    // shows the facts that it gives of this one (column.facts: its unit, target and
+    // decimals), or says that it gives no unit.
     TrackChart(const TableColumn& column, bool profiled);
 
     // A recorded value of a record with a calendar date; `days` holds every such date, and

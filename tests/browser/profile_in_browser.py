@@ -2,11 +2,11 @@
 """The page of a database with a track profile, as headless Chromium lays it out: the units
 and the target bands read back against the profile and the json export.
 
-Usage: profile_in_browser.py PAGE_WITH_PROFILE MAVRIX_CLI DATABASE
+Usage: profile_in_browser.py MAVRIX_CLI DATABASE
 
-PAGE_WITH_PROFILE writes the page of DATABASE (the sample) with a profile that gives its
-first number track a unit, a target from low to high and one decimal, and its second a
-target open above and no unit. Checked as laid out: each chart's heading and title; every
+`mavrix-cli export --profile=FILE` writes the page of DATABASE (the sample) with a profile
+that gives its first number track a unit, a target from low to high and one decimal, and
+its second a target open above and no unit. Checked as laid out: each chart's heading and title; every
 value label of the first ends in its unit; each band's top and bottom, in CSS pixels,
 where the value axis's ticks put its ends (an open end at the axis's end), and the band
 across the plot; every mark's title and every figure of the summary at the profile's
@@ -113,14 +113,14 @@ def check_summary(row, key, values, facts, unit, failures):
 
 
 def main():
-    make_page, cli, database = sys.argv[1], sys.argv[2], sys.argv[3]
+    cli, database = sys.argv[1], sys.argv[2]
     failures = []
     with tempfile.TemporaryDirectory() as work:
         profile = os.path.join(work, "tracks.json")
         with open(profile, "w", encoding="utf-8") as out:
             json.dump({"tracks": TRACKS}, out, indent=2)
         page = os.path.join(work, "page.html")
-        subprocess.run([make_page, database, profile, page], check=True)
+        subprocess.run([cli, "export", "--profile=" + profile, database, page], check=True)
         exported = json.loads(subprocess.run([cli, "export", "--format=json", database, "-"], check=True,
                                              capture_output=True).stdout)
         browser = devtools.Browser(chromium_command(os.path.join(work, "profile"), "--window-size=1000,1600"))

@@ -181,18 +181,24 @@ TEST(PageProfile, ValuesAreRoundedAsWritten) {
     for (const auto& c : cases) EXPECT_EQ(RoundedText(c.text, c.decimals), c.rounded) << c.text;
 }
 
-// Without a profile the page names no unit and draws no band; a profile that gives a track
-// nothing still says that its numbers have no unit.
+// Without a profile the page names no unit and draws no band, and a profile that says
+// nothing of any track (a starting profile's empty members) leaves it byte for byte so; one
+// that says something of another track says that a number track has no unit.
 TEST(PageProfile, OnlyAProfileBringsUnitsAndTheirAbsence) {
     const std::string plain = PageOf(Sample(), nullptr);
     EXPECT_EQ(plain.find("unit"), std::string::npos);
     EXPECT_EQ(plain.find("target"), std::string::npos);
     EXPECT_NE(plain.find("<h2>Weight</h2>"), std::string::npos);
+    EXPECT_EQ(PageOf(Sample(), R"({"tracks": {}})"), plain);
+    EXPECT_EQ(PageOf(Sample(), R"({"tracks": {"Weight": {"name": "Weight", "type": "real", "unit": "", "display": "",
+                                   "code": {"system": "", "code": "", "display": ""}, "target": {"low": null, "high": null},
+                                   "decimals": null}}})"),
+              plain);
 
-    const std::string empty = PageOf(Sample(), R"({"tracks": {}})");
-    EXPECT_NE(Chart(empty, 1).find("No unit recorded."), std::string::npos);
-    EXPECT_NE(SummaryRow(empty, "Weight").find("; no unit recorded</td>"), std::string::npos);
-    EXPECT_EQ(empty.find("<rect class=\"target\""), std::string::npos);
+    const std::string other = PageOf(Sample(), R"({"tracks": {"Pill": {"unit": "{tbl}"}}})");
+    EXPECT_NE(Chart(other, 1).find("No unit recorded."), std::string::npos);
+    EXPECT_NE(SummaryRow(other, "Weight").find("; no unit recorded</td>"), std::string::npos);
+    EXPECT_EQ(other.find("<rect class=\"target\""), std::string::npos);
 }
 
 }  // namespace
