@@ -25,17 +25,20 @@ void AddDatedTick(std::vector<DateTick>& ticks, std::uint32_t day, bool withDay)
     ticks.push_back({day, TickLabel(day, withDay, newYear)});
 }
 
+// Days or weeks from the first day on, labelled with the day and month.
+std::vector<DateTick> DayTicks(const DayRange& range, std::uint32_t step) {
+    std::vector<DateTick> ticks;
+    for (std::uint32_t day = range.first; day <= range.last; day += step) AddDatedTick(ticks, day, true);
+    return ticks;
+}
+
 }  // namespace
 
 std::vector<DateTick> DateTicks(const DayRange& range) {
     std::vector<DateTick> ticks;
     if (!range.any) return ticks;
     const std::uint32_t span = range.last - range.first;
-    if (span <= 56) {  // days or weeks, labelled with the day and month
-        const std::uint32_t step = span <= 8 ? 1 : span <= 28 ? 4 : 7;
-        for (std::uint32_t day = range.first; day <= range.last; day += step) AddDatedTick(ticks, day, true);
-        return ticks;
-    }
+    if (span <= 56) return DayTicks(range, span <= 8 ? 1 : span <= 28 ? 4 : 7);
     const year_month_day first = Calendar(range.first);
     const double months = span / 30.44;
     if (months <= 8 * 6) {  // months, labelled with their names
@@ -46,7 +49,9 @@ std::vector<DateTick> DateTicks(const DayRange& range) {
         for (; DayOf(at) <= range.last; at += std::chrono::months{step}) {
             AddDatedTick(ticks, static_cast<std::uint32_t>(DayOf(at)), false);  // from range.first on
         }
-        return ticks;
+        // Under two months the range may hold a single first of a month: weeks then, so that
+        // a date is read from two ticks.
+        return ticks.size() >= 2 ? ticks : DayTicks(range, 7);
     }
     int step = 1;  // years: 1, 2, 5, 10, 20, 50, ...
     for (int scale = 1; (span / 365.25) / step > 8;) {

@@ -14,5 +14,6 @@ struct DateTick {
 };
 
 // The ticks over the days of `range`: days or weeks labelled with the day and month,
-// months with their names, or years; none for a range without days.
+// months with their names, or years; at least two for a range of two days or more, one
+// for a range of one day, none for a range without days.
 std::vector<DateTick> DateTicks(const DayRange& range);

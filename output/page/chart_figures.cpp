@@ -1,9 +1,12 @@
 // The figures of a track's chart: its values as they come from the walk, gathered into
 // the counts, extremes and points that the caption states and the drawing shows.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "decode/exact_values.h"
 #include "output/page/chart_texts.h"
@@ -17,15 +20,36 @@ bool IsWhole(double value, double low, double high) {
     return value >= low && value <= high && static_cast<double>(static_cast<std::int64_t>(value)) == value;
 }
 
-// Whether a single's shortest text has at most `decimals` decimals, told cheaply for most
-// values: a decimal of that many decimals that reads back as the same single is at least as
-// short. Writing the shortest text of every value took a fifth of the page's time.
-bool HasDecimalsAtMost(double value, int decimals) {
-    constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr double kPowers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};  // exact doubles
+
+// The double nearest the decimal of `decimals` decimals nearest `value`, NaN where the
+// scaling leaves a double's exact range. Whether a single's shortest text has at most
+// `decimals` decimals is told cheaply from it for most values: a decimal of that many
+// decimals that reads back as the same single is at least as short. Writing the shortest
+// text of every value took a fifth of the page's time.
+double NearestDecimal(double value, int decimals) {
+    if (decimals >= static_cast<int>(std::size(kPowers))) return std::numeric_limits<double>::quiet_NaN();
     const double scale = kPowers[decimals];
     const double scaled = value * scale;
-    if (!(std::fabs(scaled) < 1e15)) return false;  // left to the exact count
-    return static_cast<float>(std::round(scaled) / scale) == static_cast<float>(value);
+    if (!(std::fabs(scaled) < 1e15)) return std::numeric_limits<double>::quiet_NaN();
+    return std::round(scaled) / scale;
+}
+
+// How far a single lies from its shortest text, given `decimal`, the NearestDecimal of its
+// series' decimals, which it has at most: none for a whole number below 2^24; exactly
+// where that decimal is its shortest text, which it is where the decimals do not resolve
+// the single more finely than its last place, or are its own; else half its last place,
+// which bounds the gap.
+inline double GapToShortest(double value, double decimal, int decimals) {
+    const double magnitude = std::fabs(value);
+    const bool near = !std::isnan(decimal);
+    if (near && magnitude * kPowers[decimals] <= 0x1p23) return std::fabs(value - decimal);  // the common case
+    if (magnitude < 0x1p24 && static_cast<double>(static_cast<std::int32_t>(value)) == value) return 0;  // its own text
+    if (near && decimals > 0 && static_cast<float>(NearestDecimal(value, decimals - 1)) != static_cast<float>(value)) {
+        return std::fabs(value - decimal);  // the decimals are its own
+    }
+    return magnitude * 0x1p-24;
 }
 
 // The period of a bar, as the caption names it.
@@ -72,7 +96,7 @@ double ChoiceByText(const ChoiceValue& value, const ChartChoices& choices) {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-TrackChart::TrackChart(const TableColumn& column)
+TrackChart::TrackChart(const TableColumn& column, bool profiled)
     : m_key(column.key), m_typeCode(column.typeCode), m_type(column.type), m_kind(TypeRow(m_type).chart) {
     if (m_kind == ChartKind::choice && !column.choices.empty()) {
         for (const std::string& text : column.choices) {
@@ -81,6 +105,52 @@ TrackChart::TrackChart(const TableColumn& column)
         }
         FindChoiceSlots(column);
     }
+    if (m_kind != ChartKind::number || !profiled) return;
+    if (column.facts != nullptr) {
+        const TrackFacts& facts = *column.facts;
+        m_unit = facts.UnitShown();
+        m_targetLow = facts.targetLow;
+        m_targetHigh = facts.targetHigh;
+        m_shownDecimals = facts.decimals;
+    }
+    m_unitMissing = m_unit.empty();
+    const auto asStored = [this](double end) { return m_type == TrackType::real ? static_cast<double>(static_cast<float>(end)) : end; };
+    if (m_targetLow) m_inTargetFrom = asStored(*m_targetLow);
+    if (m_targetHigh) m_inTargetTo = asStored(*m_targetHigh);
+    m_countsTarget = HasTarget();
+}
+
+double TrackChart::GapOf(double value) const {
+    if (m_type != TrackType::real) return 0;
+    const int decimals = Decimals(static_cast<float>(value));
+    return GapToShortest(value, NearestDecimal(value, decimals), decimals);
+}
+
+std::string TrackChart::Title() const { return m_unit.empty() ? m_key : m_key + " (" + m_unit + ")"; }
+
+std::string TrackChart::NumberText(double value) const {
+    char text[kMaxExactValueSize];
+    const std::string_view exact(text, static_cast<std::size_t>(
+                                           (m_type == TrackType::integer
+                                                ? std::to_chars(text, text + sizeof text, static_cast<std::int64_t>(value)).ptr
+                                                : WriteRealExactly(text, static_cast<float>(value))) -
+                                           text));
+    return m_shownDecimals ? RoundedText(exact, *m_shownDecimals) : std::string(exact);
+}
+
+std::string TrackChart::TargetText() const {
+    const std::string unit = UnitSuffix();
+    if (m_targetLow && m_targetHigh) return ShortestText(*m_targetLow) + " to " + ShortestText(*m_targetHigh) + unit;
+    if (m_targetLow) return "at least " + ShortestText(*m_targetLow) + unit;
+    return "at most " + ShortestText(*m_targetHigh) + unit;
+}
+
+std::pair<double, double> TrackChart::AxisRange() const {
+    double low = m_count != 0 ? m_low : m_targetLow.value_or(m_targetHigh.value_or(0));
+    double high = m_count != 0 ? m_high : m_targetHigh.value_or(m_targetLow.value_or(0));
+    if (m_targetLow) low = std::min(low, *m_targetLow), high = std::max(high, *m_targetLow);
+    if (m_targetHigh) low = std::min(low, *m_targetHigh), high = std::max(high, *m_targetHigh);
+    return {low, high};
 }
 
 void TrackChart::FindChoiceSlots(const TableColumn& column) {
@@ -102,9 +172,24 @@ void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, con
                 !IsWhole(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) {
                 return;
             }
-            if (m_type == TrackType::real && m_decimals < kMostDecimals && !HasDecimalsAtMost(value, m_decimals)) {
-                m_decimals = std::max(m_decimals, Decimals(static_cast<float>(value)));
+            if (m_type == TrackType::real) {
+                // Looked at only where the value may have more decimals than its series (a
+                // single's text has at most 9 digits) or lie farther from its text than any
+                // before (half its last place at most).
+                const double magnitude = std::fabs(value);
+                const bool mayHaveMore = magnitude < m_moreDecimalsBelow;
+                const bool mayLieFarther = magnitude * 0x1p-24 > m_largestGap;
+                if (mayHaveMore || mayLieFarther) {
+                    double decimal = NearestDecimal(value, m_decimals);
+                    if (mayHaveMore && !(static_cast<float>(decimal) == static_cast<float>(value))) {  // or out of the cheap test's reach
+                        m_decimals = std::max(m_decimals, Decimals(static_cast<float>(value)));
+                        m_moreDecimalsBelow = std::pow(10.0, 10 - m_decimals);
+                        decimal = NearestDecimal(value, m_decimals);
+                    }
+                    if (mayLieFarther) m_largestGap = std::max(m_largestGap, GapToShortest(value, decimal, m_decimals));
+                }
             }
+            if (m_countsTarget) m_inTarget += value >= m_inTargetFrom && value <= m_inTargetTo;
             if (!m_dayValues.empty() && m_dayValues.back().day == day) {  // records mostly come in date order
                 ++m_dayValues.back().count;
                 m_dayValues.back().sum += value;
@@ -192,9 +277,7 @@ std::string TrackChart::ValueText(double value) const {
         case ChartKind::none:
             break;
     }
-    if (m_type == TrackType::integer) return std::to_string(static_cast<std::int64_t>(value));
-    char text[kMaxExactValueSize];
-    return std::string(text, WriteRealExactly(text, static_cast<float>(value)));
+    return NumberText(value);
 }
 
 std::size_t TrackChart::MedianMinute() const {
@@ -207,17 +290,35 @@ std::size_t TrackChart::MedianMinute() const {
     return (rank((m_count - 1) / 2) + rank(m_count / 2)) / 2;
 }
 
-std::string TrackChart::MeanText() const { return DecimalText(m_sum / static_cast<double>(m_count), m_decimals + 1); }
+std::string TrackChart::MeanText() const {
+    const double largest = std::max(std::fabs(m_low), std::fabs(m_high));
+    // Whole numbers add up exactly below 2^53.
+    const bool exact = m_type == TrackType::integer && static_cast<double>(m_count) * largest < 0x1p53;
+    // Nor more than the singles hold of the decimals they stand for: a mean of 112.273,
+    // 1e-40 and 941.03 is 351.101, not the 351.101008097 of their singles.
+    const int held = std::min(exact ? std::numeric_limits<int>::max() : MeanDecimalsHeld(m_count, largest),
+                              DecimalsWithin(m_largestGap));
+    const double mean = m_sum / static_cast<double>(m_count);
+    if (m_shownDecimals) return FixedText(mean, std::min(*m_shownDecimals, held));
+    return DecimalText(mean, std::min(m_decimals + 1, held));
+}
 
 std::string TrackChart::Caption(const DayRange& days) const {
     const std::string count = std::to_string(m_count);
     switch (m_kind) {
         case ChartKind::number: {
-            if (m_count == 0) return "No values recorded.";
-            std::string text = "Lowest " + ValueText(m_low) + " on " + CalendarDate(m_lowDay) + ", highest " +
-                               ValueText(m_high) + " on " + CalendarDate(m_highDay) + ", mean " + MeanText() + ", last " +
-                               ValueText(m_last) + " on " +
-                               CalendarDate(m_lastDay) + "; " + count + (m_count == 1 ? " value." : " values.");
+            std::string text;
+            if (m_count == 0) {
+                text = "No values recorded.";
+            } else {
+                const std::string unit = UnitSuffix();
+                text = "Lowest " + ValueText(m_low) + unit + " on " + CalendarDate(m_lowDay) + ", highest " + ValueText(m_high) +
+                       unit + " on " + CalendarDate(m_highDay) + ", mean " + MeanText() + unit + ", last " + ValueText(m_last) +
+                       unit + " on " + CalendarDate(m_lastDay) + "; " + count + (m_count == 1 ? " value." : " values.");
+            }
+            if (m_unitMissing) text += " No unit recorded.";
+            if (HasTarget()) text += " The band is the target, " + TargetText() + ".";
+            if (m_count == 0) return text;
             if (HasTrend()) text += " The lighter line is the mean of the last " + std::to_string(kTrendDays) + " days.";
             if (Binned()) text += " Each pixel column shows the lowest and the highest value of its days.";
             return text;

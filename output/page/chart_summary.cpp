@@ -10,9 +10,11 @@
 
 namespace {
 
-// "label <span class="name">value</span>"; `value` is already escaped.
+// "label <span class="name">value</span>" (no label for an empty one); `value` is already
+// escaped.
 std::string Labelled(const char* name, const std::string& value, const char* label = nullptr) {
-    return std::string(label != nullptr ? label : name) + " <span class=\"" + name + "\">" + value + "</span>";
+    const std::string shown = label != nullptr ? label : name;
+    return (shown.empty() ? "" : shown + " ") + "<span class=\"" + name + "\">" + value + "</span>";
 }
 
 }  // namespace
@@ -25,14 +27,25 @@ std::string TrackChart::SummaryRow() const {
     row += "<td>" + CalendarDate(m_firstDay) + "</td><td>" + CalendarDate(m_lastDay) + "</td><td>";
     switch (m_kind) {
         case ChartKind::number: {
-            // The change at the precision of the values: a difference of singles carries
-            // digits that none of them has.
+            // The change at the precision of its two values, and of what their singles hold of
+            // them: a difference of singles carries digits that neither of them has.
             const double change = m_last - m_first;
-            const std::string changeText = DecimalText(change, m_decimals);
-            row += Labelled("first", ValueText(m_first)) + ", " + Labelled("last", ValueText(m_last)) + ", " +
-                   Labelled("change", (change > 0 && changeText != "0" ? "+" : "") + changeText) + ", " +
-                   Labelled("lowest", ValueText(m_low)) + ", " + Labelled("highest", ValueText(m_high)) + ", " +
-                   Labelled("mean", MeanText());
+            const int decimals = m_type == TrackType::real
+                                     ? std::min(std::max(Decimals(static_cast<float>(m_first)), Decimals(static_cast<float>(m_last))),
+                                                DecimalsWithin(GapOf(m_first) + GapOf(m_last)))
+                                     : 0;
+            const std::string changeText = m_shownDecimals ? FixedText(change, *m_shownDecimals) : DecimalText(change, decimals);
+            const bool up = change > 0 && changeText.find_first_not_of("0.") != std::string::npos;
+            const std::string unit = HtmlEscaped(UnitSuffix());
+            row += Labelled("first", ValueText(m_first)) + unit + ", " + Labelled("last", ValueText(m_last)) + unit + ", " +
+                   Labelled("change", (up ? "+" : "") + changeText) + unit + ", " + Labelled("lowest", ValueText(m_low)) + unit +
+                   ", " + Labelled("highest", ValueText(m_high)) + unit + ", " + Labelled("mean", MeanText()) + unit;
+            if (HasTarget()) {
+                row += "; in target on " + Labelled("in-target", std::to_string(m_inTarget), "") + " of " +
+                       std::to_string(m_count) + (m_count == 1 ? " record (" : " records (") +
+                       std::to_string(Percent(m_inTarget, m_count)) + " %)";
+            }
+            if (m_unitMissing) row += "; no unit recorded";
             break;
         }
         case ChartKind::yesNo:

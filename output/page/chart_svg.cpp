@@ -40,17 +40,28 @@ constexpr std::uint32_t kLongestGap = 7;  // days a line may bridge
 constexpr double kZeroBar = 1.5;          // the height of a bar of 0 % yes
 
 // Where a day lies across the plot.
-double X(std::uint32_t day, const DayRange& range) {
-    if (range.last == range.first) return kPlotLeft + kPlotWidth / 2.0;
-    return kPlotLeft + static_cast<double>(day - range.first) / static_cast<double>(range.last - range.first) * kPlotWidth;
-}
+double X(std::uint32_t day, const DayRange& range) { return kPlotLeft + range.Columns().Offset(day); }
 
 // Round ticks over [low, high]: steps of 1, 2 or 5 times a power of ten, some five of them.
 struct ValueAxis {
     double low;
     double high;
     std::vector<double> ticks;
-    int decimals = kMostDecimals;  // of the tick labels: those of the step
+    int stepPower = -kMostFixedDecimals;  // of the step: 10^stepPower times 1, 2 or 5
+    // The labels in scientific notation: a step below 10^-9, or a tick from 10^15.
+    bool scientific = false;
+
+    // A tick's label, at the precision of the step: in fixed notation, or scientific
+    // ("2.5e-20", "1.0000002e+15") where fixed would be a row of zeros or too long.
+    std::string Label(double tick) const {
+        if (tick == 0) return "0";
+        if (!scientific) return DecimalText(tick, -stepPower);
+        return ScientificText(tick, static_cast<int>(std::floor(std::log10(std::fabs(tick)))) - stepPower + 1);
+    }
+    void FindNotation() {
+        scientific = stepPower < -kMostFixedDecimals ||
+                     std::any_of(ticks.begin(), ticks.end(), [](double tick) { return !(std::fabs(tick) < 1e15); });
+    }
 
     double Y(double value, double top, double bottom) const {
         // In halves: the span of two far-apart singles overflows a double's range less often.
@@ -59,6 +70,15 @@ struct ValueAxis {
     }
 };
 
+// An axis of its ends alone, where no round step fits in a double's range: its labels of
+// six significant digits.
+ValueAxis EndsAxis(double low, double high) {
+    const double largest = std::max(std::fabs(low), std::fabs(high));
+    ValueAxis axis{low, high, {low, high}, static_cast<int>(std::floor(std::log10(largest))) - 5};
+    axis.FindNotation();
+    return axis;
+}
+
 ValueAxis NumberAxis(double low, double high) {
     if (low == high) {
         const double pad = low == 0 ? 1 : std::fabs(low) / 2;
@@ -66,7 +86,7 @@ ValueAxis NumberAxis(double low, double high) {
         high += pad;
     }
     const double span = high * 0.5 - low * 0.5;  // half the span
-    if (!std::isfinite(span) || span <= 0) return {low, high, {low, high}};
+    if (!std::isfinite(span) || span <= 0) return EndsAxis(low, high);
     const double rough = 2 * span / 5;
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     double step = power;
@@ -75,11 +95,12 @@ ValueAxis NumberAxis(double low, double high) {
         if (step >= rough) break;
     }
     ValueAxis axis{std::floor(low / step) * step, std::ceil(high / step) * step, {},
-                   static_cast<int>(std::max(0.0, -std::floor(std::log10(power))))};
-    if (!std::isfinite(axis.low) || !std::isfinite(axis.high)) return {low, high, {low, high}};
+                   static_cast<int>(std::floor(std::log10(power)))};
+    if (!std::isfinite(axis.low) || !std::isfinite(axis.high)) return EndsAxis(low, high);
     for (double tick = axis.low; tick <= axis.high + step / 2 && axis.ticks.size() < 12; tick += step) {
         axis.ticks.push_back(std::fabs(tick) < step * 1e-9 ? 0 : tick);
     }
+    axis.FindNotation();
     return axis;
 }
 
@@ -118,11 +139,13 @@ void ValueTick(PageText& out, double y, std::string_view value, std::string_view
         << Coordinate{kLabelEnd} << "\" y=\"" << Coordinate{y + labelBelow} << "\">" << label << "</text></g>";
 }
 
-void ValueTicks(PageText& out, const ValueAxis& axis, double top, double bottom, const std::function<std::string(double)>& label) {
+// `unit`, already escaped, follows each label.
+void ValueTicks(PageText& out, const ValueAxis& axis, double top, double bottom, const std::function<std::string(double)>& label,
+                std::string_view unit = {}) {
     out << "<g class=\"value-axis\">";
     for (const double tick : axis.ticks) {
         const std::string text = label(tick);
-        ValueTick(out, axis.Y(tick, top, bottom), text, text);
+        ValueTick(out, axis.Y(tick, top, bottom), text, unit.empty() ? text : text + std::string(unit));
     }
     out << "</g>\n";
 }
@@ -177,17 +200,24 @@ void TrackChart::WriteValueText(PageText& out, double value) const {
         case ChartKind::none:
             break;
     }
-    if (m_type == TrackType::integer) {
+    if (m_shownDecimals) {
+        out << NumberText(value);
+    } else if (m_type == TrackType::integer) {
         out << static_cast<std::int64_t>(value);
-        return;
+    } else {
+        out.Write(kMaxExactValueSize, [value](char* at) { return WriteRealExactly(at, static_cast<float>(value)); });
     }
-    out.Write(kMaxExactValueSize, [value](char* at) { return WriteRealExactly(at, static_cast<float>(value)); });
+}
+
+void TrackChart::WriteUnit(PageText& out) const {
+    if (!m_unit.empty()) out << ' ' << EscapedText{m_unit};
 }
 
 void TrackChart::WriteMark(PageText& out, double x, double y, const char* kind, const Point& point) const {
     out << "<circle class=\"mark " << kind << "\" cx=\"" << Coordinate{x} << "\" cy=\"" << Coordinate{y} << "\" r=\"2.5\"><title>"
         << DateOf{point.day} << ": ";
     WriteValueText(out, point.value);
+    WriteUnit(out);
     out << "</title></circle>";
 }
 
@@ -196,13 +226,20 @@ double TrackChart::LabelRoom() const {
     for (const int choice : ChoiceRowList()) {
         longest = std::max(longest, std::min(kLongestLabel, CodePoints(m_choices[static_cast<std::size_t>(choice)])));
     }
+    if (m_kind == ChartKind::number) {  // the labels of the value axis, never cut
+        const auto [low, high] = AxisRange();
+        const ValueAxis axis = NumberAxis(low, high);
+        const std::size_t unit = CodePoints(UnitSuffix());
+        for (const double tick : axis.ticks) longest = std::max(longest, CodePoints(axis.Label(tick)) + unit);
+    }
     return std::max(0.0, static_cast<double>(longest) * kCharWidth + 4 - kLabelEnd);
 }
 
 void TrackChart::WriteFigure(PageText& out, int index, const DayRange& days, double labelRoom) const {
     const std::string caption = Caption(days);
-    out << "<figure class=\"chart\" id=\"track-" << index + 1 << "\"><h2>" << EscapedText{m_key} << "</h2>\n";
-    SvgStart(out, index, Height(), labelRoom, m_key, caption);
+    const std::string title = Title();
+    out << "<figure class=\"chart\" id=\"track-" << index + 1 << "\"><h2>" << EscapedText{title} << "</h2>\n";
+    SvgStart(out, index, Height(), labelRoom, title, caption);
     WritePlot(out, days);
     out << "</svg>\n<figcaption>" << EscapedText{caption} << "</figcaption></figure>\n";
 }
@@ -255,6 +292,7 @@ void TrackChart::WriteSeries(PageText& out, const DayRange& days, const std::fun
                 out << " to ";
                 WriteValueText(out, c.high);
             }
+            WriteUnit(out);
             out << "</title></path>";
         }
         out << '\n';
@@ -321,10 +359,23 @@ void TrackChart::WriteTrendLine(PageText& out, const DayRange& days, const std::
 
 void TrackChart::WriteNumberPlot(PageText& out, const DayRange& days) const {
     constexpr double top = kTop, bottom = 185;
-    const ValueAxis axis = NumberAxis(m_low, m_high);
+    const auto [low, high] = AxisRange();
+    const ValueAxis axis = NumberAxis(low, high);
     const auto y = [&](double value) { return axis.Y(value, top, bottom); };
-    ValueTicks(out, axis, top, bottom, [&axis](double tick) { return DecimalText(tick, axis.decimals); });
+    const std::string unit = HtmlEscaped(UnitSuffix());
+    ValueTicks(out, axis, top, bottom, [&axis](double tick) { return axis.Label(tick); }, unit);
     DateAxis(out, days, top, bottom);
+    if (HasTarget()) {
+        // Under the series, across the plot; a target open at one end reaches the axis's end.
+        // Styled here: the page's style sheet is the same with a profile and without.
+        const double bandTop = y(m_targetHigh.value_or(axis.high)), bandBottom = y(m_targetLow.value_or(axis.low));
+        out << "<rect class=\"target\"";
+        if (m_targetLow) out << " data-low=\"" << ShortestText(*m_targetLow) << '"';
+        if (m_targetHigh) out << " data-high=\"" << ShortestText(*m_targetHigh) << '"';
+        out << " x=\"" << Coordinate{kPlotLeft} << "\" y=\"" << Coordinate{bandTop} << "\" width=\"" << Coordinate{kPlotWidth}
+            << "\" height=\"" << Coordinate{std::max(bandBottom - bandTop, kZeroBar)}
+            << "\" fill=\"#009E73\" fill-opacity=\"0.15\"><title>Target " << EscapedText{TargetText()} << "</title></rect>\n";
+    }
     if (m_count != 0) WriteSeries(out, days, y);
 }
 
@@ -404,7 +455,7 @@ void TrackChart::WriteChoicePlot(PageText& out, const DayRange& days) const {
         const std::string label = name.empty() ? "(empty)" : name;
         const std::string shortened = Shortened(label, kLongestLabel);
         ValueTick(out, rowY(choice), HtmlEscapedExactly(name),
-                  (shortened.size() != label.size() ? "<title>" + HtmlEscaped(label) + "</title>" : std::string()) +
+                  (shortened != label ? "<title>" + HtmlEscaped(label) + "</title>" : std::string()) +
                       HtmlEscaped(shortened));
     }
     out << "</g>";

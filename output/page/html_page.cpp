@@ -110,6 +110,13 @@ std::string SourcesTable(const std::vector<TableSource>& sources) {
     return table + "</tbody>\n</table>\n";
 }
 
+// Whether a track profile's facts of a track say anything: a starting profile's empty
+// members do not.
+bool SaysSomething(const TrackFacts* facts) {
+    return facts != nullptr &&
+           (!facts->unit.empty() || !facts->display.empty() || facts->code || facts->HasTarget() || facts->decimals);
+}
+
 class HtmlFormatter : public ExportFormatter {
 public:
     HtmlFormatter(const ExportOptions& options, PieceWriter& out) : m_options(options), m_out(out) {}
@@ -147,10 +154,13 @@ public:
         m_merged = table.merged;
         m_allTracks = table.columns.size();
         const std::size_t shown = std::min(m_allTracks, kMaxTracksShown);
+        // A profile that says nothing of any track leaves the page as it is without one.
+        const bool profiled = std::any_of(table.columns.begin(), table.columns.end(),
+                                          [](const TableColumn& column) { return SaysSomething(column.facts); });
         for (std::size_t index = 0; index < shown; ++index) {
             const TableColumn& column = table.columns[index];
             m_tracks.push_back({column.key, column.type});
-            m_charts.emplace_back(column);
+            m_charts.emplace_back(column, profiled);
         }
         m_needBars = std::any_of(m_charts.begin(), m_charts.end(), [](const TrackChart& chart) { return chart.NeedsBars(); });
     }
@@ -164,6 +174,7 @@ public:
             ++m_records;
             m_cutRows = m_cutRows || record.Cut();
             if (dated) m_days.Add(day);
+            else ++m_undated;
             return;
         }
         const bool drawn = dated && m_days.Holds(day);  // a day that the first walk did not see is left out
@@ -299,6 +310,10 @@ private:
         if (m_charts.empty()) return;
         std::string summary = "<section class=\"summary\" id=\"summary\"><h2>Summary</h2>\n";
         if (HasPeriod(m_options)) summary += "<p class=\"period\">Of the data records dated " + PeriodText() + ".</p>\n";
+        if (m_undated != 0) {
+            summary += "<p class=\"undated\">The summary and the charts leave out " + std::to_string(m_undated) +
+                       (m_undated == 1 ? " record" : " records") + " without a calendar date (past the year 9999).</p>\n";
+        }
         summary += "<table class=\"summary\"><thead><tr><th>Track</th><th>Type</th><th class=\"number\">Records</th>"
                    "<th>First date</th><th>Last date</th><th>Figures</th></tr></thead>\n<tbody>\n";
         for (const TrackChart& chart : m_charts) summary += chart.SummaryRow();
@@ -348,9 +363,10 @@ private:
     bool m_needBars = false;  // some chart counts by MonthBars
     DayRange m_days;
     MonthBars m_bars;  // of m_days, once the first walk found them
-    DayColumns m_columns{0, 0};  // the same
+    DayColumns m_columns{0, 0, 0};  // the same
     std::size_t m_records = 0;  // data records, as the first walk counted them
     std::size_t m_deleted = 0;
+    std::size_t m_undated = 0;  // data records without a calendar date, which no chart or figure holds
     bool m_cutRows = false;  // some row lost fields: the page needs the style of its mark
     std::size_t m_index = 0;    // of the data record in the walk
     std::string m_firstRows;

@@ -13,12 +13,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decode/field_value.h"
 #include "decode/exact_values.h"
 #include "decode/track_type.h"
 #include "database/table.h"
+#include "database/track_profile.h"
 
 class PageText;
 
@@ -117,15 +119,20 @@ struct MonthBars {
     int Of(std::uint32_t day) const;
 };
 
-// The pixel columns of a range of days (DayRange::Columns): its width of a day found once,
-// for the loops that place every record or every day.
+// Where the days of a range lie across the plot (DayRange::Columns), found once for the
+// loops that place every record or every day: the first day at 0, the last at kPlotWidth,
+// the one day of a range of one day in the middle. The date ticks, the marks, the pixel
+// columns and the trend all take their places from it, so that each stands above its date.
 struct DayColumns {
     std::uint32_t first;
-    double perDay;
+    double perDay;  // kPlotWidth over the days from the first to the last; 0 for a range of one day
+    double base;    // where the first day lies: 0, or the middle for a range of one day
 
+    double Offset(std::uint32_t day) const { return base + (static_cast<double>(day) - static_cast<double>(first)) * perDay; }
+    // The pixel column whose middle lies within half a pixel of the day's place.
     int Of(std::uint32_t day) const {
-        const double offset = (static_cast<double>(day) - static_cast<double>(first)) * perDay;
-        return static_cast<int>(std::clamp(offset, 0.0, kPlotWidth - 1.0));  // clamped first: a cast out of int's range is undefined
+        // Clamped first: a cast out of int's range is undefined; from 0 on it rounds down.
+        return static_cast<int>(std::clamp(Offset(day), 0.0, kPlotWidth - 1.0));
     }
 };
 
@@ -142,7 +149,10 @@ struct DayRange {
     // The pixel column of a day, 0 to kPlotWidth - 1; a day outside the range has the
     // column of the nearer end.
     int Column(std::uint32_t day) const { return Columns().Of(day); }
-    DayColumns Columns() const { return {first, kPlotWidth / (static_cast<double>(last - first) + 1)}; }
+    DayColumns Columns() const {
+        if (last == first) return {first, 0, kPlotWidth / 2.0};
+        return {first, kPlotWidth / static_cast<double>(last - first), 0};
+    }
     MonthBars Bars() const;
 };
 
@@ -156,7 +166,10 @@ struct DayPlace {
 // pixels, the range of each pixel column.
 class TrackChart {
 public:
-    explicit TrackChart(const TableColumn& column);
+    // `profiled`: the export's track profile says something of some track; a number chart
+    // shows the facts that it gives of this one (column.facts: its unit, target and
+    // decimals), or says that it gives no unit.
+    TrackChart(const TableColumn& column, bool profiled);
 
     // A recorded value of a record with a calendar date; `days` holds every such date, and
     // `place` is the day's place in it (its bar wherever NeedsBars()). A value that a track
@@ -188,6 +201,9 @@ public:
 
     // The chart as a <figure>: its title, the SVG with its text alternative, and a caption.
     void WriteFigure(PageText& out, int index, const DayRange& days, double labelRoom) const;
+    // The chart's heading and the title of its drawing: the key, and a number track's unit
+    // in brackets.
+    std::string Title() const;
 
     // The track's row of the page's summary table (chart_summary.cpp): its key and type,
     // the records that hold a value, their first and last date, and the figures of its kind.
@@ -212,6 +228,18 @@ private:
     };
 
     void Bin(int column, std::uint32_t day, double value);
+    // How far a value lies from the decimal that its shortest text writes: 0 for a whole number.
+    double GapOf(double value) const;
+    // A number as the page shows it: its exact text, or at the decimals of the profile.
+    std::string NumberText(double value) const;
+    // " kg" after a number, as the profile gives its unit; empty without one.
+    std::string UnitSuffix() const { return m_unit.empty() ? std::string() : " " + m_unit; }
+    void WriteUnit(PageText& out) const;
+    // The target in words: "60 to 80 kg", "at least 60 kg", "at most 80 kg".
+    std::string TargetText() const;
+    bool HasTarget() const { return m_targetLow || m_targetHigh; }
+    // The range that a number chart's value axis spans: its values' and its target's.
+    std::pair<double, double> AxisRange() const;
     // A value as the caption and the marks' titles name it: the number, "Yes" or "No",
     // "HH:MM", the choice's text; written escaped.
     std::string ValueText(double value) const;
@@ -224,7 +252,8 @@ private:
     // The median of the times, in minutes: of an even count, the mean of the two middle
     // ones, rounded down.
     std::size_t MedianMinute() const;
-    // The mean of the values at one decimal more than the most precise of them.
+    // The mean of the values at one decimal more than the most precise of them, and no
+    // more than their sum holds.
     std::string MeanText() const;
     double Height() const;
     std::vector<int> ChoiceRowList() const;
@@ -244,14 +273,27 @@ private:
     std::vector<std::string> m_choices;  // the nine texts of a choice track's list, in UTF-8; empty when not held
     ChartChoices m_storedChoices;  // the same as stored
 
+    // What the profile gives a number track (database/track_profile.h).
+    std::string m_unit;          // as people write it; empty for none
+    bool m_unitMissing = false;  // a profile is given, and no unit for this number track
+    std::optional<double> m_targetLow, m_targetHigh;
+    std::optional<int> m_shownDecimals;
+    // The target's ends as the values are compared with them: those of a real as singles,
+    // so that 80.1 is in a target up to 80.1.
+    double m_inTargetFrom = -HUGE_VAL, m_inTargetTo = HUGE_VAL;
+    bool m_countsTarget = false;  // HasTarget(), for the walk's loop
+
     // The figures.
     std::size_t m_count = 0;
     double m_low = 0, m_high = 0, m_sum = 0;
     std::uint32_t m_lowDay = 0, m_highDay = 0;
-    int m_decimals = 0;  // the most of any value's shortest text, up to kMostDecimals
+    int m_decimals = 0;  // the most of any value's shortest text
+    double m_moreDecimalsBelow = 1e10;  // 10^(10 - m_decimals): no single from it on has more decimals
+    double m_largestGap = 0;  // reals: the farthest that a value's single lies from its shortest text
     double m_first = 0, m_last = 0;  // of the earliest and the latest day (the first and last record of a day)
     std::uint32_t m_firstDay = 0, m_lastDay = 0;
     std::uint32_t m_yes = 0;
+    std::size_t m_inTarget = 0;  // numbers within the target
     std::vector<Share> m_shares;         // yes/no: each bar of the days' MonthBars
     std::vector<std::uint32_t> m_minutes;  // times: how often each minute of the day (made for time tracks alone:
                                            // a database may hold 32767 tracks)

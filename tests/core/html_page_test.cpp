@@ -13,6 +13,7 @@
 #include "database/session.h"
 #include "database/table.h"
 #include "output/export.h"
+#include "output/page/chart_texts.h"
 #include "output/page/html_text.h"
 #include "output/page/page_charts.h"
 #include "output/page/page_text.h"
@@ -213,21 +214,50 @@ TEST(HtmlPage, AMonthOfNoYesIsAVisibleZero) {
     EXPECT_EQ(Occurrences(page, "class=\"zero\""), 1u);
 }
 
-// A mean shows one decimal more than the most precise value of its series, and no derived
-// figure, mean or axis label, is written with an exponent.
+// The labels of the value axes, in order.
+std::vector<std::string> ValueLabels(const std::string& page) {
+    std::vector<std::string> labels;
+    const std::regex label("class=\"value-label\"[^>]*>([^<]*)<");
+    for (auto at = std::sregex_iterator(page.begin(), page.end(), label); at != std::sregex_iterator(); ++at) {
+        labels.push_back((*at)[1]);
+    }
+    return labels;
+}
+
+// A mean shows one decimal more than the most precise value of its series, however small,
+// but none that the sum of the values, or their singles, cannot hold; the change no more
+// than its two values hold; the value axis's labels name each tick at the precision of the
+// step. No derived figure, mean or axis label, between 10^-9 and 10^15 is written with an
+// exponent; past them, the figure is in scientific notation.
 TEST(HtmlPage, DerivedFiguresShowTheDecimalsOfTheirSeries) {
     struct Case {
         std::vector<double> values;
         bool real;
         const char* mean;
+        std::vector<std::string> labels;  // of the value axis; empty: not looked at
+        bool plain = true;                // no text of the chart has an exponent
+        const char* change = nullptr;     // the summary's; null: not looked at
     };
-    for (const Case& c : std::vector<Case>{{{1, 2, 2}, false, "mean 1.7,"},
-                                          {{23138800, 23138801, 23138801}, false, "mean 23138800.7,"},
-                                          {{82, 82.4f, 88.2f}, true, "mean 84.2,"},
-                                          {{1.5, 2.25, 3}, true, "mean 2.25,"},
-                                          {{0.125, 0.25, 0.25}, true, "mean 0.2083,"},
-                                          {{2, 2}, true, "mean 2,"},
-                                          {{-1, 1}, false, "mean 0,"}}) {
+    for (const Case& c : std::vector<Case>{
+             {{1, 2, 2}, false, "mean 1.7,", {"1", "1.2", "1.4", "1.6", "1.8", "2"}},
+             {{23138800, 23138801, 23138801}, false, "mean 23138800.7,", {}},
+             {{82, 82.4f, 88.2f}, true, "mean 84.2,", {"82", "84", "86", "88", "90"}},
+             {{1.5, 2.25, 3}, true, "mean 2.25,", {}},
+             {{0.125, 0.25, 0.25}, true, "mean 0.2083,", {}},
+             {{2, 2}, true, "mean 2,", {}},
+             {{-1, 1}, false, "mean 0,", {}},
+             // Singles far below 10^-9: the ticks and the mean at their own precision, not 0.
+             {{1e-20, 2e-20, 3e-20}, true, "mean 2e-20,", {"5e-21", "1e-20", "1.5e-20", "2e-20", "2.5e-20", "3e-20"}, false},
+             {{1.5e-10, 2.5e-10}, true, "mean 2e-10,", {"1.4e-10", "1.6e-10", "1.8e-10", "2e-10", "2.2e-10", "2.4e-10", "2.6e-10"}, false},
+             // Past 10^15, a step finer than six significant digits: each tick its own label.
+             {{1e15, 1.0000005e15}, true, "mean 1e+15,", {"9.999998e+14", "1e+15", "1.0000002e+15", "1.0000004e+15", "1.0000006e+15"}, false},
+             // The sum of 10^14 and two hundredths holds a sixty-fourth: no decimal of the
+             // mean (33333333458944.007) is held, where 33333333458944.01 was shown.
+             {{1e14, 0.01, 0.01}, true, "mean 33333333458944,", {}, false},
+             // A tiny value beside others: their mean and change hold no more decimals than
+             // the singles of 941.03 and 112.273 hold of them (351.101008097, +828.757026672).
+             {{112.273, 1e-40, 941.03}, true, "mean 351.101,", {}, false, "+828.757"},
+         }) {
         std::vector<Record> records = {{SummaryRecord(static_cast<std::int16_t>(c.values.size()), 1, 0)},
                                        {DefinitionsRecord({{c.real ? kReal : kInteger, 0, "n"}}, {})}};
         for (std::size_t i = 0; i < c.values.size(); ++i) {
@@ -238,7 +268,15 @@ TEST(HtmlPage, DerivedFiguresShowTheDecimalsOfTheirSeries) {
         }
         const std::string page = PageOf(BuildPdb({}, records));
         EXPECT_NE(page.find(c.mean), std::string::npos) << c.mean;
-        EXPECT_FALSE(std::regex_search(page.substr(page.find("<figure")), std::regex("[0-9]e[-+]?[0-9]"))) << c.mean;
+        if (c.change != nullptr) {
+            EXPECT_NE(page.find("change <span class=\"change\">" + std::string(c.change) + "</span>"), std::string::npos) << c.change;
+        }
+        if (!c.labels.empty()) {
+            EXPECT_EQ(ValueLabels(page), c.labels) << c.mean;
+        }
+        if (c.plain) {
+            EXPECT_FALSE(std::regex_search(page.substr(page.find("<figure")), std::regex("[0-9]e[-+]?[0-9]"))) << c.mean;
+        }
     }
 }
 
@@ -249,42 +287,67 @@ std::string Attribute(const std::string& page, std::size_t at, const std::string
 }
 
 // Labels stay inside the drawing, taking a character to be 6 units wide at least (a digit
-// of the 11px labels is some 6.2): the
-// last date of a daily axis, and choice labels, whose column widens on every chart alike
-// up to 12 characters; a longer label is cut with "…" and carries its whole text as its
-// title.
+// of the 11px labels is some 6.2): the last date of a daily axis, the value labels of a
+// number chart, whatever their length, and choice labels, up to 12 characters; their
+// column widens on every chart alike. A longer choice label is cut with "…" and carries its
+// whole text as its title, also where the cut text has as many bytes as the whole.
 TEST(HtmlPage, LabelsStayInsideTheChart) {
-    std::vector<Record> records = {{SummaryRecord(7, 2, 1)},
-                                   {DefinitionsRecord({{kInteger, 0, "n"}, {kChoice, 0, "c"}}, {{{"Quite good", "Moderately good", "a<b"}}})}};
+    // Every label of `page` inside its drawing; the charts' left edge.
+    const auto check = [](const std::string& page, std::size_t charts, const char* name) {
+        std::vector<std::string> viewBoxes;
+        for (std::size_t at = page.find("<svg "); at != std::string::npos; at = page.find("<svg ", at + 1)) {
+            viewBoxes.push_back(Attribute(page, at, "viewBox"));
+        }
+        EXPECT_EQ(viewBoxes.size(), charts) << name;
+        for (const std::string& viewBox : viewBoxes) {
+            EXPECT_EQ(viewBox.substr(0, viewBox.rfind(' ')), viewBoxes[0].substr(0, viewBoxes[0].rfind(' '))) << "the charts line up";
+        }
+        const double left = std::stod(viewBoxes[0]);
+        const double right = left + std::stod(viewBoxes[0].substr(viewBoxes[0].find(' ', viewBoxes[0].find(' ') + 1)));
+        // The width of the text that starts at `at`: ASCII, but a cut label's "…", one character.
+        const auto width = [&page](std::size_t at) {
+            std::size_t start = page.find('>', at) + 1;
+            if (page.compare(start, 7, "<title>") == 0) start = page.find("</title>", start) + 8;
+            return static_cast<double>(CodePoints(page.substr(start, page.find('<', start) - start))) * 6.2;
+        };
+        std::size_t dates = 0;
+        for (std::size_t at = page.find("<text class=\"date-label"); at != std::string::npos;
+             at = page.find("<text class=\"date-label", at + 1), ++dates) {
+            const double x = std::stod(Attribute(page, at, "x"));
+            const bool end = Attribute(page, at, "class") == "date-label end";
+            EXPECT_LE(end ? x : x + width(at) / 2, right) << name << ": " << page.substr(at, 80);
+            EXPECT_GE(end ? x - width(at) : x - width(at) / 2, left) << name << ": " << page.substr(at, 80);
+        }
+        EXPECT_EQ(dates, 7 * charts) << name << ": a tick a day on every chart";
+        for (std::size_t at = page.find("<text class=\"value-label\""); at != std::string::npos;
+             at = page.find("<text class=\"value-label\"", at + 1)) {
+            EXPECT_GE(std::stod(Attribute(page, at, "x")) - width(at), left) << name << ": " << page.substr(at, 80);  // ended at x
+        }
+        return left;
+    };
+
+    std::vector<Record> records = {
+        {SummaryRecord(7, 2, 1)},
+        {DefinitionsRecord({{kInteger, 0, "n"}, {kChoice, 0, "c"}}, {{{"Quite good", "Moderately good", "a<b", "Extraordinary!"}}})}};
     for (int i = 0; i < 7; ++i) {
-        records.push_back({pdb_writer::DataRecord(DayNumber(2001, 4, 9) + static_cast<std::uint32_t>(i)).Integer(i).Choice(i % 3)});
+        records.push_back({pdb_writer::DataRecord(DayNumber(2001, 4, 9) + static_cast<std::uint32_t>(i))
+                               .Integer(i)
+                               .Choice(static_cast<std::uint8_t>(i % 4))});
     }
     const std::string page = PageOf(BuildPdb({}, records));
-    std::vector<std::string> viewBoxes;
-    for (std::size_t at = page.find("<svg "); at != std::string::npos; at = page.find("<svg ", at + 1)) {
-        viewBoxes.push_back(Attribute(page, at, "viewBox"));
-    }
-    ASSERT_EQ(viewBoxes.size(), 2u);
-    EXPECT_EQ(viewBoxes[0].substr(0, viewBoxes[0].rfind(' ')), viewBoxes[1].substr(0, viewBoxes[1].rfind(' ')))
-        << "the charts line up";
-    const double left = std::stod(viewBoxes[0]);
-    const double right = left + std::stod(viewBoxes[0].substr(viewBoxes[0].find(' ', viewBoxes[0].find(' ') + 1)));
-
-    std::size_t dates = 0;
-    for (std::size_t at = page.find("<text class=\"date-label"); at != std::string::npos;
-         at = page.find("<text class=\"date-label", at + 1), ++dates) {
-        const double x = std::stod(Attribute(page, at, "x"));
-        const bool end = Attribute(page, at, "class") == "date-label end";
-        const std::size_t start = page.find('>', at) + 1;
-        const double width = static_cast<double>(page.find('<', start) - start) * 6.2;  // ASCII labels
-        EXPECT_LE(end ? x : x + width / 2, right) << page.substr(at, 80);
-        EXPECT_GE(end ? x - width : x - width / 2, left) << page.substr(at, 80);
-    }
-    EXPECT_EQ(dates, 14u) << "a tick a day on both charts";
-    EXPECT_GE(64 - 12 * 6, left) << "room for 12 characters";
+    EXPECT_GE(64 - 12 * 6, check(page, 2, "choices")) << "room for 12 characters";
     EXPECT_NE(page.find(">Quite good</text>"), std::string::npos);
     EXPECT_NE(page.find("><title>Moderately good</title>Moderately\xE2\x80\xA6</text>"), std::string::npos);
+    EXPECT_NE(page.find("><title>Extraordinary!</title>Extraordina\xE2\x80\xA6</text>"), std::string::npos);
     EXPECT_NE(page.find(">a&lt;b</text>"), std::string::npos);
+
+    records = {{SummaryRecord(7, 1, 0)}, {DefinitionsRecord({{kReal, 0, "w"}}, {})}};
+    for (int i = 0; i < 7; ++i) {
+        records.push_back({pdb_writer::DataRecord(DayNumber(2001, 4, 9) + static_cast<std::uint32_t>(i)).Real(i % 2 == 0 ? -3e9f : 0)});
+    }
+    const std::string numbers = PageOf(BuildPdb({}, records));
+    check(numbers, 1, "long numbers");
+    EXPECT_NE(numbers.find(">-3000000000</text>"), std::string::npos);
 }
 
 // The trend: at each day that has a value, the mean of every value of the 7 days ending
@@ -360,6 +423,57 @@ TEST(HtmlPage, ALargeDatabaseIsDrawnByPixelColumnAndItsTableCut) {
     EXPECT_EQ(Occurrences(Attribute(page, trend, "d"), "M"), 1u);
     EXPECT_EQ(Occurrences(Attribute(page, trend, "d"), "L"), static_cast<std::size_t>(kPlotWidth - 1)) << "a point a column";
     EXPECT_LT(page.size(), 250000u);
+}
+
+// The day number of a "YYYY-MM-DD".
+std::uint32_t DayOfText(const std::string& date) {
+    return DayNumber(std::stoi(date.substr(0, 4)), std::stoi(date.substr(5, 2)), std::stoi(date.substr(8, 2)));
+}
+
+// A pixel column stands under its days as the date axis places them, within half a pixel,
+// and the trend's point of a column on it: whether a column holds one day or several.
+TEST(HtmlPage, PixelColumnsStandUnderTheirDates) {
+    struct Case {
+        int records;
+        int perDay;
+    };
+    for (const Case& c : {Case{900, 100}, Case{1001, 1}, Case{2400, 2}}) {
+        std::vector<Record> records = {{SummaryRecord(static_cast<std::int16_t>(c.records), 1, 0)},
+                                       {DefinitionsRecord({{kInteger, 0, "n"}}, {})}};
+        for (int i = 0; i < c.records; ++i) {
+            records.push_back({pdb_writer::DataRecord(DayNumber(2001, 1, 1) + static_cast<std::uint32_t>(i / c.perDay)).Integer(i % 7)});
+        }
+        const std::string page = PageOf(BuildPdb({}, records));
+        // The date scale, from the first and last tick.
+        std::vector<std::pair<std::uint32_t, double>> ticks;
+        const std::regex tick("<g class=\"tick\" data-value=\"([0-9-]{10})\"><line class=\"grid\" x1=\"([0-9.]+)\"");
+        for (auto at = std::sregex_iterator(page.begin(), page.end(), tick); at != std::sregex_iterator(); ++at) {
+            ticks.emplace_back(DayOfText((*at)[1]), std::stod((*at)[2]));
+        }
+        ASSERT_GE(ticks.size(), 2u);
+        const auto x = [&ticks](std::uint32_t day) {
+            const auto& [firstDay, firstX] = ticks.front();
+            const auto& [lastDay, lastX] = ticks.back();
+            return firstX + (static_cast<double>(day) - firstDay) * (lastX - firstX) / (static_cast<double>(lastDay) - firstDay);
+        };
+        std::vector<double> columns;
+        const std::regex range("<path class=\"range\" d=\"M([0-9.]+) [^\"]*\"><title>([0-9-]{10})(?: to ([0-9-]{10}))?:");
+        for (auto at = std::sregex_iterator(page.begin(), page.end(), range); at != std::sregex_iterator(); ++at) {
+            const double column = std::stod((*at)[1]);
+            const std::string first = (*at)[2], last = (*at)[3].matched ? (*at)[3].str() : first;
+            EXPECT_GE(column, x(DayOfText(first)) - 0.55) << c.records << ": " << at->str();
+            EXPECT_LE(column, x(DayOfText(last)) + 0.55) << c.records << ": " << at->str();
+            columns.push_back(column);
+        }
+        EXPECT_GT(columns.size(), 8u);
+        const std::size_t trend = page.find("<path class=\"trend\"");
+        ASSERT_NE(trend, std::string::npos);
+        const std::string path = Attribute(page, trend, "d");
+        const std::regex point("[ML]([0-9.]+) ");
+        for (auto at = std::sregex_iterator(path.begin(), path.end(), point); at != std::sregex_iterator(); ++at) {
+            EXPECT_NE(std::find(columns.begin(), columns.end(), std::stod((*at)[1])), columns.end()) << c.records << ": " << at->str();
+        }
+    }
 }
 
 // Every data mark carries its date and value as its title, which a browser shows on hover:
@@ -452,6 +566,35 @@ TEST(HtmlPage, TheSummaryGivesEachTracksFigures) {
     EXPECT_EQ(page.find("<p class=\"period\">"), std::string::npos) << "no period given";
 }
 
+// Records without a calendar date (past the year 9999) are in no chart and no figure, and
+// the summary says how many it leaves out; a page without them has no such line.
+TEST(HtmlPage, TheSummarySaysHowManyUndatedRecordsItLeavesOut) {
+    struct Case {
+        int undated;
+        const char* line;  // null: none
+    };
+    for (const Case& c : {Case{0, nullptr},
+                          Case{1, "<p class=\"undated\">The summary and the charts leave out 1 record without a calendar date "
+                                  "(past the year 9999).</p>"},
+                          Case{2, "<p class=\"undated\">The summary and the charts leave out 2 records without a calendar date "
+                                  "(past the year 9999).</p>"}}) {
+        std::vector<Record> records = {{SummaryRecord(static_cast<std::int16_t>(2 + c.undated), 1, 0)},
+                                       {DefinitionsRecord({{kInteger, 0, "n"}}, {})},
+                                       {pdb_writer::DataRecord(DayNumber(2001, 4, 9)).Integer(1)},
+                                       {pdb_writer::DataRecord(DayNumber(2001, 4, 10)).Integer(2)}};
+        for (int i = 0; i < c.undated; ++i) records.push_back({pdb_writer::DataRecord(kLastCalendarDay + 1 + i).Integer(50)});
+        const std::string page = PageOf(BuildPdb({}, records));
+        const std::size_t summary = page.find("<section class=\"summary\"");
+        EXPECT_EQ(page.find("<p class=\"undated\">") != std::string::npos, c.line != nullptr) << c.undated;
+        if (c.line != nullptr) {
+            EXPECT_EQ(page.find(c.line), page.find("<table class=\"summary\">") - std::string(c.line).size() - 1) << "above the table";
+        }
+        EXPECT_NE(page.find("<td class=\"number\">2</td><td>2001-04-09</td><td>2001-04-10</td>", summary), std::string::npos)
+            << "the dated values alone";
+        EXPECT_NE(page.find(", mean <span class=\"mean\">1.5</span>"), std::string::npos) << c.undated;
+    }
+}
+
 // The data table names yes and no as the charts do, and marks its numbers' cells, which
 // the page aligns to the right.
 TEST(HtmlPage, TheDataTableSaysYesOrNoAndAlignsItsNumbers) {
@@ -490,8 +633,8 @@ TEST(HtmlPage, AChoiceIsPlacedByItsText) {
 }
 
 // The date axis names days and months for people, the year at the first tick and at the
-// first of each new year, and each tick carries its date for scripts; the header's times
-// are written "YYYY-MM-DD HH:MM UTC".
+// first of each new year, with two ticks at least, and each tick carries its date for
+// scripts; the header's times are written "YYYY-MM-DD HH:MM UTC".
 TEST(HtmlPage, DatesAreWrittenForPeople) {
     struct Case {
         std::uint32_t first, last;
@@ -501,6 +644,9 @@ TEST(HtmlPage, DatesAreWrittenForPeople) {
     for (const Case& c : std::vector<Case>{
              {DayNumber(2026, 12, 30), DayNumber(2027, 1, 2), {"30 Dec 2026", "31 Dec", "1 Jan 2027", "2 Jan"}, "2026-12-30"},
              {DayNumber(2026, 6, 1), DayNumber(2026, 9, 30), {"Jun 2026", "Jul", "Aug", "Sep"}, "2026-06-01"},
+             // 57 days that hold a single first of a month: weeks, so that the axis has two ticks.
+             {DayNumber(2026, 7, 2), DayNumber(2026, 8, 28),
+              {"2 Jul 2026", "9 Jul", "16 Jul", "23 Jul", "30 Jul", "6 Aug", "13 Aug", "20 Aug", "27 Aug"}, "2026-07-02"},
              {DayNumber(2026, 10, 15), DayNumber(2027, 3, 20), {"Nov 2026", "Dec", "Jan 2027", "Feb", "Mar"}, "2026-11-01"},
              {DayNumber(2001, 4, 9), DayNumber(2004, 4, 9), {"Jul 2001", "Jan 2002", "Jul", "Jan 2003", "Jul", "Jan 2004"},
               "2001-07-01"},
