@@ -170,14 +170,7 @@ int InfoOfOneFile(DatabaseSession& session, const std::string& path, const Track
 }  // namespace
 
 int RunInfo(const std::vector<std::string>& files, InfoFormat format, const TrackProfile* profile) {
-    // Nothing goes out when standard output is one of the databases (">> CorvelDB.pdb").
-    const CFile notOpened;
-    for (const std::string& file : files) {
-        if (StandardOutputIsTheDatabase(notOpened, file)) {
-            Complain(ItIsTheDatabase("standard output", file));
-            return 1;
-        }
-    }
+    if (StandardOutputIsOneOf(files)) return 1;  // nothing goes out
 #ifdef _WIN32
     if (format == InfoFormat::json) _setmode(_fileno(stdout), _O_BINARY);  // LF, as the export writes it
 #endif

@@ -34,6 +34,17 @@ bool StandardOutputIsTheDatabase(const CFile& file, const std::string& path) {
     return DescriptorIsTheDatabase(1, file, path);
 }
 
+bool StandardOutputIsOneOf(const std::vector<std::string>& files) {
+    const CFile notOpened;
+    for (const std::string& file : files) {
+        if (StandardOutputIsTheDatabase(notOpened, file)) {
+            Complain(ItIsTheDatabase("standard output", file));
+            return true;
+        }
+    }
+    return false;
+}
+
 bool DescriptorIsTheDatabase(int descriptor, const CFile& file, const std::string& path) {
     const auto output = StatusOfDescriptor(descriptor);
     if (!output) return false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/exceptions.h"
 #include "platform/file.h"
@@ -62,6 +63,9 @@ std::string ItIsTheDatabase(const std::string& output, const std::string& databa
 bool DescriptorIsTheDatabase(int descriptor, const CFile& file, const std::string& path);
 // The same for standard output.
 bool StandardOutputIsTheDatabase(const CFile& file, const std::string& path);
+// Whether standard output is one of `files`, not yet opened (">> CorvelDB.pdb"); complains
+// of the first that it is, so that a command writes nothing.
+bool StandardOutputIsOneOf(const std::vector<std::string>& files);
 
 // Whether `stream` took every byte; complains otherwise, `name` naming the stream and
 // `what` what went there. `earlierError`: the errno of a write that already failed, where

@@ -110,14 +110,7 @@ std::optional<std::vector<TableColumn>> ColumnsOfMerge(const std::vector<std::st
 }  // namespace
 
 int RunProfile(const std::vector<std::string>& files) {
-    // Nothing goes out when standard output is one of the databases (">> CorvelDB.pdb").
-    const CFile notOpened;
-    for (const std::string& file : files) {
-        if (StandardOutputIsTheDatabase(notOpened, file)) {
-            Complain(ItIsTheDatabase("standard output", file));
-            return 1;
-        }
-    }
+    if (StandardOutputIsOneOf(files)) return 1;  // nothing goes out
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);  // LF, as the json export writes it
 #endif
