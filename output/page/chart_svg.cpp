@@ -84,10 +84,13 @@ ValueAxis NumberAxis(double low, double high) {
 }
 
 // The frame of every chart: the SVG with its text alternative, the date axis at `axisY`.
-// The room for longer labels widens the drawing to the left of 0.
+// The room for longer labels widens the drawing to the left of 0. Its height in CSS
+// pixels and preserveAspectRatio="none" let a narrow screen stretch it to its box across
+// alone, the page's style keeping its text and marks unstretched; elsewhere the style
+// scales it whole.
 void SvgStart(PageText& out, int index, double height, double labelRoom, std::string_view name, std::string_view description) {
-    out << "<svg viewBox=\"" << Coordinate{-labelRoom} << " 0 " << Coordinate{kWidth + labelRoom} << ' ' << Coordinate{height}
-        << "\" role=\"img\" aria-labelledby=\"t" << index << " d" << index << "\"><title id=\"t" << index << "\">"
+    out << "<svg viewBox=\"" << Coordinate{-labelRoom} << " 0 " << Coordinate{TrackChart::DrawingWidth(labelRoom)} << ' '
+        << Coordinate{height} << "\" height=\"" << Coordinate{height} << "\" preserveAspectRatio=\"none\" role=\"img\" aria-labelledby=\"t" << index << " d" << index << "\"><title id=\"t" << index << "\">"
         << EscapedText{name} << "</title><desc id=\"d" << index << "\">" << EscapedText{description} << "</desc>\n";
 }
 
@@ -190,6 +193,8 @@ void TrackChart::WriteMark(PageText& out, double x, double y, const char* kind, 
     WriteValueText(out, point.value);
     out << "</title></circle>";
 }
+
+double TrackChart::DrawingWidth(double labelRoom) { return kWidth + labelRoom; }
 
 double TrackChart::LabelRoom() const {
     std::size_t longest = 0;
