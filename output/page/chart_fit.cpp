@@ -31,7 +31,7 @@ std::string NarrowChartStyle(double drawingWidth) {
                         "svg{--across:" + Number(drawingWidth / kNarrowest) +
                         "}svg line,svg path{vector-effect:non-scaling-stroke}"
                         "svg text,svg circle{transform-box:fill-box;transform-origin:center;transform:scaleX(var(--across))}"
-                        "svg .date-label.end{transform-origin:right}"
+                        "svg .date-label.end{transform-origin:right}svg .date-label.start{transform-origin:left}"
                         "svg .value-label{text-anchor:start;transform-origin:left;transform:translateY(-7px) scaleX(var(--across));"
                         "paint-order:stroke;stroke:#fff;stroke-width:3px;stroke-linejoin:round}}";
     for (int width = kNarrowest + kStep; width < widest; width += kStep) {

@@ -33,6 +33,9 @@ constexpr double kTop = 15;
 // letters, so that labels stay inside the drawing on paper too.
 constexpr double kLabelEnd = kPlotLeft - 6;
 constexpr double kCharWidth = 9;
+// A character of the date labels on the narrowest screen, where the page draws them back
+// to their 11 CSS pixels across a drawing of some 2.7 times their box's width.
+constexpr double kNarrowCharWidth = 19;
 constexpr std::size_t kLongestLabel = 12;  // characters of a choice label (up to 16); a longer one is cut
 
 constexpr double kRowHeight = 20;  // a row of a choice chart
@@ -102,11 +105,14 @@ void DateAxis(PageText& out, const DayRange& range, double top, double axisY) {
     for (const DateTick& tick : DateTicks(range)) {
         const double at = X(tick.day, range);
         const Coordinate x{at};
-        // Centred on its tick unless that carries it past the right edge: then ended there.
-        const bool end = at + static_cast<double>(CodePoints(tick.label)) * kCharWidth / 2 > kWidth;
+        // Centred on its tick unless that carries it past the right edge: then ended there;
+        // or past the left edge: then begun there.
+        const double half = static_cast<double>(CodePoints(tick.label)) * kNarrowCharWidth / 2;
+        const char* const label = at + half > kWidth   ? "\"/><text class=\"date-label end\" x=\""
+                                  : at - half < 0      ? "\"/><text class=\"date-label start\" x=\""
+                                                       : "\"/><text class=\"date-label\" x=\"";
         out << "<g class=\"tick\" data-value=\"" << DateOf{tick.day} << "\"><line class=\"grid\" x1=\"" << x << "\" y1=\""
-            << Coordinate{top} << "\" x2=\"" << x << "\" y2=\"" << Coordinate{axisY}
-            << (end ? "\"/><text class=\"date-label end\" x=\"" : "\"/><text class=\"date-label\" x=\"") << x << "\" y=\""
+            << Coordinate{top} << "\" x2=\"" << x << "\" y2=\"" << Coordinate{axisY} << label << x << "\" y=\""
             << Coordinate{axisY + 16} << "\">" << tick.label << "</text></g>";
     }
     out << "</g>\n";

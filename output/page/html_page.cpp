@@ -43,7 +43,7 @@ figure.chart{margin:1.6em 0;break-inside:avoid;page-break-inside:avoid;container
 svg{display:block;width:100%}
 figcaption{color:#444;font-size:.95em}
 .grid{stroke:#e2e2e2;stroke-width:1}
-.date-label{font-size:11px;text-anchor:middle;fill:#444}.date-label.end{text-anchor:end}
+.date-label{font-size:11px;text-anchor:middle;fill:#444}.date-label.end{text-anchor:end}.date-label.start{text-anchor:start}
 .value-label{font-size:11px;text-anchor:end;fill:#444}
 .note{font-size:13px;text-anchor:middle;fill:#666}
 .line{fill:none;stroke:#0072B2;stroke-width:1.2}
