@@ -106,6 +106,10 @@ ParsedProfile ParseWithLines(std::string_view text, const std::string& fileName)
         if (const auto colon = reason.rfind(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
         const int line = error.byte == 0 ? 1 : LineAt(text, error.byte - 1);
         throw ProfileError(fileName + ":" + std::to_string(line) + ": not JSON: " + reason);
+    } catch (const Json::exception& error) {  // a number out of a double's range: where the reader stands
+        std::string reason = error.what();
+        if (const auto bracket = reason.find("] "); bracket != std::string::npos) reason = reason.substr(bracket + 2);
+        throw ProfileError(fileName + ":" + std::to_string(newlines + 1) + ": not JSON: " + reason);
     }
     if (!duplicate.empty()) {
         throw ProfileError(fileName + ":" + std::to_string(duplicateLine) + ": \"" + duplicate +
