@@ -120,20 +120,19 @@ std::uint32_t Timeline::State::Keep(std::uint32_t source, std::span<const std::u
 
 // Whether `record` of `source`, met again, stands in for the timeline's copy `kept`: that
 // copy is cut, and this one is whole or has more values in the file.
-bool Timeline::State::Repairs(const IdentityUse& kept, std::uint32_t source, std::span<const std::uint8_t> record,
-                              const Staged& staged) const {
+bool Timeline::State::Repairs(const IdentityUse& kept, std::uint32_t source, const Staged& staged) const {
     const Input& theirs = inputs[kept.source];
     if (theirs.RoomOf(kept.index) >= theirs.stride) return false;
     const Input& mine = inputs[source];
     if (staged.room >= mine.stride) return true;
-    return ValuesInFile(mine.Record(record, 0, source, staged.room)) >
-           ValuesInFile(theirs.TakenRecord(kept.index, 0, kept.source));
+    return ValuesInFile(mine.plan, staged.room) > ValuesInFile(theirs.plan, theirs.RoomOf(kept.index));
 }
 
 void Timeline::State::Repair(const IdentityUse& kept, const Identity& identity, std::uint32_t source,
                              std::span<const std::uint8_t> record, const Staged& staged) {
-    AddChanged(staged.day, staged.uniqueID, source, kept.source, inputs[source].Record(record, 0, source, staged.room),
-               inputs[kept.source].TakenRecord(kept.index, 0, kept.source));
+    const Input& theirs = inputs[kept.source];
+    AddChanged(staged.day, staged.uniqueID, source, kept.source, record, staged.room, theirs.Taken(kept.index),
+               theirs.RoomOf(kept.index));
     const std::uint32_t index = Keep(source, record, staged);
     Entry& entry = entries[kept.entry];
     entry.source = source;
@@ -165,26 +164,42 @@ void Timeline::State::Take(std::uint32_t source, std::span<const std::uint8_t> r
     ++sources[source].counts.taken;
 }
 
+// The steps that read the merged values of `source`'s records, each choice text numbered
+// among the merge's texts.
+void Timeline::State::PlanValues(std::uint32_t source) {
+    Input& input = inputs[source];
+    input.plan.assign(input.places.size(), ValueStep{});
+    for (std::size_t track = 0; track < input.places.size(); ++track) {
+        const FieldPlace& place = input.places[track];
+        ValueStep& step = input.plan[track];
+        step.offset = static_cast<std::uint32_t>(place.offset);
+        step.end = static_cast<std::uint32_t>(place.offset + static_cast<std::size_t>(place.size));
+        step.type = place.type;
+        if (place.type != TrackType::choice) continue;
+        for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
+            const char* slot = input.definitions.ChoiceSlot(place.track.ninerIndex, choice);
+            if (slot == nullptr) {
+                step.texts[choice] = kNoText;
+                continue;
+            }
+            const std::string_view text = SlotText(slot);
+            auto found = choiceTexts.find(text);
+            if (found == choiceTexts.end()) {
+                found = choiceTexts.emplace(std::string(text), static_cast<std::uint32_t>(choiceTexts.size())).first;
+            }
+            step.texts[choice] = found->second;
+        }
+    }
+}
+
+// Backups whose records give equal values from equal bytes share a layout class: the
+// same record size and the same steps.
 void Timeline::State::ClassifyLayout(std::uint32_t source) {
     Input& input = inputs[source];
-    const auto sameLayout = [&](const Input& other) {
-        if (other.stride != input.stride || other.places.size() != input.places.size()) return false;
-        for (std::size_t track = 0; track < input.places.size(); ++track) {
-            const FieldPlace& mine = input.places[track];
-            const FieldPlace& theirs = other.places[track];
-            if (mine.type != theirs.type || mine.offset != theirs.offset) return false;
-            if (mine.type != TrackType::choice) continue;
-            for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
-                const char* a = input.definitions.ChoiceSlot(mine.track.ninerIndex, choice);
-                const char* b = other.definitions.ChoiceSlot(theirs.track.ninerIndex, choice);
-                if ((a == nullptr) != (b == nullptr) || (a != nullptr && SlotText(a) != SlotText(b))) return false;
-            }
-        }
-        return true;
-    };
     input.layout = source;
     for (std::uint32_t other = 0; other < inputs.size(); ++other) {
-        if (other != source && inputs[other].layout == other && sameLayout(inputs[other])) {
+        const Input& them = inputs[other];
+        if (other != source && them.layout == other && them.stride == input.stride && them.plan == input.plan) {
             input.layout = other;
             break;
         }
@@ -192,25 +207,24 @@ void Timeline::State::ClassifyLayout(std::uint32_t source) {
 }
 
 // Lists the record of `day` and `uniqueID` whose copy of `kept` stays and that of
-// `replaced` does not, with the merged values that the two copies hold differently,
-// compared as SameValues compares them.
+// `replaced` does not, with the merged values that the two copies hold differently
+// (EachDifference), as the formats write them.
 void Timeline::State::AddChanged(std::uint32_t day, std::uint32_t uniqueID, std::uint32_t kept, std::uint32_t replaced,
-                                 const DataRecord& keptCopy, const DataRecord& replacedCopy) {
+                                 std::span<const std::uint8_t> keptBytes, std::size_t keptRoom,
+                                 std::span<const std::uint8_t> replacedBytes, std::size_t replacedRoom) {
     changed.push_back({day, uniqueID, kept, replaced});
     const std::size_t first = changedValues.size();
-    const std::size_t count = std::max(keptCopy.ValueCount(), replacedCopy.ValueCount());
-    for (std::size_t index = 0; index < count; ++index) {
-        const auto valueOf = [&](const DataRecord& record) -> FieldValue {
-            if (index < record.ValueCount()) return record.Value(index);
-            return UnknownTypeValue{index < tracks.size() ? tracks[index].typeCode : std::uint8_t{0}};
-        };
-        const FieldValue left = valueOf(keptCopy);
-        const FieldValue right = valueOf(replacedCopy);
-        const MergedValue a = Compared(left);
-        const MergedValue b = Compared(right);
-        if (a.kind == MergedValue::Kind::lost || b.kind == MergedValue::Kind::lost || a == b) continue;
-        changedValues.push_back({index, left, right});
-    }
+    const DataRecord keptCopy = inputs[kept].Record(keptBytes, 0, kept, keptRoom);
+    const DataRecord replacedCopy = inputs[replaced].Record(replacedBytes, 0, replaced, replacedRoom);
+    const auto valueOf = [&](const DataRecord& record, std::size_t track) -> FieldValue {
+        if (track < record.ValueCount()) return record.Value(track);
+        return UnknownTypeValue{track < tracks.size() ? tracks[track].typeCode : std::uint8_t{0}};
+    };
+    EachDifference(inputs[kept].plan, keptBytes.data(), keptRoom, inputs[replaced].plan, replacedBytes.data(), replacedRoom,
+                   [&](std::size_t track, MergedValue, MergedValue) {
+                       changedValues.push_back({track, valueOf(keptCopy, track), valueOf(replacedCopy, track)});
+                       return true;
+                   });
     changedValuesAt.emplace_back(first, changedValues.size() - first);
 }
 
@@ -223,7 +237,7 @@ bool Timeline::State::SameValues(std::uint32_t keptSource, std::uint32_t keptInd
     const Input& mine = inputs[source];
     const std::span<const std::uint8_t> kept = theirs.Taken(keptIndex);
     if (theirs.layout == mine.layout && std::equal(kept.begin(), kept.end(), record.begin(), record.end())) return true;
-    return ::SameValues(theirs.TakenRecord(keptIndex, 0, keptSource), mine.Record(record, 0, source, room));
+    return timeline_keys::SameValues(theirs.plan, kept.data(), theirs.RoomOf(keptIndex), mine.plan, record.data(), room);
 }
 
 void Timeline::State::FindIdentities() {
@@ -283,15 +297,15 @@ void Timeline::State::Apply(std::uint32_t source) {
             identities.TryEmplace(identityOf[index], IdentityUse{kNoEntry, source});
         } else if (use.entry != kNoEntry) {
             matchedBy[use.entry] = source;
-            if (Repairs(use, source, recordAt(index), record)) {
+            if (Repairs(use, source, record)) {
                 Repair(use, identityOf[index], source, recordAt(index), record);
             } else if (SameValues(use.source, use.index, source, recordAt(index), record.room)) {
                 ++counts.same;
             } else {
                 ++counts.changed;
-                AddChanged(record.day, record.uniqueID, use.source, source,
-                           inputs[use.source].TakenRecord(use.index, 0, use.source),
-                           input.Record(recordAt(index), 0, source, record.room));
+                const Input& kept = inputs[use.source];
+                AddChanged(record.day, record.uniqueID, use.source, source, kept.Taken(use.index), kept.RoomOf(use.index),
+                           recordAt(index), record.room);
             }
         } else {
             pending.push_back(index);
@@ -301,7 +315,7 @@ void Timeline::State::Apply(std::uint32_t source) {
     identities.Reserve(pending.size());
     buckets.Reserve(entries.size() + pending.size());
     for (std::size_t at = 0; at < pending.size(); ++at) {
-        hashes[at] = ValuesHash(input.Record(recordAt(pending[at]), 0, source, staged[pending[at]].room));
+        hashes[at] = ValuesHash(input.plan, recordAt(pending[at]).data(), staged[pending[at]].room);
     }
     for (std::size_t at = 0; at < pending.size(); ++at) {
         if (at + kAhead < pending.size()) {
@@ -367,6 +381,7 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
     CountRecordStatuses(session, static_cast<std::int32_t>(stager.m_stride), described.counts);
     if (summaryInForce) MapTracks(source, *summaryInForce, std::move(definitionsInForce));
     inputs[source].stride = stager.m_stride;
+    PlanValues(source);
     ClassifyLayout(source);
     Apply(source);
     // Its deleted entries drop their records from the backups ranked below it.

@@ -22,6 +22,7 @@ struct Timeline::State {
     struct Input {
         CorvelDefinitions definitions;   // those in force at its data records
         std::vector<FieldPlace> places;  // one per merged track
+        timeline_keys::ValuePlan plan;   // beside places, up to the tracks merged by its turn
         std::vector<std::uint8_t> bytes; // its taken records, `stride` bytes each
         std::size_t stride = 0;
         // Its taken records that are cut, by their place among them: the bytes of their own.
@@ -43,7 +44,7 @@ struct Timeline::State {
             return Record(Taken(index), uniqueID, source, RoomOf(index));
         }
         std::span<const std::uint8_t> Taken(std::uint32_t index) const {
-            return std::span(bytes).subspan(index * stride, stride);
+            return std::span(bytes).subspan(std::size_t{index} * stride, stride);
         }
     };
 
@@ -58,6 +59,8 @@ struct Timeline::State {
     std::vector<TrackDefinition> tracks;  // the merged tracks, as their first backup defines them
     std::vector<std::string> trackNames;  // beside tracks: each one's name in UTF-8, after the renames
     std::map<timeline_keys::TrackIdentity, std::size_t> trackIndex;
+    // Every choice text of the backups, by its number in the merged values (MergedValue).
+    std::map<std::string, std::uint32_t, std::less<>> choiceTexts;
     std::vector<TrackRename> renames;
     std::vector<bool> renamesUsed;  // beside renames
     // By source: the name (in UTF-8, after the renames) and type of each track in force,
@@ -96,17 +99,18 @@ struct Timeline::State {
     void Take(std::uint32_t source, std::span<const std::uint8_t> record, const timeline_keys::Staged& staged, const timeline_keys::Identity& identity,
               std::uint64_t hash);
     std::uint32_t Keep(std::uint32_t source, std::span<const std::uint8_t> record, const timeline_keys::Staged& staged);
-    bool Repairs(const timeline_keys::IdentityUse& kept, std::uint32_t source, std::span<const std::uint8_t> record,
-                 const timeline_keys::Staged& staged) const;
+    bool Repairs(const timeline_keys::IdentityUse& kept, std::uint32_t source, const timeline_keys::Staged& staged) const;
     void Repair(const timeline_keys::IdentityUse& kept, const timeline_keys::Identity& identity, std::uint32_t source,
                 std::span<const std::uint8_t> record, const timeline_keys::Staged& staged);
+    void PlanValues(std::uint32_t source);
     void ClassifyLayout(std::uint32_t source);
     bool SameValues(std::uint32_t keptSource, std::uint32_t keptIndex, std::uint32_t source,
                     std::span<const std::uint8_t> record, std::size_t room) const;
     void Finish();
     void FindTracksUnderTwoNames();
     void AddChanged(std::uint32_t day, std::uint32_t uniqueID, std::uint32_t kept, std::uint32_t replaced,
-                    const DataRecord& keptCopy, const DataRecord& replacedCopy);
+                    std::span<const std::uint8_t> keptBytes, std::size_t keptRoom,
+                    std::span<const std::uint8_t> replacedBytes, std::size_t replacedRoom);
     void SortEntries();
     void MakeTable();
 };

@@ -188,7 +188,8 @@ TEST_F(Merging, TiesGoToTheLaterArgumentAndTheSameFileTwiceDoublesNothing) {
 }
 
 // When two copies of a record are the same: by the value as the formats give it, a
-// choice by its text, a real by its bits.
+// choice by its text, a real by its bits; whether the older copy is known by its id or,
+// under a new id, by its date and values, and whether or not it has the newer's layout.
 TEST_F(Merging, ValuesAreComparedAsTheyAreWritten) {
     struct Case {
         const char* what;
@@ -209,20 +210,32 @@ TEST_F(Merging, ValuesAreComparedAsTheyAreWritten) {
     };
     int file = 0;
     for (const Case& test : cases) {
-        Backup newer;
-        newer.modified = PalmSeconds(2026, 5, 1);
-        newer.tracks = {{test.typeCode, 0, "Value"}};
-        newer.lists = {{{"Good", "Fair", "Poor"}}};
-        newer.data = {{pdb_writer::DataRecord(kDay).Raw(test.newer), 0, 7}};
-        Backup older = newer;
-        older.modified = PalmSeconds(2026, 4, 1);
-        older.lists = {{{"Poor", "Fair", "Good"}}};
-        older.data = {{pdb_writer::DataRecord(kDay).Raw(test.older), 0, 7}};
-        const std::string name = std::to_string(file++);
-        const Timeline timeline = Merge({Write(name + "new.pdb", newer), Write(name + "old.pdb", older)});
-        const TimelineCounts& counts = timeline.Sources()[1].counts;
-        EXPECT_EQ(counts.same, test.same ? 1u : 0u) << test.what;
-        EXPECT_EQ(counts.changed, test.same ? 0u : 1u) << test.what;
+        for (const bool newID : {false, true}) {
+            for (const bool otherList : {true, false}) {
+                if (!otherList && test.typeCode == kChoice && test.same) continue;  // one list: another text
+                const std::string what = std::string(test.what) + (newID ? ", under a new id" : "") +
+                                         (otherList ? "" : ", one layout");
+                Backup newer;
+                newer.modified = PalmSeconds(2026, 5, 1);
+                newer.tracks = {{test.typeCode, 0, "Value"}};
+                newer.lists = {{{"Good", "Fair", "Poor"}}};
+                newer.data = {{pdb_writer::DataRecord(kDay).Raw(test.newer), 0, 7}};
+                Backup older = newer;
+                older.modified = PalmSeconds(2026, 4, 1);
+                if (otherList) older.lists = {{{"Poor", "Fair", "Good"}}};
+                older.data = {{pdb_writer::DataRecord(kDay).Raw(test.older), 0, newID ? 8u : 7u}};
+                const std::string name = std::to_string(file++);
+                const Timeline timeline = Merge({Write(name + "new.pdb", newer), Write(name + "old.pdb", older)});
+                const TimelineCounts& counts = timeline.Sources()[1].counts;
+                if (newID) {
+                    EXPECT_EQ(counts.duplicates, test.same ? 1u : 0u) << what;
+                    EXPECT_EQ(counts.taken, test.same ? 0u : 1u) << what;
+                } else {
+                    EXPECT_EQ(counts.same, test.same ? 1u : 0u) << what;
+                    EXPECT_EQ(counts.changed, test.same ? 0u : 1u) << what;
+                }
+            }
+        }
     }
 }
 
