@@ -151,8 +151,7 @@ void Timeline::State::Take(std::uint32_t source, std::span<const std::uint8_t> r
     const std::uint32_t index = Keep(source, record, staged);
     const auto entry = static_cast<std::uint32_t>(entries.size());
     entries.push_back(Entry{staged.day, source, index, staged.uniqueID});
-    matchedBy.push_back(kNoEntry);
-    auto [bucket, added] = buckets.TryEmplace({staged.day, hash}, Bucket{entry, entry});
+    auto [bucket, added] = buckets.TryEmplace(DayAndValues(staged.day, hash), Bucket{entry, entry});
     if (!added) {
         entries[bucket->last].nextInBucket = entry;
         bucket->last = entry;
@@ -296,7 +295,7 @@ void Timeline::State::Apply(std::uint32_t source) {
             ++counts.deleted;
             identities.TryEmplace(identityOf[index], IdentityUse{kNoEntry, source});
         } else if (use.entry != kNoEntry) {
-            matchedBy[use.entry] = source;
+            entries[use.entry].matchedBy = source;
             if (Repairs(use, source, record)) {
                 Repair(use, identityOf[index], source, recordAt(index), record);
             } else if (SameValues(use.source, use.index, source, recordAt(index), record.room)) {
@@ -312,33 +311,36 @@ void Timeline::State::Apply(std::uint32_t source) {
         }
     }
     hashes.resize(pending.size());
-    identities.Reserve(pending.size());
     buckets.Reserve(entries.size() + pending.size());
+    input.bytes.reserve(input.bytes.size() + pending.size() * stride);  // at most one copy each
     for (std::size_t at = 0; at < pending.size(); ++at) {
         hashes[at] = ValuesHash(input.plan, recordAt(pending[at]).data(), staged[pending[at]].room);
     }
     for (std::size_t at = 0; at < pending.size(); ++at) {
         if (at + kAhead < pending.size()) {
-            Prefetch(buckets.HomeSlot({staged[pending[at + kAhead]].day, hashes[at + kAhead]}));
+            Prefetch(buckets.HomeSlot(DayAndValues(staged[pending[at + kAhead]].day, hashes[at + kAhead])));
             Prefetch(identities.HomeSlot(identityOf[pending[at + kAhead]]));
         }
         const std::size_t index = pending[at];
         const Staged& record = staged[index];
         const std::uint64_t hash = hashes[at];
         bool duplicate = false;
-        if (Bucket* const bucket = buckets.Find({record.day, hash})) {
+        if (Bucket* const bucket = buckets.Find(DayAndValues(record.day, hash))) {
             if (bucket->cursorFor != source) {
                 bucket->cursorFor = source;
                 bucket->cursor = bucket->first;
             }
             const auto unavailable = [&](std::uint32_t at) {
-                return entries[at].source == source || matchedBy[at] == source;
+                return entries[at].source == source || entries[at].matchedBy == source;
             };
             while (bucket->cursor != kNoEntry && unavailable(bucket->cursor)) bucket->cursor = entries[bucket->cursor].nextInBucket;
             for (std::uint32_t at = bucket->cursor; at != kNoEntry; at = entries[at].nextInBucket) {
                 Entry& entry = entries[at];
-                if (unavailable(at) || !SameValues(entry.source, entry.index, source, recordAt(index), record.room)) continue;
-                matchedBy[at] = source;
+                if (unavailable(at) || entry.day != record.day ||
+                    !SameValues(entry.source, entry.index, source, recordAt(index), record.room)) {
+                    continue;
+                }
+                entry.matchedBy = source;
                 shares[source] = true;  // a record restored under a new id is the same patient's too
                 shares[entry.source] = true;
                 duplicate = true;

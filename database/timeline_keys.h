@@ -141,17 +141,12 @@ struct WordHash {
     std::uint64_t operator()(std::uint64_t word) const { return word; }
 };
 
-// The records of one date whose values have one hash: where a record restored under a new
-// id finds its twin.
-struct DayAndValues {
-    std::uint32_t day;
-    std::uint64_t hash;
-    bool operator==(const DayAndValues&) const = default;
-};
-
-struct DayAndValuesHash {
-    std::uint64_t operator()(const DayAndValues& key) const { return key.hash ^ key.day; }
-};
+// The key of the records of one date whose values have one hash (ValuesHash), in one word:
+// where a record restored under a new id finds its twin. A bucket's records are of its
+// date but for a collision of the key, so each one's date is compared.
+inline std::uint64_t DayAndValues(std::uint32_t day, std::uint64_t valuesHash) {
+    return Mix(valuesHash, day);
+}
 
 struct Bucket {
     std::uint32_t first = kNoEntry;
@@ -190,6 +185,7 @@ struct Entry {
     std::uint32_t index;  // among its source's taken records
     std::uint32_t uniqueID;
     std::uint32_t nextInBucket = kNoEntry;  // the next of its day and values, in timeline order
+    std::uint32_t matchedBy = kNoEntry;     // the last backup that met it again
 };
 
 // A record read from the backup being merged.

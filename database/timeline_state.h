@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/block_list.h"
 #include "database/flat_hash_map.h"
 #include "database/timeline.h"
 #include "database/timeline_identities.h"
@@ -68,9 +69,8 @@ struct Timeline::State {
     std::vector<std::vector<std::pair<std::string, TrackType>>> namedTracks;
     std::vector<TrackUnderTwoNames> twoNames;
 
-    std::vector<timeline_keys::Entry> entries;  // in the order taken
-    std::vector<std::uint32_t> matchedBy;  // by entry: the last backup that met it again
-    FlatHashMap<timeline_keys::DayAndValues, timeline_keys::Bucket, timeline_keys::DayAndValuesHash> buckets;
+    BlockList<timeline_keys::Entry> entries;  // in the order taken
+    FlatHashMap<std::uint64_t, timeline_keys::Bucket, timeline_keys::WordHash> buckets;  // by DayAndValues
     timeline_keys::IdentityTable identities;
     // By unique id, up to the highest met (a handheld counts its ids up from a seed, so
     // these stay far below the 2 MB of all 2^24 ids): deleted in a backup merged so far;

@@ -153,7 +153,8 @@ const std::vector<bool>& Timeline::RenamesUsed() const { return m_state->renames
 TimelineExtent Timeline::Extent(const std::function<bool(std::uint32_t day)>& keeps) const {
     TimelineExtent extent;
     std::vector<bool> from(m_state->sources.size(), false);
-    for (const Entry& entry : m_state->entries) {
+    for (std::size_t at = 0; at < m_state->entries.size(); ++at) {
+        const Entry& entry = m_state->entries[at];
         if (!keeps(entry.day)) continue;
         ++extent.records;
         from[entry.source] = true;
