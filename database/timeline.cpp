@@ -30,28 +30,31 @@ std::string ChangedWhileRead(const std::string& path) {
     return path + " changed while it was read and took no part in the merge; run again once nothing writes it";
 }
 
-// Reads a backup's data records as they are, with what is in force where they begin.
+// Reads a backup's data records as they are, with what is in force where they begin:
+// record n at n times the stride of `bytes`, which keeps its size from one backup to the
+// next (what lies past the records staged is of an earlier backup).
 class Stager : public RecordVisitor {
 public:
     // `entries`: how many the record list has, so that the records' room is made once.
     Stager(std::function<void(const CorvelSummary&, const CorvelDefinitions&)> begin, std::vector<std::uint8_t>& bytes,
            std::vector<Staged>& staged, std::size_t entries)
         : m_bytes(bytes), m_staged(staged), m_entries(entries), m_begin(std::move(begin)) {
-        m_bytes.clear();
         m_staged.clear();
     }
 
     void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
         m_begin(summary, definitions);
         m_stride = static_cast<std::size_t>(DataRecordReadSize(definitions));
-        m_bytes.reserve(m_entries * m_stride);
+        if (m_bytes.size() < m_entries * m_stride) m_bytes.resize(m_entries * m_stride);
         m_staged.reserve(m_entries);
     }
     void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
         const std::span<const std::uint8_t> bytes = record.Bytes();
-        const std::size_t at = m_bytes.size();
-        m_bytes.resize(at + m_stride);  // zeros past what the record has
-        std::memcpy(m_bytes.data() + at, bytes.data(), std::min(bytes.size(), m_stride));
+        const std::size_t at = m_staged.size() * m_stride;
+        if (m_bytes.size() < at + m_stride) m_bytes.resize(at + m_stride);
+        const std::size_t size = std::min(bytes.size(), m_stride);
+        std::memcpy(m_bytes.data() + at, bytes.data(), size);
+        std::memset(m_bytes.data() + at + size, 0, m_stride - size);  // zeros past what the record has
         const auto room = static_cast<std::uint32_t>(std::min(record.Room(), m_stride));
         m_staged.push_back({record.DayNumber(), record.UniqueID(), room});
     }

@@ -118,6 +118,34 @@ void Timeline::State::FindTracksUnderTwoNames() {
     }
 }
 
+namespace {
+
+// Sorts `keys` by merging its sorted runs, neighbours two at a time: the entries come in
+// few runs (each backup's taken records in the order of its file, mostly by date), which
+// std::sort would not profit from.
+template <class Key>
+void SortRuns(std::vector<Key>& keys) {
+    std::vector<std::size_t> bounds = {0};
+    for (std::size_t at = 1; at < keys.size(); ++at) {
+        if (keys[at] < keys[at - 1]) bounds.push_back(at);
+    }
+    bounds.push_back(keys.size());
+    while (bounds.size() > 2) {
+        const std::size_t runs = bounds.size() - 1;
+        std::vector<std::size_t> merged = {0};
+        for (std::size_t run = 0; run + 2 <= runs; run += 2) {
+            std::inplace_merge(keys.begin() + static_cast<std::ptrdiff_t>(bounds[run]),
+                               keys.begin() + static_cast<std::ptrdiff_t>(bounds[run + 1]),
+                               keys.begin() + static_cast<std::ptrdiff_t>(bounds[run + 2]));
+            merged.push_back(bounds[run + 2]);
+        }
+        if (runs % 2 == 1) merged.push_back(bounds[runs]);
+        bounds = std::move(merged);
+    }
+}
+
+}  // namespace
+
 void Timeline::State::SortEntries() {
     // By date, then the rank of the source, then the place among its taken records: one
     // key of 64 bits where ranks and places fit 16 bits, as they do but for more than
@@ -130,7 +158,7 @@ void Timeline::State::SortEntries() {
             const std::uint64_t rank = sources[entry.source].rank - 1;
             keyed[at] = {std::uint64_t{entry.day} << 32 | rank << 16 | entry.index, at};
         }
-        std::sort(keyed.begin(), keyed.end());
+        SortRuns(keyed);
         for (std::size_t at = 0; at < keyed.size(); ++at) order[at] = keyed[at].second;
         return;
     }

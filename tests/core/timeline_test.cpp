@@ -527,6 +527,33 @@ TEST_F(Merging, EveryChoiceTrackKeepsItsListPastWhatAByteIndexReaches) {
     EXPECT_EQ(held, kTracks);
 }
 
+// The timeline runs by date, then by the rank of the backup, then by the place in its
+// file, whatever order each file holds its records in.
+TEST_F(Merging, RecordsRunByDateThenRankThenPlace) {
+    Backup newest;
+    newest.modified = PalmSeconds(2026, 3, 1);
+    newest.data = {Steps(1, kDay + 5, 1), Steps(2, kDay + 1, 2), Steps(3, kDay + 3, 3)};
+    Backup middle;
+    middle.modified = PalmSeconds(2026, 2, 1);
+    middle.data = {Steps(10, kDay + 2, 10), Steps(11, kDay + 1, 11), Steps(12, kDay + 4, 12)};
+    Backup oldest;
+    oldest.data = {Steps(20, kDay + 1, 20), Steps(21, kDay, 21), Steps(22, kDay + 5, 22), Steps(23, kDay + 5, 23)};
+    const Timeline timeline =
+        Merge({Write("oldest.pdb", oldest), Write("newest.pdb", newest), Write("middle.pdb", middle)});
+    EXPECT_EQ(Csv(timeline),
+              "date,Steps,source\r\n"
+              "2026-03-01,21,oldest.pdb\r\n"
+              "2026-03-02,2,newest.pdb\r\n"
+              "2026-03-02,11,middle.pdb\r\n"
+              "2026-03-02,20,oldest.pdb\r\n"
+              "2026-03-03,10,middle.pdb\r\n"
+              "2026-03-04,3,newest.pdb\r\n"
+              "2026-03-05,12,middle.pdb\r\n"
+              "2026-03-06,1,newest.pdb\r\n"
+              "2026-03-06,22,oldest.pdb\r\n"
+              "2026-03-06,23,oldest.pdb\r\n");
+}
+
 // Many records on one day, equal or not, in two backups: each is looked at a few times,
 // not once per record of the other backup (that would be 10^9 comparisons here).
 TEST_F(Merging, ManyRecordsOfOneDayStayLinear) {
