@@ -120,9 +120,9 @@ void Timeline::State::FindTracksUnderTwoNames() {
 
 namespace {
 
-// Sorts `keys` by merging its sorted runs, neighbours two at a time: the entries come in
-// few runs (each backup's taken records in the order of its file, mostly by date), which
-// std::sort would not profit from.
+// Sorts `keys` by merging its sorted runs, neighbours two at a time, between it and a
+// second list: the entries come in few runs (each backup's taken records in the order of
+// its file, mostly by date), which std::sort would not profit from.
 template <class Key>
 void SortRuns(std::vector<Key>& keys) {
     std::vector<std::size_t> bounds = {0};
@@ -130,18 +130,29 @@ void SortRuns(std::vector<Key>& keys) {
         if (keys[at] < keys[at - 1]) bounds.push_back(at);
     }
     bounds.push_back(keys.size());
+    if (bounds.size() <= 2) return;
+    std::vector<Key> other(keys.size());
+    std::vector<Key>* from = &keys;
+    std::vector<Key>* to = &other;
     while (bounds.size() > 2) {
+        const auto at = [](std::vector<Key>* list, std::size_t place) {
+            return list->begin() + static_cast<std::ptrdiff_t>(place);
+        };
         const std::size_t runs = bounds.size() - 1;
         std::vector<std::size_t> merged = {0};
         for (std::size_t run = 0; run + 2 <= runs; run += 2) {
-            std::inplace_merge(keys.begin() + static_cast<std::ptrdiff_t>(bounds[run]),
-                               keys.begin() + static_cast<std::ptrdiff_t>(bounds[run + 1]),
-                               keys.begin() + static_cast<std::ptrdiff_t>(bounds[run + 2]));
+            std::merge(at(from, bounds[run]), at(from, bounds[run + 1]), at(from, bounds[run + 1]),
+                       at(from, bounds[run + 2]), at(to, bounds[run]));
             merged.push_back(bounds[run + 2]);
         }
-        if (runs % 2 == 1) merged.push_back(bounds[runs]);
+        if (runs % 2 == 1) {
+            std::copy(at(from, bounds[runs - 1]), at(from, bounds[runs]), at(to, bounds[runs - 1]));
+            merged.push_back(bounds[runs]);
+        }
         bounds = std::move(merged);
+        std::swap(from, to);
     }
+    if (from != &keys) keys.swap(*from);
 }
 
 }  // namespace
