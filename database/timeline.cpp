@@ -154,7 +154,7 @@ void Timeline::State::Take(std::uint32_t source, std::span<const std::uint8_t> r
     const std::uint32_t index = Keep(source, record, staged);
     const auto entry = static_cast<std::uint32_t>(entries.size());
     entries.push_back(Entry{staged.day, source, index, staged.uniqueID});
-    auto [bucket, added] = buckets.TryEmplace(DayAndValues(staged.day, hash), Bucket{entry, entry});
+    auto [bucket, added] = buckets.TryEmplace(DayAndValues(staged.day, hash), entry, entry);
     if (!added) {
         entries[bucket->last].nextInBucket = entry;
         bucket->last = entry;

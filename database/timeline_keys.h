@@ -148,15 +148,15 @@ inline std::uint64_t DayAndValues(std::uint32_t day, std::uint64_t valuesHash) {
     return Mix(valuesHash, day);
 }
 
+// The records of one DayAndValues key, in timeline order from `first` (Entry::nextInBucket).
 struct Bucket {
+    std::uint64_t key = 0;
     std::uint32_t first = kNoEntry;
     std::uint32_t last = kNoEntry;
     // Where the backup being merged looks first: the records before it are its own or met
     // by it already, so a day of many equal records costs each of them one step.
     std::uint32_t cursor = kNoEntry;
     std::uint32_t cursorFor = kNoEntry;
-
-    bool Used() const { return first != kNoEntry; }
 };
 
 // How many earlier records of a backup have an id and a date.

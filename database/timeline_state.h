@@ -14,6 +14,7 @@
 #include "database/block_list.h"
 #include "database/flat_hash_map.h"
 #include "database/timeline.h"
+#include "database/timeline_buckets.h"
 #include "database/timeline_identities.h"
 #include "database/timeline_keys.h"
 #include "decode/field_value.h"
@@ -70,7 +71,7 @@ struct Timeline::State {
     std::vector<TrackUnderTwoNames> twoNames;
 
     BlockList<timeline_keys::Entry> entries;  // in the order taken
-    FlatHashMap<std::uint64_t, timeline_keys::Bucket, timeline_keys::WordHash> buckets;  // by DayAndValues
+    timeline_keys::BucketTable buckets;
     timeline_keys::IdentityTable identities;
     // By unique id, up to the highest met (a handheld counts its ids up from a seed, so
     // these stay far below the 2 MB of all 2^24 ids): deleted in a backup merged so far;
