@@ -198,14 +198,15 @@ void Timeline::State::PlanValues(std::uint32_t source) {
 // same record size and the same steps.
 void Timeline::State::ClassifyLayout(std::uint32_t source) {
     Input& input = inputs[source];
-    input.layout = source;
-    for (std::uint32_t other = 0; other < inputs.size(); ++other) {
-        const Input& them = inputs[other];
-        if (other != source && them.layout == other && them.stride == input.stride && them.plan == input.plan) {
-            input.layout = other;
-            break;
+    for (const std::uint32_t first : layoutClasses) {
+        const Input& them = inputs[first];
+        if (them.stride == input.stride && them.plan == input.plan) {
+            input.layout = first;
+            return;
         }
     }
+    input.layout = source;
+    layoutClasses.push_back(source);
 }
 
 // Lists the record of `day` and `uniqueID` whose copy of `kept` stays and that of

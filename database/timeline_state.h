@@ -61,6 +61,7 @@ struct Timeline::State {
     std::vector<TrackDefinition> tracks;  // the merged tracks, as their first backup defines them
     std::vector<std::string> trackNames;  // beside tracks: each one's name in UTF-8, after the renames
     std::map<timeline_keys::TrackIdentity, std::size_t> trackIndex;
+    std::vector<std::uint32_t> layoutClasses;  // the first backup of each (Input::layout)
     // Every choice text of the backups, by its number in the merged values (MergedValue).
     std::map<std::string, std::uint32_t, std::less<>> choiceTexts;
     std::vector<TrackRename> renames;
