@@ -144,10 +144,14 @@ std::int32_t TracksInForce(const CorvelSummary& summary, const CorvelDefinitions
 // The day number of a data record: the big-endian 32-bit value at its start.
 std::uint32_t DayNumber(std::span<const std::uint8_t> record);
 
-// Eight bytes as a word, the first in its lowest byte (a single load on most machines).
+// Eight bytes as a word, the first in its lowest byte.
 inline std::uint64_t LittleEndianWord(const char* bytes) {
     std::uint64_t word = 0;
-    for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(bytes[i]);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, bytes, sizeof word);
+    } else {
+        for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(bytes[i]);
+    }
     return word;
 }
 
