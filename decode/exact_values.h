@@ -166,6 +166,9 @@ private:
     bool m_valid = false;
 };
 
+// Whether a JSON string escapes the byte: a double quote, a backslash, a control below 0x20.
+inline bool NeedsJsonEscape(char c) { return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\'; }
+
 // `utf8` as a JSON string, between double quotes: a double quote, a backslash and the
 // controls below 0x20 escaped. Writes at most 2 + 6 bytes per byte of `utf8`.
 char* WriteJsonString(char* at, std::string_view utf8);
