@@ -61,11 +61,10 @@ struct SqlValue {
 
 // The value of a field, its texts written into `buffer` (kMaxExactValueSize bytes): the
 // json export's exact value (decode/exact_values.h), NULL where that is null.
-inline SqlValue SqlValueOf(const std::optional<FieldValue>& field, char* buffer) {
+inline SqlValue SqlValueOf(const FieldValue& field, char* buffer) {
     // A visit that returns nothing: GCC inlines it into the record's loop, where one that
     // returns the SqlValue stays a call per value.
     SqlValue value;
-    if (!field) return value;
     const auto written = [&value, buffer](SqlValue::Kind kind, const char* end) {
         value.kind = kind;
         value.text = std::string_view(buffer, static_cast<std::size_t>(end - buffer));
@@ -94,6 +93,10 @@ inline SqlValue SqlValueOf(const std::optional<FieldValue>& field, char* buffer)
             [](UnknownTypeValue) {},
             [](LostValue) {},
         },
-        *field);
+        field);
     return value;
+}
+
+inline SqlValue SqlValueOf(const std::optional<FieldValue>& field, char* buffer) {
+    return field ? SqlValueOf(*field, buffer) : SqlValue{};
 }

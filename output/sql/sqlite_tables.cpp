@@ -202,7 +202,8 @@ public:
         for (std::size_t index = 0; index < m_trackCount; ++index) {
             const int parameter = static_cast<int>(kRecordOwnColumns + 1 + index);
             char* buffer = m_texts.data() + index * kMaxExactValueSize;
-            const SqlValue value = index < row.values.size() ? SqlValueOf(row.values[index], buffer) : SqlValue{};
+            const bool has = index < row.values.size() && row.values.Has(index);
+            const SqlValue value = has ? SqlValueOf(row.values.Value(index), buffer) : SqlValue{};
             BindSqlValue(insert, parameter, value, SQLITE_STATIC);
         }
         Step(insert);
