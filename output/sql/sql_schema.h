@@ -56,7 +56,8 @@ struct SqlValue {
     enum class Kind { null, integer, real, text };
     Kind kind = Kind::null;
     std::int64_t integer = 0;  // integer: the value (a yes/no's 0 or 1)
-    std::string_view text;     // real: the shortest decimal; text: UTF-8
+    float real = 0;            // real: the single, finite; its text is WriteRealExactly's
+    std::string_view text;     // text: UTF-8
 };
 
 // The value of a field, its texts written into `buffer` (kMaxExactValueSize bytes): the
@@ -76,7 +77,9 @@ inline SqlValue SqlValueOf(const FieldValue& field, char* buffer) {
                 value.integer = integer.value;
             },
             [&](RealValue real) {
-                if (std::isfinite(real.value)) written(SqlValue::Kind::real, WriteRealExactly(buffer, real.value));
+                if (!std::isfinite(real.value)) return;
+                value.kind = SqlValue::Kind::real;
+                value.real = real.value;
             },
             [&](YesNoValue yesNo) {
                 value.kind = SqlValue::Kind::integer;

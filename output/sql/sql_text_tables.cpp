@@ -180,6 +180,7 @@ private:
             case SqlValue::Kind::integer:
                 return SqlString(std::to_string(value.integer));
             case SqlValue::Kind::real:
+                return SqlString(std::string_view(buffer, static_cast<std::size_t>(WriteRealExactly(buffer, value.real) - buffer)));
             case SqlValue::Kind::text:
                 break;
         }

@@ -1,9 +1,9 @@
 // The tables of output/sql/sql_tables.h written into a SQLite file through the library: one
 // transaction of prepared statements.
-#include <charconv>
 #include <cstring>
 #include <sqlite3.h>
 
+#include "decode/shortest_real.h"
 #include "output/existing_output.h"
 #include "output/sql/sql_schema.h"
 #include "output/sql/sql_tables.h"
@@ -284,13 +284,9 @@ private:
             case SqlValue::Kind::integer:
                 Check(sqlite3_bind_int64(statement, parameter, value.integer));
                 break;
-            case SqlValue::Kind::real: {
-                // The double nearest the shortest decimal of the single.
-                double real = 0;
-                std::from_chars(value.text.data(), value.text.data() + value.text.size(), real);
-                Check(sqlite3_bind_double(statement, parameter, real));
+            case SqlValue::Kind::real:
+                Check(sqlite3_bind_double(statement, parameter, ShortestRealAsDouble(value.real)));
                 break;
-            }
             case SqlValue::Kind::text:
                 Check(sqlite3_bind_text(statement, parameter, value.text.data(), static_cast<int>(value.text.size()),
                                         destructor));

@@ -1,6 +1,7 @@
 // The shortest text of a real (WriteRealExactly): byte for byte what std::to_chars(float)
-// writes, over a random sample of every single and the classes where the forms or the
-// arithmetic change. tests/exhaustive/ checks every single.
+// writes, and its double (ShortestRealAsDouble) what std::from_chars reads of that text,
+// over a random sample of every single and the classes where the forms or the arithmetic
+// change. tests/exhaustive/ checks every single.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "decode/exact_values.h"
+#include "decode/shortest_real.h"
 
 namespace {
 
@@ -32,8 +34,12 @@ void ExpectAsToChars(const std::vector<float>& values) {
     for (const float magnitude : values) {
         for (const float value : {magnitude, -magnitude}) {
             const std::string ours = Written(value), theirs = ToChars(value);
-            if (ours == theirs) continue;
-            ADD_FAILURE() << "0x" << std::hex << std::bit_cast<std::uint32_t>(value) << ": " << ours << " written for " << theirs;
+            double read = 0;
+            std::from_chars(theirs.data(), theirs.data() + theirs.size(), read);
+            const double ourDouble = ShortestRealAsDouble(value);
+            if (ours == theirs && std::bit_cast<std::uint64_t>(ourDouble) == std::bit_cast<std::uint64_t>(read)) continue;
+            ADD_FAILURE() << "0x" << std::hex << std::bit_cast<std::uint32_t>(value) << ": " << ours << " written for " << theirs
+                          << ", read as " << std::hexfloat << ourDouble << " for " << read;
             if (++differences == 5) return;
         }
     }

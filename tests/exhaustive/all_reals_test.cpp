@@ -1,6 +1,7 @@
 // Every single, both signs: written by WriteRealExactly as std::to_chars(float) writes it,
-// and by WriteRealText as the handheld's steps write it. Some 4 billion values each, on
-// every core: `ctest -L exhaustive`, not in the default run.
+// read as a double by ShortestRealAsDouble as std::from_chars reads that text, and written
+// by WriteRealText as the handheld's steps write it. Some 4 billion values each, on every
+// core: `ctest -L exhaustive`, not in the default run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 
 #include "decode/exact_values.h"
 #include "decode/field_text.h"
+#include "decode/shortest_real.h"
 
 namespace {
 
@@ -56,6 +58,21 @@ TEST(AllReals, EverySingleIsWrittenAsToCharsWritesIt) {
         if (!std::isfinite(value)) value = 0;
         ours = std::string_view(ourText, WriteRealExactly(ourText, value));
         expected = std::string_view(theirText, std::to_chars(theirText, theirText + sizeof theirText, value).ptr);
+    });
+}
+
+TEST(AllReals, EverySinglesShortestTextIsReadAsTheSameDouble) {
+    ExpectEverySingleTheSame([](float value, std::string_view& ours, std::string_view& expected) {
+        thread_local char ourText[32], theirText[32];
+        if (!std::isfinite(value)) value = 0;
+        char shortest[64];
+        double read = 0;
+        std::from_chars(shortest, std::to_chars(shortest, shortest + sizeof shortest, value).ptr, read);
+        const auto bitsOf = [](char* text, double number) {
+            return std::string_view(text, std::to_chars(text, text + 32, std::bit_cast<std::uint64_t>(number), 16).ptr);
+        };
+        ours = bitsOf(ourText, ShortestRealAsDouble(value));
+        expected = bitsOf(theirText, read);
     });
 }
 
