@@ -91,7 +91,7 @@ inline SqlValue SqlValueOf(const FieldValue& field, char* buffer) {
                 }
             },
             [&](const ChoiceValue& choice) {
-                if (choice.HasText()) written(SqlValue::Kind::text, WriteUtf8(buffer, choice.Text()));
+                if (choice.HasText()) written(SqlValue::Kind::text, WriteSlotUtf8(buffer, choice.slot));
             },
             [](UnknownTypeValue) {},
             [](LostValue) {},
