@@ -187,11 +187,15 @@ public:
     void AddRecord(const SqlRecordRow& row) override {
         sqlite3_stmt* insert = m_records;
         BindInteger(insert, 1, row.id);
-        // The texts are bound without a copy: every parameter is bound again for each row.
-        if (const auto date = m_dates.Text(row.dayNumber)) {
-            Check(sqlite3_bind_text(insert, 2, date->data(), static_cast<int>(date->size()), SQLITE_STATIC));
-        } else {
-            Check(sqlite3_bind_null(insert, 2));
+        // The texts are bound without a copy: every parameter is bound again for each row,
+        // but the date where it is that of the row before (records of one day come together).
+        if (!m_boundDay || *m_boundDay != row.dayNumber) {
+            if (const auto date = m_recordDates.Text(row.dayNumber)) {
+                Check(sqlite3_bind_text(insert, 2, date->data(), static_cast<int>(date->size()), SQLITE_STATIC));
+            } else {
+                Check(sqlite3_bind_null(insert, 2));
+            }
+            m_boundDay = row.dayNumber;
         }
         BindInteger(insert, 3, row.sourceId);
         BindInteger(insert, 4, row.uniqueId);
@@ -313,10 +317,12 @@ private:
     sqlite3_stmt* m_findings = nullptr;
     sqlite3_stmt* m_changes = nullptr;
     bool m_boundCut = false;  // what the records' status parameter holds: NULL until a cut row
+    std::optional<std::uint32_t> m_boundDay;  // the day whose date the records' date parameter holds
     sqlite3_stmt* m_records = nullptr;
     std::size_t m_trackCount = 0;
     std::vector<char> m_texts;  // each track's value text while its row is stepped
     CalendarDateText m_dates;
+    CalendarDateText m_recordDates;  // the records' alone: their date parameter holds its text
 };
 
 }  // namespace
