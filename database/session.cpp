@@ -51,13 +51,12 @@ void DatabaseSession::FindRooms() const {
 }
 
 void DatabaseSession::FindRoomEnds() const {
-    m_roomEnds.assign(m_records.size(), UINT64_MAX);
-    // A handheld writes its records in entry order: the sort is then not needed.
+    // A handheld writes its records in entry order: the sort is then not needed, and each
+    // room ends at the next entry's offset (RoomEnd), with no list of them to fill.
+    m_roomEnds.clear();
     const auto byOffset = [](const PdbRecordEntry& a, const PdbRecordEntry& b) { return a.offset < b.offset; };
-    if (std::is_sorted(m_records.begin(), m_records.end(), byOffset)) {
-        for (std::size_t index = 0; index + 1 < m_records.size(); ++index) m_roomEnds[index] = m_records[index + 1].offset;
-        return;
-    }
+    if (std::is_sorted(m_records.begin(), m_records.end(), byOffset)) return;
+    m_roomEnds.assign(m_records.size(), UINT64_MAX);
     std::vector<std::uint32_t> order(m_records.size());
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(),
@@ -68,7 +67,7 @@ void DatabaseSession::FindRoomEnds() const {
 std::uint64_t DatabaseSession::RoomOf(std::size_t index) const {
     if (!m_roomsFound) FindRooms();
     const std::uint64_t start = m_records[index].offset;
-    const std::uint64_t end = std::min(m_roomEnds[index], FileSize());
+    const std::uint64_t end = std::min(RoomEnd(index), FileSize());
     return end > start ? end - start : 0;
 }
 

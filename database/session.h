@@ -86,7 +86,7 @@ public:
     // Whether the next record, rather than the end of the file, ends that room.
     bool RoomEndedByNextRecord(std::size_t index) const {
         if (!m_roomsFound) FindRooms();
-        return m_roomEnds[index] <= FileSize();
+        return RoomEnd(index) <= FileSize();
     }
     // What the live data record of entry `index` is, under a record size of `readSize`
     // (DataRecordReadSize).
@@ -147,8 +147,15 @@ private:
     CFile m_file;
     PdbHeader m_header;
     std::vector<PdbRecordEntry> m_records;
-    // Per entry: where the next record in the file starts; with the smallest room, found once
-    // (FindRooms) for the file the last open opened.
+    // Where the next record in the file after that of entry `index` starts; UINT64_MAX for
+    // the last.
+    std::uint64_t RoomEnd(std::size_t index) const {
+        if (!m_roomEnds.empty()) return m_roomEnds[index];
+        return index + 1 < m_records.size() ? m_records[index + 1].offset : UINT64_MAX;
+    }
+    // Per entry: where the next record in the file starts, of entries out of offset order
+    // (empty for those in order); with the smallest room, found once (FindRooms) for the
+    // file the last open opened.
     mutable bool m_roomsFound = false;
     mutable std::vector<std::uint64_t> m_roomEnds;
     std::size_t m_entriesInFile = 0;        // the entries whose 8 bytes the file holds

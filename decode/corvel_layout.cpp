@@ -8,22 +8,9 @@
 #include "decode/byte_cursor.h"
 #include "decode/database_file.h"
 
-const char* CorvelDefinitions::ChoiceSlot(std::uint32_t list, std::uint32_t choice) const {
-    if (list >= static_cast<std::uint32_t>(ninerCount) || choice >= kChoiceCount) return nullptr;
-    const std::size_t at = static_cast<std::size_t>(trackCount) * kTrackDefinitionSize +
-                           std::size_t{list} * kNinerListSize + offsetof(NinerList, choices) +
-                           std::size_t{choice} * kSlotTextSize;
-    return reinterpret_cast<const char*>(block.data() + at);
-}
-
 std::string_view CorvelDefinitions::ChoiceText(std::uint32_t list, std::uint32_t choice) const {
     const char* slot = ChoiceSlot(list, choice);
     return slot ? SlotText(slot) : std::string_view();
-}
-
-std::string_view SlotText(const char* slot) {
-    const void* nul = std::memchr(slot, 0, kSlotTextSize);
-    return std::string_view(slot, nul ? static_cast<const char*>(nul) - slot : kSlotTextSize);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 //   field per track, of the size of its type (decode/track_type.h)
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -80,8 +81,15 @@ struct CorvelDefinitions {
     // Choice `choice` of niner list `list`: empty when the list is not held or the choice
     // is above 8.
     std::string_view ChoiceText(std::uint32_t list, std::uint32_t choice) const;
-    // The 16-byte slot of that choice inside the block, or null.
-    const char* ChoiceSlot(std::uint32_t list, std::uint32_t choice) const;
+    // The 16-byte slot of that choice inside the block, or null. Inline: a walk asks for
+    // one per choice value.
+    const char* ChoiceSlot(std::uint32_t list, std::uint32_t choice) const {
+        if (list >= static_cast<std::uint32_t>(ninerCount) || choice >= kChoiceCount) return nullptr;
+        const std::size_t at = static_cast<std::size_t>(trackCount) * kTrackDefinitionSize +
+                               std::size_t{list} * kNinerListSize + offsetof(NinerList, choices) +
+                               std::size_t{choice} * kSlotTextSize;
+        return reinterpret_cast<const char*>(block.data() + at);
+    }
 
     // Whether `test` holds for some choice text of the lists held. Most databases have no
     // text that a front end must treat specially; it then looks at no value for it.
@@ -136,5 +144,33 @@ std::int32_t TracksInForce(const CorvelSummary& summary, const CorvelDefinitions
 // The day number of a data record: the big-endian 32-bit value at its start.
 std::uint32_t DayNumber(std::span<const std::uint8_t> record);
 
-// A slot text: the bytes before the first NUL, all 16 when there is none.
-std::string_view SlotText(const char* slot);
+// Eight bytes as a word, the first in its lowest byte.
+inline std::uint64_t LittleEndianWord(const char* bytes) {
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, bytes, sizeof word);
+    } else {
+        for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(bytes[i]);
+    }
+    return word;
+}
+
+// Whether each of the 16 bytes of a slot is ASCII (below 0x80): NULs and what follows
+// them included.
+inline bool SlotIsAscii(const char* slot) {
+    return ((LittleEndianWord(slot) | LittleEndianWord(slot + 8)) & 0x8080808080808080u) == 0;
+}
+
+// A slot text: the bytes before the first NUL, all 16 when there is none. Eight bytes are
+// looked at together: a walk asks for the text of every choice value, whose lengths
+// vary too much for a loop's branch to be foreseen.
+inline std::string_view SlotText(const char* slot) {
+    for (std::size_t half = 0; half < kSlotTextSize; half += 8) {
+        const std::uint64_t word = LittleEndianWord(slot + half);
+        // The lowest bit set is the high bit of the first NUL byte: the subtraction's
+        // borrow marks bytes only after a NUL.
+        const std::uint64_t nuls = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+        if (nuls != 0) return std::string_view(slot, half + static_cast<std::size_t>(std::countr_zero(nuls) / 8));
+    }
+    return std::string_view(slot, kSlotTextSize);
+}

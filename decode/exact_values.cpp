@@ -228,7 +228,7 @@ char* WriteJsonString(char* at, std::string_view utf8) {
     *at++ = '"';
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && c != '"' && c != '\\') {
+        if (!NeedsJsonEscape(c)) {
             *at++ = c;
             continue;
         }

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,14 @@ std::string Utf8(std::string_view windows1252);
 // becomes U+FFFD. For texts of unknown encoding, such as a file name or a system message.
 std::string ValidUtf8(std::string_view bytes);
 
+// A slot's text (SlotText) in UTF-8. A slot of ASCII bytes alone, as most are, is copied
+// whole, all 16 bytes, and the end moved by its text.
+inline char* WriteSlotUtf8(char* at, const char* slot) {
+    if (!SlotIsAscii(slot)) return WriteUtf8(at, SlotText(slot));
+    std::memcpy(at, slot, kSlotTextSize);
+    return at + SlotText(slot).size();
+}
+
 // Whether WriteUtf8 makes a C1 control (U+0080 to U+009F) of a byte: those five bytes.
 bool BecomesC1Control(char windows1252);
 
@@ -99,7 +108,7 @@ inline ExactText WriteExactValue(char* at, const FieldValue& value) {
             },
             [at](const ChoiceValue& v) {
                 if (!v.HasText()) return ExactText{ExactKind::none, at};
-                return ExactText{ExactKind::text, WriteUtf8(at, v.Text())};
+                return ExactText{ExactKind::text, WriteSlotUtf8(at, v.slot)};
             },
             [at](UnknownTypeValue) { return ExactText{ExactKind::none, at}; },
             [at](LostValue) { return ExactText{ExactKind::none, at}; },
@@ -156,6 +165,9 @@ private:
     bool m_known = false;
     bool m_valid = false;
 };
+
+// Whether a JSON string escapes the byte: a double quote, a backslash, a control below 0x20.
+inline bool NeedsJsonEscape(char c) { return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\'; }
 
 // `utf8` as a JSON string, between double quotes: a double quote, a backslash and the
 // controls below 0x20 escaped. Writes at most 2 + 6 bytes per byte of `utf8`.

@@ -4,6 +4,7 @@
 // builds some ten texts per data record.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -31,18 +32,33 @@ constexpr auto kDigitPairs = [] {
     return pairs;
 }();
 
-// 0 to 9999 as four digits, leading zeros included.
-void FourDigits(char* digits, std::uint32_t value) {
+// 0 to 9999 as four digits, leading zeros included, in the order they are stored. Built
+// in a register: a copy of part of it from memory just written would wait for the store.
+std::uint32_t FourDigitsWord(std::uint32_t value) {
+    char digits[4];
     std::memcpy(digits, kDigitPairs[value / 100].data(), 2);
     std::memcpy(digits + 2, kDigitPairs[value % 100].data(), 2);
+    std::uint32_t word;
+    std::memcpy(&word, digits, 4);
+    return word;
+}
+
+void FourDigits(char* digits, std::uint32_t value) {
+    const std::uint32_t word = FourDigitsWord(value);
+    std::memcpy(digits, &word, 4);
 }
 
 // 0 to 9999 without leading zeros: four bytes are stored, the end moves by the digits.
 char* WriteUpTo4Digits(char* at, std::uint32_t value) {
-    char digits[8] = {};
-    FourDigits(digits, value);
     const int count = 1 + (value >= 10) + (value >= 100) + (value >= 1000);
-    std::memcpy(at, digits + 4 - count, 4);  // the digits, then bytes past them
+    const int skipped = 8 * (4 - count);  // the bits of the leading zeros
+    std::uint32_t word = FourDigitsWord(value);
+    if constexpr (std::endian::native == std::endian::little) {
+        word >>= skipped;
+    } else {
+        word <<= skipped;
+    }
+    std::memcpy(at, &word, 4);  // the digits, then bytes past them
     return at + count;
 }
 
@@ -89,6 +105,65 @@ char* WriteTimeText(char* at, unsigned hour, unsigned minute) {
     return at;
 }
 
+namespace {
+
+// The handheld's scaling of a value above 10000 or below 0.0001 into 1 to 10: a step of
+// 0.1 or 10 at a time, each rounded; `exponent` counts the steps, negative for the tens.
+void ScaleStepByStep(double& x, int& exponent) {
+    if (x > 10000) {
+        do {
+            x = x * 0.1;
+            ++exponent;
+        } while (x > 10);
+    } else {
+        do {
+            x = x * 10;
+            --exponent;
+        } while (x < 1);
+    }
+}
+
+// kTenths[k] is 0.1 multiplied by itself k times, kTens[k] 10 the same way: the powers
+// that k steps of ScaleStepByStep approach. 3.4e38 takes 38 steps, 1.4e-45 takes 45.
+constexpr std::size_t kMostSteps = 48;
+constexpr std::array<double, kMostSteps> StepPowers(double step) {
+    std::array<double, kMostSteps> powers{};
+    double power = 1;
+    for (double& p : powers) {
+        p = power;
+        power *= step;
+    }
+    return powers;
+}
+constexpr std::array<double, kMostSteps> kTenths = StepPowers(0.1);
+constexpr std::array<double, kMostSteps> kTens = StepPowers(10);
+
+// ScaleStepByStep's result in one multiplication, where that gives the same digits: the
+// steps' chain of roundings costs some 4 cycles a step. The product differs from the
+// steps' result by at most 2 * 45 + 1 roundings, some 1e-9 of the last decimal's unit;
+// where it lies within 1e-6 of such a unit's edge (1 and 10, where the steps stop, among
+// them) the digits could differ, and false leaves `x` to the steps.
+bool ScaleAtOnce(double& x, int& exponent) {
+    const int binaryExponent = static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7FF) - 1023;
+    int power = (binaryExponent * 78913) >> 18;  // floor(binaryExponent * log10(2)): floor(log10(x)) or one less
+    double scaled;
+    if (x > 10000) {
+        scaled = x * kTenths[static_cast<std::size_t>(power)];
+        if (scaled > 10) scaled = x * kTenths[static_cast<std::size_t>(++power)];
+    } else {
+        scaled = x * kTens[static_cast<std::size_t>(-power)];
+        if (scaled >= 10) scaled = x * kTens[static_cast<std::size_t>(-++power)];
+    }
+    const double units = scaled * 10000;  // of the last decimal, 10000 to 100000
+    const double fraction = units - static_cast<double>(static_cast<std::int32_t>(units));
+    if (fraction < 1e-6 || fraction > 1 - 1e-6) return false;
+    x = scaled;
+    exponent = power;
+    return true;
+}
+
+}  // namespace
+
 char* WriteRealText(char* at, float value) {
     // Every step in IEEE double precision, truncating to integer, exactly as the handheld does.
     double x = value;
@@ -105,17 +180,7 @@ char* WriteRealText(char* at, float value) {
         return at + 3;
     }
     int exponent = 0;
-    if (x > 10000) {
-        do {
-            x = x * 0.1;
-            ++exponent;
-        } while (x > 10);
-    } else if (x < 0.0001) {
-        do {
-            x = x * 10;
-            --exponent;
-        } while (x < 1);
-    }
+    if ((x > 10000 || x < 0.0001) && !ScaleAtOnce(x, exponent)) ScaleStepByStep(x, exponent);
     const int whole = static_cast<int>(x);
     const int decimals = static_cast<int>((x - whole) * 10000);
     at = WriteIntegerText(at, whole);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -307,6 +308,40 @@ struct DigitText {
 
 }  // namespace
 
+namespace {
+
+// The form that WriteShortestReal gives a decimal: of the two the shorter, the fixed one on
+// a tie. A single's exponent has two digits.
+struct ShortestForm {
+    std::int32_t count;               // of the digits
+    std::int32_t scientificExponent;  // of the first digit
+    std::int32_t fixedSize;
+    bool fixed;
+};
+
+ShortestForm FormOf(ShortestDecimal decimal) {
+    const std::int32_t count = DigitCount(decimal.digits);
+    const std::int32_t scientificExponent = decimal.exponent + count - 1;
+    const std::int32_t scientificSize = count + (count > 1 ? 1 : 0) + 4;
+    const std::int32_t fixedSize = decimal.exponent >= 0 ? scientificExponent + 1
+                                   : scientificExponent >= 0 ? count + 1
+                                                             : count + 1 - scientificExponent;
+    return {count, scientificExponent, fixedSize, fixedSize <= scientificSize};
+}
+
+// 10^0 to 10^22: every one a double exactly.
+constexpr std::array<double, 23> kExactPowersOfTen = [] {
+    std::array<double, 23> powers{};
+    double power = 1;
+    for (double& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+}  // namespace
+
 // Each form is written with copies of a fixed size, which leave bytes past its end: at
 // most 20 bytes from `at` are touched, within the room of kMaxExactValueSize.
 char* WriteShortestReal(char* at, float value) {
@@ -316,14 +351,8 @@ char* WriteShortestReal(char* at, float value) {
         return at;
     }
     const ShortestDecimal decimal = ShortestDecimalOf(value);
-    const std::int32_t count = DigitCount(decimal.digits);
-    const std::int32_t scientificExponent = decimal.exponent + count - 1;
-    // Of the two forms the shorter, the fixed one on a tie. A single's exponent has two digits.
-    const std::int32_t scientificSize = count + (count > 1 ? 1 : 0) + 4;
-    const std::int32_t fixedSize = decimal.exponent >= 0 ? scientificExponent + 1
-                                   : scientificExponent >= 0 ? count + 1
-                                                             : count + 1 - scientificExponent;
-    if (fixedSize <= scientificSize && decimal.exponent >= 0) {
+    const auto [count, scientificExponent, fixedSize, fixed] = FormOf(decimal);
+    if (fixed && decimal.exponent >= 0) {
         // Of the integers of that length that read back, the single itself is the closest.
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
         const std::int32_t shift = static_cast<std::int32_t>(bits >> kMantissaBits & 0xFF) - kExponentBias - kMantissaBits;
@@ -332,7 +361,7 @@ char* WriteShortestReal(char* at, float value) {
     }
     const DigitText text(decimal.digits);
     const char* first = text.bytes + 10 - count;
-    if (fixedSize <= scientificSize) {
+    if (fixed) {
         if (scientificExponent >= 0) {  // 1 to 8 digits before the point, 1 to 8 after
             const std::int32_t whole = scientificExponent + 1;
             std::memcpy(at, first, 8);
@@ -354,4 +383,26 @@ char* WriteShortestReal(char* at, float value) {
     at[1] = scientificExponent < 0 ? '-' : '+';
     std::memcpy(at + 2, DigitPair(static_cast<std::uint32_t>(scientificExponent < 0 ? -scientificExponent : scientificExponent)), 2);
     return at + 4;
+}
+
+double ShortestRealAsDouble(float value) {
+    if (value == 0) return value;
+    const ShortestDecimal decimal = ShortestDecimalOf(value);
+    double magnitude;
+    if (decimal.exponent >= 0 && FormOf(decimal).fixed) {
+        magnitude = std::fabs(static_cast<double>(value));  // the text is the single's exact integer
+    } else if (decimal.exponent >= -22 && decimal.exponent <= 22) {
+        // The digits (below 2^53) and the power are doubles exactly: one operation rounds
+        // their product or quotient to the nearest double, as reading the text does.
+        const double digits = decimal.digits;
+        const double power = kExactPowersOfTen[static_cast<std::size_t>(decimal.exponent < 0 ? -decimal.exponent : decimal.exponent)];
+        magnitude = decimal.exponent >= 0 ? digits * power : digits / power;
+    } else {
+        char text[24];
+        const char* end = WriteShortestReal(text, value);
+        double read = 0;
+        std::from_chars(text, end, read);
+        return read;
+    }
+    return std::signbit(value) ? -magnitude : magnitude;
 }

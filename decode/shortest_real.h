@@ -20,3 +20,7 @@ ShortestDecimal ShortestDecimalOf(float value);
 // is its exact integer. The text is at most 15 bytes; the 20 bytes from `at` may be
 // written (copies of a fixed size).
 char* WriteShortestReal(char* at, float value);
+
+// The double nearest the decimal that WriteShortestReal writes of a finite single (82.6 for
+// the single nearest 82.6, not 82.59999847), as reading that text back gives it.
+double ShortestRealAsDouble(float value);

@@ -34,6 +34,7 @@
 // kept and the replaced value of each that differs. A source has "cut", "absent", "unreachable" and
 // "repaired" (SourceCounts) after "deleted", each only when it is not 0.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,12 @@ std::string CountIfAny(std::string_view name, std::size_t count) {
 }
 
 // The longest value as written: a text of 16 controls, each escaped in six bytes, between
-// double quotes.
-constexpr std::size_t kMaxJsonValueSize = 2 + 6 * kSlotTextSize;
+// double quotes; or the room that WriteValue uses, a double quote and an exact text with
+// some spare bytes after it.
+constexpr std::size_t kMaxJsonValueSize = std::max<std::size_t>(2 + 6 * kSlotTextSize, 1 + kMaxExactValueSize + 16);
+
+// The longest number or true/false as written ("-2147483648", "-1.17549435e-38").
+constexpr std::size_t kMaxNumberSize = 16;
 
 std::string JsonTime(std::uint32_t palmSeconds) {
     const auto time = UtcTimestamp(palmSeconds);
@@ -150,9 +155,16 @@ public:
         // ",\n", {"date":, the date in quotes, ,"status":"cut", "}\n"
         m_recordRoom = 2 + 8 + 12 + kCutMember.size() + 2 + m_sourceRoom;
         for (const TableColumn& column : table.columns) {
-            m_memberNames.push_back(std::string(",").append(JsonString(column.key)).append(":"));
-            m_recordRoom += m_memberNames.back().size() + kMaxJsonValueSize;
+            const std::string name = std::string(",").append(JsonString(column.key)).append(":");
+            const std::size_t padded = (name.size() + kNameBlock - 1) / kNameBlock * kNameBlock;
+            m_memberNames.push_back({m_memberBytes.size(), name.size(), padded});
+            m_memberBytes.append(name).append(padded - name.size(), '\0');
+            m_recordRoom += padded + kMaxJsonValueSize;
         }
+        // The times' texts are digits and a colon; only a choice text may need an escape.
+        m_escapeTexts = table.AnyValueText([](std::string_view text) {
+            return std::any_of(text.begin(), text.end(), [](char c) { return NeedsJsonEscape(c); });
+        });
         if (m_linesOnly) {
             WriteTracksLine(table.columns, m_out);
             return;
@@ -190,25 +202,40 @@ public:
         if (record.Cut()) at = WriteText(at, kCutMember);
         if (record.Source() < m_sourceMembers.size()) at = WriteText(at, m_sourceMembers[record.Source()]);
         for (std::size_t index = 0; index < record.ValueCount(); ++index) {
-            at = WriteText(at, m_memberNames[index]);
-            char text[kMaxExactValueSize];
-            const ExactText value = WriteExactValue(text, record.Value(index));
-            switch (value.kind) {
-                case ExactKind::none:
-                    at = WriteText(at, "null");
-                    break;
-                case ExactKind::text:
-                    at = WriteJsonString(at, std::string_view(text, static_cast<std::size_t>(value.end - text)));
-                    break;
-                case ExactKind::number:
-                case ExactKind::boolean:
-                    at = std::copy(text, value.end, at);
-                    break;
-            }
+            // The member's name in whole blocks of its padded copy, the end moved by its size.
+            const MemberName& name = m_memberNames[index];
+            std::memcpy(at, m_memberBytes.data() + name.offset, name.paddedSize);
+            at += name.size;
+            at = WriteValue(at, record.Value(index));
         }
         *at++ = '}';
         if (m_linesOnly) *at++ = '\n';
         m_out.Commit(at);
+    }
+
+    // A value as a member has it, written in place after a double quote put there first:
+    // a text that needs no escape is then already quoted, and a number or true/false is
+    // moved back over it by a copy of fixed size.
+    char* WriteValue(char* at, const FieldValue& value) const {
+        *at = '"';
+        const ExactText text = WriteExactValue(at + 1, value);
+        switch (text.kind) {
+            case ExactKind::none:
+                return WriteText(at, "null");
+            case ExactKind::text:
+                if (m_escapeTexts) {
+                    char bytes[kMaxExactValueSize];
+                    const std::size_t size = static_cast<std::size_t>(std::copy(at + 1, text.end, bytes) - bytes);
+                    return WriteJsonString(at, std::string_view(bytes, size));
+                }
+                *text.end = '"';
+                return text.end + 1;
+            case ExactKind::number:
+            case ExactKind::boolean:
+                break;
+        }
+        std::memmove(at, at + 1, kMaxNumberSize);
+        return text.end - 1;
     }
 
     void OnEnd(const CException* failure) override {
@@ -267,8 +294,8 @@ private:
             text.append(",\"values\":[");
             for (std::size_t at = 0; at < record.values.size(); ++at) {
                 const ChangedValue& value = record.values[at];
-                const std::string& member = m_memberNames[value.column];  // ,"<key>":
-                text.append(at == 0 ? "{\"track\":" : ",{\"track\":").append(member, 1, member.size() - 2);
+                const MemberName& member = m_memberNames[value.column];  // ,"<key>":
+                text.append(at == 0 ? "{\"track\":" : ",{\"track\":").append(m_memberBytes, member.offset + 1, member.size - 2);
                 text.append(",\"kept\":").append(JsonValue(value.kept));
                 text.append(",\"replaced\":").append(JsonValue(value.replaced)).append("}");
             }
@@ -284,7 +311,17 @@ private:
     bool m_writesChanged = false;  // the table is of merged backups: "changed" follows the records
     std::span<const ChangedRecord> m_changed;
     CalendarDateText m_dates;
-    std::vector<std::string> m_memberNames;  // ,"<key>": of each track in force
+    // ,"<key>": of each track in force, each padded with NULs to whole blocks of
+    // kNameBlock bytes in m_memberBytes.
+    struct MemberName {
+        std::size_t offset;
+        std::size_t size;
+        std::size_t paddedSize;
+    };
+    static constexpr std::size_t kNameBlock = 16;
+    std::vector<MemberName> m_memberNames;
+    std::string m_memberBytes;
+    bool m_escapeTexts = false;  // some choice text in force needs an escape
     std::size_t m_recordRoom = 0;
     std::size_t m_records = 0;
     std::vector<std::string> m_sourceMembers;  // ,"source":... of each source of merged backups

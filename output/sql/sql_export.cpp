@@ -53,7 +53,6 @@ public:
             const auto id = static_cast<std::int64_t>(index + 1);
             rows.push_back({id, column.key, columns[index], column.name, column.type, id, column.facts});
         }
-        m_values.resize(table.columns.size());
         Guarded([&] {
             m_writer->Begin(rows, m_withFacts);
             for (std::size_t index = 0; index < table.columns.size(); ++index) {
@@ -69,11 +68,8 @@ public:
     }
 
     void OnRow(const TableRow& record) override {
-        for (std::size_t index = 0; index < m_values.size(); ++index) {
-            m_values[index] = index < record.ValueCount() ? std::optional(record.Value(index)) : std::nullopt;
-        }
         const SqlRecordRow row{++m_records, record.DayNumber(), static_cast<std::int64_t>(record.Source()) + 1,
-                               record.UniqueID(), record.Cut(), m_values};
+                               record.UniqueID(), record.Cut(), SqlRecordValues(record)};
         Guarded([&] { m_writer->AddRecord(row); });
     }
 
@@ -159,7 +155,6 @@ private:
     const bool m_withFacts;
     const Table* m_table = nullptr;  // alive until OnEnd returns
     std::unique_ptr<SqlTableWriter> m_writer;
-    std::vector<std::optional<FieldValue>> m_values;  // of the record being written
     std::int64_t m_records = 0;
 };
 

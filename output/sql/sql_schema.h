@@ -56,16 +56,16 @@ struct SqlValue {
     enum class Kind { null, integer, real, text };
     Kind kind = Kind::null;
     std::int64_t integer = 0;  // integer: the value (a yes/no's 0 or 1)
-    std::string_view text;     // real: the shortest decimal; text: UTF-8
+    float real = 0;            // real: the single, finite; its text is WriteRealExactly's
+    std::string_view text;     // text: UTF-8
 };
 
 // The value of a field, its texts written into `buffer` (kMaxExactValueSize bytes): the
 // json export's exact value (decode/exact_values.h), NULL where that is null.
-inline SqlValue SqlValueOf(const std::optional<FieldValue>& field, char* buffer) {
+inline SqlValue SqlValueOf(const FieldValue& field, char* buffer) {
     // A visit that returns nothing: GCC inlines it into the record's loop, where one that
     // returns the SqlValue stays a call per value.
     SqlValue value;
-    if (!field) return value;
     const auto written = [&value, buffer](SqlValue::Kind kind, const char* end) {
         value.kind = kind;
         value.text = std::string_view(buffer, static_cast<std::size_t>(end - buffer));
@@ -77,7 +77,9 @@ inline SqlValue SqlValueOf(const std::optional<FieldValue>& field, char* buffer)
                 value.integer = integer.value;
             },
             [&](RealValue real) {
-                if (std::isfinite(real.value)) written(SqlValue::Kind::real, WriteRealExactly(buffer, real.value));
+                if (!std::isfinite(real.value)) return;
+                value.kind = SqlValue::Kind::real;
+                value.real = real.value;
             },
             [&](YesNoValue yesNo) {
                 value.kind = SqlValue::Kind::integer;
@@ -89,11 +91,15 @@ inline SqlValue SqlValueOf(const std::optional<FieldValue>& field, char* buffer)
                 }
             },
             [&](const ChoiceValue& choice) {
-                if (choice.HasText()) written(SqlValue::Kind::text, WriteUtf8(buffer, choice.Text()));
+                if (choice.HasText()) written(SqlValue::Kind::text, WriteSlotUtf8(buffer, choice.slot));
             },
             [](UnknownTypeValue) {},
             [](LostValue) {},
         },
-        *field);
+        field);
     return value;
+}
+
+inline SqlValue SqlValueOf(const std::optional<FieldValue>& field, char* buffer) {
+    return field ? SqlValueOf(*field, buffer) : SqlValue{};
 }

@@ -47,6 +47,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/table.h"
 #include "decode/field_value.h"
 #include "decode/track_type.h"
 #include "database/track_profile.h"
@@ -105,14 +106,37 @@ struct SqlChoiceRow {
     std::string text;
 };
 
+// A record's values, in track order: those of a table's row, each decoded where a writer
+// asks for it (decoding them all into a list first cost the sql export a sixth of its
+// time), or those of a list.
+class SqlRecordValues {
+public:
+    SqlRecordValues() = default;
+    explicit SqlRecordValues(const TableRow& row) : m_row(&row) {}
+    SqlRecordValues(const std::vector<std::optional<FieldValue>>& values) : m_values(values) {}
+
+    std::size_t size() const { return m_row != nullptr ? m_row->ValueCount() : m_values.size(); }
+    // Whether the value `index` (below size()) is one: not the record database's lack.
+    bool Has(std::size_t index) const { return m_row != nullptr || m_values[index].has_value(); }
+    // The value `index`, which Has. A FieldValue, not an optional one: GCC copies an
+    // optional variant through memory a part at a time and reads it back whole, which
+    // waits for each store.
+    FieldValue Value(std::size_t index) const { return m_row != nullptr ? m_row->Value(index) : *m_values[index]; }
+
+private:
+    const TableRow* m_row = nullptr;
+    std::span<const std::optional<FieldValue>> m_values;
+};
+
 struct SqlRecordRow {
     std::int64_t id = 0;
     std::uint32_t dayNumber = 0;
     std::int64_t sourceId = 0;
     std::int64_t uniqueId = 0;
     bool cut = false;  // some of its fields were lost: its status is 'cut'
-    // One per track of Begin, in its order; none for a track the record's database lacks.
-    std::span<const std::optional<FieldValue>> values;
+    // Up to one per track of Begin, in its order: a track past them, or a value of none,
+    // is one the record's database lacks.
+    SqlRecordValues values;
 };
 
 // A failure of the SQLite library, with its message ("disk I/O error") and the system's

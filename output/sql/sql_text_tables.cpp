@@ -120,7 +120,8 @@ public:
         at = WriteText(at, row.cut ? ",'cut'" : ",NULL");
         for (std::size_t index = 0; index < m_trackCount; ++index) {
             *at++ = ',';
-            at = index < row.values.size() ? WriteValue(at, row.values[index], index) : WriteText(at, "NULL");
+            const bool has = index < row.values.size() && row.values.Has(index);
+            at = has ? WriteValue(at, row.values.Value(index), index) : WriteText(at, "NULL");
         }
         *at++ = ')';
         m_out.Commit(at);
@@ -134,8 +135,7 @@ public:
 private:
     // The value as SqlValueOf gives it (output/sql/sql_schema.h), written straight into the
     // statement: the text is a third of the time the export takes.
-    char* WriteValue(char* at, const std::optional<FieldValue>& field, std::size_t track) {
-        if (!field) return WriteText(at, "NULL");
+    char* WriteValue(char* at, const FieldValue& field, std::size_t track) {
         return std::visit(
             Overloaded{
                 [at](IntegerValue integer) { return WriteIntegerText(at, integer.value); },
@@ -167,7 +167,7 @@ private:
                 [at](UnknownTypeValue) { return WriteText(at, "NULL"); },
                 [at](LostValue) { return WriteText(at, "NULL"); },
             },
-            *field);
+            field);
     }
 
     // A value of a column of every type: its text (SqlValueOf's), or NULL.
@@ -180,6 +180,7 @@ private:
             case SqlValue::Kind::integer:
                 return SqlString(std::to_string(value.integer));
             case SqlValue::Kind::real:
+                return SqlString(std::string_view(buffer, static_cast<std::size_t>(WriteRealExactly(buffer, value.real) - buffer)));
             case SqlValue::Kind::text:
                 break;
         }

@@ -1,9 +1,9 @@
 // The tables of output/sql/sql_tables.h written into a SQLite file through the library: one
 // transaction of prepared statements.
-#include <charconv>
 #include <cstring>
 #include <sqlite3.h>
 
+#include "decode/shortest_real.h"
 #include "output/existing_output.h"
 #include "output/sql/sql_schema.h"
 #include "output/sql/sql_tables.h"
@@ -187,11 +187,15 @@ public:
     void AddRecord(const SqlRecordRow& row) override {
         sqlite3_stmt* insert = m_records;
         BindInteger(insert, 1, row.id);
-        // The texts are bound without a copy: every parameter is bound again for each row.
-        if (const auto date = m_dates.Text(row.dayNumber)) {
-            Check(sqlite3_bind_text(insert, 2, date->data(), static_cast<int>(date->size()), SQLITE_STATIC));
-        } else {
-            Check(sqlite3_bind_null(insert, 2));
+        // The texts are bound without a copy: every parameter is bound again for each row,
+        // but the date where it is that of the row before (records of one day come together).
+        if (!m_boundDay || *m_boundDay != row.dayNumber) {
+            if (const auto date = m_recordDates.Text(row.dayNumber)) {
+                Check(sqlite3_bind_text(insert, 2, date->data(), static_cast<int>(date->size()), SQLITE_STATIC));
+            } else {
+                Check(sqlite3_bind_null(insert, 2));
+            }
+            m_boundDay = row.dayNumber;
         }
         BindInteger(insert, 3, row.sourceId);
         BindInteger(insert, 4, row.uniqueId);
@@ -202,7 +206,8 @@ public:
         for (std::size_t index = 0; index < m_trackCount; ++index) {
             const int parameter = static_cast<int>(kRecordOwnColumns + 1 + index);
             char* buffer = m_texts.data() + index * kMaxExactValueSize;
-            const SqlValue value = index < row.values.size() ? SqlValueOf(row.values[index], buffer) : SqlValue{};
+            const bool has = index < row.values.size() && row.values.Has(index);
+            const SqlValue value = has ? SqlValueOf(row.values.Value(index), buffer) : SqlValue{};
             BindSqlValue(insert, parameter, value, SQLITE_STATIC);
         }
         Step(insert);
@@ -283,13 +288,9 @@ private:
             case SqlValue::Kind::integer:
                 Check(sqlite3_bind_int64(statement, parameter, value.integer));
                 break;
-            case SqlValue::Kind::real: {
-                // The double nearest the shortest decimal of the single.
-                double real = 0;
-                std::from_chars(value.text.data(), value.text.data() + value.text.size(), real);
-                Check(sqlite3_bind_double(statement, parameter, real));
+            case SqlValue::Kind::real:
+                Check(sqlite3_bind_double(statement, parameter, ShortestRealAsDouble(value.real)));
                 break;
-            }
             case SqlValue::Kind::text:
                 Check(sqlite3_bind_text(statement, parameter, value.text.data(), static_cast<int>(value.text.size()),
                                         destructor));
@@ -316,10 +317,12 @@ private:
     sqlite3_stmt* m_findings = nullptr;
     sqlite3_stmt* m_changes = nullptr;
     bool m_boundCut = false;  // what the records' status parameter holds: NULL until a cut row
+    std::optional<std::uint32_t> m_boundDay;  // the day whose date the records' date parameter holds
     sqlite3_stmt* m_records = nullptr;
     std::size_t m_trackCount = 0;
     std::vector<char> m_texts;  // each track's value text while its row is stepped
     CalendarDateText m_dates;
+    CalendarDateText m_recordDates;  // the records' alone: their date parameter holds its text
 };
 
 }  // namespace

@@ -126,6 +126,33 @@ TEST(ExportFormats, EveryKindOfValueInCsvAndJson) {
     }
 }
 
+// Members whose names end on either side of 16 bytes, among them one escaped name, with a
+// value of each kind after them, under a list whose texts need no escape.
+TEST(ExportFormats, MembersOfEveryNameLengthInOneRecord) {
+    const std::vector<Track> tracks = {
+        {kInteger, 0, "Steps"},          {kReal, 0, "Weight12345"},      {kTime, 0, "Morning pill"},
+        {kChoice, 0, "Evening pill"},   {kChoice, 0, "Evening pill1"},  {kYesNo, 0, "ABCDEFGHIJKLMNOP"},
+        {kReal, 0, "Glucose"},          {kInteger, 0, "say \"\x01\""},  {kTime, 0, "t"},
+    };
+    const Bytes database = BuildPdb(
+        {}, {{SummaryRecord(1, static_cast<std::int16_t>(tracks.size()), 1)},
+             {DefinitionsRecord(tracks, {{{"Good", "", "caf\xe9", "Sixteen letters!"}}})},
+             {pdb_writer::DataRecord(kApril9)
+                  .Integer(-2147483647)
+                  .Real(-1.17549435e-38f)
+                  .Time(23, 59)
+                  .Choice(3)
+                  .Choice(2)
+                  .YesNo(0)
+                  .RealBits(0x7FC00000)
+                  .Integer(7)
+                  .Time(255, 255)}});
+    EXPECT_EQ(Exported(database).In(Format(ExportFormat::ndjson)),
+              "{\"date\":\"2001-04-09\",\"Steps\":-2147483647,\"Weight12345\":-1.1754944e-38,\"Morning pill\":\"23:59\","
+              "\"Evening pill\":\"Sixteen letters!\",\"Evening pill1\":\"caf\xc3\xa9\",\"ABCDEFGHIJKLMNOP\":false,"
+              "\"Glucose\":null,\"say \\\"\\u0001\\\"\":7,\"t\":null}\n");
+}
+
 TEST(ExportFormats, DatesAreCalendarDaysInEveryZone) {
     const std::pair<std::uint32_t, const char*> cases[] = {
         {24106, "1970-01-01"}, {0, "1904-01-02"}, {DayNumber(2000, 2, 29), "2000-02-29"},

@@ -2,12 +2,14 @@
 // header dates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "decode/corvel_layout.h"
+#include "decode/exact_values.h"
 #include "decode/field_text.h"
 #include "decode/field_value.h"
 #include "decode/header_date.h"
@@ -182,6 +184,35 @@ TEST(ChoiceText, LooksUpTheTracksNinerList) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int{c.typeCode} << " list " << int{c.ninerIndex} << " choice " << int{c.choice});
         EXPECT_EQ(FormatFieldValue(Track(c.typeCode, c.ninerIndex), Bytes{c.choice, 0, 0, 0}, definitions), c.text);
+    }
+}
+
+// A slot's text ends at its first NUL wherever that lies, whatever bytes follow it; in
+// UTF-8 each byte of it is converted, a slot of ASCII alone or not.
+TEST(SlotText, EndsAtTheFirstNulAndConvertsEveryByteOfIt) {
+    struct Case {
+        std::string slot;  // its 16 bytes, NUL-filled past these
+        std::string text;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"Craving", "Craving", "Craving"},
+        {"ABCDEFGH", "ABCDEFGH", "ABCDEFGH"},                      // a NUL that starts the second half
+        {"ABCDEFGHI", "ABCDEFGHI", "ABCDEFGHI"},
+        {"ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO"},
+        {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},  // no NUL at all
+        {std::string("\x01\0Later", 8), "\x01", "\x01"},           // a byte just above NUL, then NUL
+        {std::string("ab\0\xE9\xFF", 5), "ab", "ab"},              // high bytes after the NUL only
+        {"Caf\xE9", "Caf\xE9", "Caf\xC3\xA9"},
+        {"\xFF\x80\x81", "\xFF\x80\x81", "\xC3\xBF\xE2\x82\xAC\xC2\x81"},
+    };
+    for (const Case& c : cases) {
+        char slot[kSlotTextSize] = {};
+        std::copy(c.slot.begin(), c.slot.end(), slot);
+        EXPECT_EQ(SlotText(slot), c.text) << c.text;
+        char utf8[kMaxExactValueSize];
+        EXPECT_EQ(std::string(utf8, WriteSlotUtf8(utf8, slot)), c.utf8) << c.text;
     }
 }
 

@@ -1,6 +1,7 @@
 // The shortest text of a real (WriteRealExactly): byte for byte what std::to_chars(float)
-// writes, over a random sample of every single and the classes where the forms or the
-// arithmetic change. tests/exhaustive/ checks every single.
+// writes, and its double (ShortestRealAsDouble) what std::from_chars reads of that text,
+// over a random sample of every single and the classes where the forms or the arithmetic
+// change. tests/exhaustive/ checks every single.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,9 +11,11 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decode/exact_values.h"
+#include "decode/shortest_real.h"
 
 namespace {
 
@@ -26,14 +29,32 @@ std::string ToChars(float value) {
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+// Whether std::from_chars of this C++ library reads a decimal as the double nearest to it,
+// as a reference for ShortestRealAsDouble: the one of the Windows build under Wine is off
+// by one unit in the last place for some (ItsDoubleIsTheOneNearestItsText).
+bool ReaderRoundsCorrectly() {
+    static const bool correct = [] {
+        const std::string_view text = "3.1436296e+26";
+        double read = 0;
+        std::from_chars(text.data(), text.data() + text.size(), read);
+        return read == 0x1.0408f2358436fp+88;
+    }();
+    return correct;
+}
+
 // Compares both signs of each value; stops at the first few differences.
 void ExpectAsToChars(const std::vector<float>& values) {
     int differences = 0;
     for (const float magnitude : values) {
         for (const float value : {magnitude, -magnitude}) {
             const std::string ours = Written(value), theirs = ToChars(value);
-            if (ours == theirs) continue;
-            ADD_FAILURE() << "0x" << std::hex << std::bit_cast<std::uint32_t>(value) << ": " << ours << " written for " << theirs;
+            double read = 0;
+            std::from_chars(theirs.data(), theirs.data() + theirs.size(), read);
+            const double ourDouble = ShortestRealAsDouble(value);
+            const bool sameDouble = !ReaderRoundsCorrectly() || std::bit_cast<std::uint64_t>(ourDouble) == std::bit_cast<std::uint64_t>(read);
+            if (ours == theirs && sameDouble) continue;
+            ADD_FAILURE() << "0x" << std::hex << std::bit_cast<std::uint32_t>(value) << ": " << ours << " written for " << theirs
+                          << ", read as " << std::hexfloat << ourDouble << " for " << read;
             if (++differences == 5) return;
         }
     }
@@ -67,6 +88,27 @@ TEST(ShortestReal, TheFormsOfTheDocumentedValues) {
         {std::numeric_limits<float>::quiet_NaN(), "nan"},
     };
     for (const auto& c : cases) EXPECT_EQ(Written(c.value), c.text) << c.text;
+}
+
+// The nearest doubles as a correctly rounding reader gives them, on every platform: the
+// digits times a power of ten exact as a double, an exact integer, and the texts read back.
+TEST(ShortestReal, ItsDoubleIsTheOneNearestItsText) {
+    const struct {
+        float value;
+        double nearest;
+    } cases[] = {
+        {82.6f, 0x1.4a66666666666p+6},           // 826 / 10, not the single 82.59999847
+        {0.1f, 0x1.999999999999ap-4},
+        {-0.0f, -0.0},
+        {1234567936.0f, 0x1.26580c0000000p+30},  // the fixed form: the exact integer
+        {1275000064.0f, 0x1.2ffbd30000000p+30},  // 1.275e+09, not the integer
+        {3.1436296e+26f, 0x1.0408f2358436fp+88},
+        {-2.9788338e+29f, -0x1.e141ada99547dp+97},  // 10^22, the largest exact power
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(ShortestRealAsDouble(c.value)), std::bit_cast<std::uint64_t>(c.nearest))
+            << ToChars(c.value) << " read as " << std::hexfloat << ShortestRealAsDouble(c.value);
+    }
 }
 
 TEST(ShortestReal, EdgeClassesAreAsToChars) {
