@@ -167,7 +167,9 @@ void DatabaseSession::ReadHeadRecords() {
 
 void DatabaseSession::Walk(RecordVisitor& visitor, WalkRule rule) {
     const bool exact = rule == WalkRule::exact;
-    PrepareLocalTime();  // the record dates read the zone once per walk, not once per record
+    // The designed texts give the record dates in local time: the zone is read once per
+    // such walk, not once per record. The exact rule shows no local time.
+    if (!exact) PrepareLocalTime();
     DataRecordDecoder decoder;
     bool dataBegun = false;
     const auto beginData = [&] {

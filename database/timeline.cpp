@@ -360,7 +360,7 @@ void Timeline::State::Apply(std::uint32_t source) {
     }
 }
 
-void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session, const DescribeFailure& describe) {
+bool Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session, const DescribeFailure& describe) {
     TimelineSource& described = sources[source];
     // What is in force where the data records begin, merged once the file is known to be
     // one file throughout.
@@ -381,7 +381,7 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
         // What was read may be of two files: none of its tracks, records or deleted
         // entries is merged, and every count stays 0.
         described.failure = ChangedWhileRead(described.path);
-        return;
+        return false;
     }
     described.counts.records = stager.m_staged.size() + stager.m_leftOut;
     CountRecordStatuses(session, static_cast<std::int32_t>(stager.m_stride), described.counts);
@@ -398,6 +398,7 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
         if (id >= deletedAbove.size()) deletedAbove.resize(std::size_t{id} + 1, false);
         deletedAbove[id] = true;
     }
+    return true;
 }
 
 Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailure& describe, const AroundRead& around,
@@ -446,7 +447,7 @@ Timeline Timeline::Merge(std::span<const std::string> paths, const DescribeFailu
                 described.failure = ChangedWhileRead(described.path);
                 continue;
             }
-            const auto read = [&] { state->MergeInput(source, *session, describe); };
+            const auto read = [&] { return state->MergeInput(source, *session, describe); };
             if (around) {
                 if (auto reason = around(source, *session, read)) described.failure = std::move(reason);
             } else {

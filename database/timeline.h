@@ -64,11 +64,13 @@ public:
     // file of its own (CFile::Attach).
     using Opened = std::function<void(const std::string& path, CFile& file)>;
 
-    // Called for each backup whose file is open, with its session: `read` reads it, once.
-    // Where a front end checks the file along the read. Gives why the backup takes no part,
-    // for one it did not read (not a Corvel database, say), else none.
+    // Called for each backup whose file is open, with its session: `read` reads it, once,
+    // and tells whether what it read is of one file (false for a file that changed while it
+    // was read, which takes no part). Where a front end checks the file along the read.
+    // Gives why the backup takes no part, for one it did not read (not a Corvel database,
+    // say), else none.
     using AroundRead = std::function<std::optional<std::string>(std::size_t backup, DatabaseSession& session,
-                                                                const std::function<void()>& read)>;
+                                                                const std::function<bool()>& read)>;
 
     // Merges the databases of `paths` (a path may come twice, under any name). Each one's
     // header alone ranks it; then, in rank order, each is opened, read once, merged and

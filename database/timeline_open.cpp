@@ -1,5 +1,7 @@
 // The headers of the backups of a merge, each read alone before any backup is read.
 #include <algorithm>
+#include <array>
+#include <map>
 #include <new>
 #include <tuple>
 
@@ -11,29 +13,45 @@ namespace timeline_backups {
 std::vector<Placed> ReadHeaders(std::span<const std::string> paths, const Timeline::DescribeFailure& describe) {
     try {
         std::vector<Placed> backups(paths.size());
+        std::map<FileIdentity, std::uint32_t> firstPlaces;  // of each file whose header was read
+        const auto placeOf = [&](const std::optional<FileIdentity>& identity) -> const Placed* {
+            if (!identity) return nullptr;
+            const auto found = firstPlaces.find(*identity);
+            return found == firstPlaces.end() ? nullptr : &backups[found->second];
+        };
+        // One open and one read of its first 78 bytes for each file, which the merge reads
+        // again once it comes to it: the read-ahead would read all of a small backup here.
+        CFile file;
         for (std::size_t index = 0; index < paths.size(); ++index) {
             Placed& backup = backups[index];
             backup.sameFileAs = static_cast<std::uint32_t>(index);
-            if (const auto status = StatusOfPath(paths[index])) backup.identity = status->identity;
-            if (backup.identity) {
-                const auto first = std::find_if(backups.begin(), backups.begin() + static_cast<std::ptrdiff_t>(index),
-                                                [&](const Placed& earlier) {
-                                                    return !earlier.failure && earlier.identity == backup.identity;
-                                                });
-                if (first != backups.begin() + static_cast<std::ptrdiff_t>(index)) {
-                    backup.header = first->header;
-                    backup.sameFileAs = first->sameFileAs;
-                    continue;
-                }
-            }
-            CFile file;
             CFileException openError;
+            const bool opened = file.Open(paths[index], CFile::modeRead, &openError);
+            if (opened && file.OpenedStatus().known) {
+                backup.identity = file.OpenedStatus().identity;
+            } else if (!opened) {
+                // A file named again whose second open fails is still the one read before.
+                if (const auto status = StatusOfPath(paths[index])) backup.identity = status->identity;
+            }
+            if (const Placed* first = placeOf(backup.identity)) {
+                backup.header = first->header;
+                backup.sameFileAs = first->sameFileAs;
+                file.Close();
+                continue;
+            }
+            if (!opened) {
+                backup.failure = describe(paths[index], openError);
+                continue;
+            }
             try {
-                if (!file.Open(paths[index], CFile::modeRead, &openError)) throw openError;
-                ReadPdbHeader(file, backup.header);
+                std::array<std::uint8_t, kPdbHeaderSize> head{};
+                file.ReadDirect(0, head.data(), kPdbHeaderSize);
+                backup.header = PdbHeaderOf(head);
+                if (backup.identity) firstPlaces.emplace(*backup.identity, static_cast<std::uint32_t>(index));
             } catch (const CException& failure) {
                 backup.failure = describe(paths[index], failure);
             }
+            file.Close();
         }
         return backups;
     } catch (const std::bad_alloc&) {

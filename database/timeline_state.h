@@ -93,7 +93,8 @@ struct Timeline::State {
     std::vector<std::uint32_t> order;  // entries in timeline order
     Table table;  // made once every backup is merged
 
-    void MergeInput(std::uint32_t source, DatabaseSession& session, const DescribeFailure& describe);
+    // Whether what was read is of one file: false for a file that changed while it was read.
+    bool MergeInput(std::uint32_t source, DatabaseSession& session, const DescribeFailure& describe);
     std::string Renamed(std::string name);
     void MapTracks(std::uint32_t source, const CorvelSummary& summary, CorvelDefinitions definitions);
     void Apply(std::uint32_t source);

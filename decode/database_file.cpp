@@ -54,7 +54,11 @@ std::vector<std::uint8_t> ReadBlock(CFile& file, std::int32_t size) {
 
 void ReadPdbHeader(CFile& file, PdbHeader& header) {
     file.Seek(0);
-    const auto bytes = ReadFixed<kPdbHeaderSize>(file);
+    header = PdbHeaderOf(ReadFixed<kPdbHeaderSize>(file));
+}
+
+PdbHeader PdbHeaderOf(std::span<const std::uint8_t, kPdbHeaderSize> bytes) {
+    PdbHeader header;
     ByteCursor cursor(bytes);
     header.name = cursor.Text(32);
     header.attributes = cursor.S16();
@@ -70,6 +74,7 @@ void ReadPdbHeader(CFile& file, PdbHeader& header) {
     header.uniqueIDSeed = cursor.U32();
     header.nextRecordListID = cursor.U32();
     header.numRecords = cursor.U16();
+    return header;
 }
 
 void ReadRecordEntry(CFile& file, PdbRecordEntry& entry) {

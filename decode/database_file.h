@@ -77,6 +77,8 @@ void ReadBlock(CFile& file, std::int32_t size, std::vector<std::uint8_t>& block)
 
 // Positions at 0 and reads the 78-byte header, field by field.
 void ReadPdbHeader(CFile& file, PdbHeader& header);
+// The header of the 78 bytes that start a file (zeros past those it has).
+PdbHeader PdbHeaderOf(std::span<const std::uint8_t, kPdbHeaderSize> bytes);
 
 // Reads one 8-byte entry from the current position.
 void ReadRecordEntry(CFile& file, PdbRecordEntry& entry);

@@ -195,8 +195,8 @@ char* WriteRealText(char* at, float value) {
     return at;
 }
 
-// In the zone of the last PrepareLocalTime(), which each walk calls at its start
-// (DatabaseSession::Walk): std::localtime would read the zone again for every record.
+// In the zone of the last PrepareLocalTime(), which each walk by the designed rule calls at
+// its start (DatabaseSession::Walk): std::localtime would read the zone again for every record.
 void AppendRecordDate(std::string& out, std::uint32_t dayNumber) {
     std::tm local;
     if (dayNumber < kDayNumberOf1970 || dayNumber > kLastReportDay ||

@@ -52,20 +52,21 @@ Timeline MergeCheckingEach(std::span<const std::string> paths, std::span<const T
         return DatabaseFailure(path, failure, reading != nullptr ? reading->SoFar().findings : none);
     };
     const auto around = [&](std::size_t backup, DatabaseSession& session,
-                            const std::function<void()>& read) -> std::optional<std::string> {
+                            const std::function<bool()>& read) -> std::optional<std::string> {
         CheckAlongWalk check(session);
         if (check.Whole() && check.SoFar().verdict == CheckVerdict::notCorvel) {
             return NotCorvelMessage(check.SoFar()) + "; left out of the merge";
         }
         reading = &check;
+        bool ofOneFile = false;
         try {
-            read();
+            ofOneFile = read();
         } catch (...) {
             reading = nullptr;
             throw;
         }
         reading = nullptr;
-        if (session.File().ChangedSinceOpen()) return std::nullopt;  // what was read may be of two files: no check of it
+        if (!ofOneFile) return std::nullopt;  // what was read may be of two files: no check of it
         checks[backup] = check.Finish();
         checks[backup]->path = paths[backup];  // a file given twice is named as each place names it
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include "database/record_walk.h"
 #include "decode/field_text.h"
 #include "decode/terminal_text.h"
+#include "platform/local_time.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void ReportMerge(const CheckedMerge& merge, ReportList& report) {
     const Timeline& history = merge.History();
     for (const std::string& line : merge.Lines()) report.Append(line);
     HistoryLines records(report.KeepsControlBytes());
+    PrepareLocalTime();  // the dates of the list, in the zone as it is now; the merge read none
     history.Walk(records);
     if (records.lines.empty()) {
         report.Append("The history holds no records");

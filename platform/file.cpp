@@ -13,19 +13,25 @@ bool CFile::Open(const std::string& path, unsigned /*flags*/, CFileException* er
     Close();
     int cause = CFileException::none;
     long osError = 0;
-    std::unique_ptr<SystemFile> file = file_backend::OpenForReading(path, cause, osError);
+    FileStatus status;
+    std::unique_ptr<SystemFile> file = file_backend::OpenForReading(path, status, cause, osError);
     if (file == nullptr) {
         if (error != nullptr) *error = CFileException(cause, path, osError);
         return false;
     }
-    Attach(std::move(file));
+    AttachOpened(std::move(file), status);
     return true;
 }
 
 void CFile::Attach(std::unique_ptr<SystemFile> file) {
+    const FileStatus status = file->Status();
+    AttachOpened(std::move(file), status);
+}
+
+void CFile::AttachOpened(std::unique_ptr<SystemFile> file, const FileStatus& status) {
     Close();
     m_file = std::move(file);
-    m_openedStatus = m_file->Status();
+    m_openedStatus = status;
     m_knownEnd = UINT64_MAX;
     DropBuffer(0);
     DropHeld();
@@ -110,16 +116,25 @@ std::uint32_t CFile::Seek(std::int32_t offset) {
     return static_cast<std::uint32_t>(offset);
 }
 
+std::uint32_t CFile::ReadDirect(std::uint64_t position, void* buffer, std::uint32_t count) {
+    ThrowIfClosed();
+    return SystemRead(position, static_cast<unsigned char*>(buffer), count);
+}
+
 std::uint32_t CFile::SystemRead(std::uint64_t position, unsigned char* buffer, std::uint32_t count) {
     std::uint32_t total = 0;
     while (total < count) {
         ++m_systemReads;
         const std::uint32_t got = m_file->ReadAt(position + total, buffer + total, count - total);
-        if (got == 0) {
+        total += got;
+        // A read that stops short at the size the file had when opened has met its end: no
+        // read is asked for only to hear so (a file that a writer has grown since is found
+        // by ChangedSinceOpen).
+        const bool atOpenedEnd = m_openedStatus.known && position + total == m_openedStatus.size;
+        if (got == 0 || (total < count && atOpenedEnd)) {
             m_knownEnd = position + total;
             break;
         }
-        total += got;
     }
     return total;
 }

@@ -51,6 +51,12 @@ public:
         return ReadSlow(static_cast<unsigned char*>(buffer), count);
     }
 
+    // Reads up to `count` bytes at `position` straight from the file, as one read of the
+    // system where the file has them: for a reader that wants a few bytes of each of many
+    // files (the header that ranks a backup), which the read-ahead would read far past.
+    // Leaves the position and the read-ahead buffer as they were.
+    std::uint32_t ReadDirect(std::uint64_t position, void* buffer, std::uint32_t count);
+
     void Close();
     bool IsOpen() const { return m_file != nullptr; }
 
@@ -79,7 +85,7 @@ public:
     std::uint64_t SystemReadCount() const { return m_systemReads; }
 
 private:
-
+    void AttachOpened(std::unique_ptr<SystemFile> file, const FileStatus& status);
     std::uint32_t ReadSlow(unsigned char* buffer, std::uint32_t count);
     std::uint64_t Position() const { return m_bufferStart + m_bufferPos; }
     std::uint32_t SystemRead(std::uint64_t position, unsigned char* buffer, std::uint32_t count);

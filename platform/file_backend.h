@@ -21,8 +21,10 @@ public:
 
 namespace file_backend {
 
-// Opens an existing regular file for reading only, held against writers. Returns null
-// and sets `cause` (a CFileException cause) and `osError` (the system's code) on failure.
-std::unique_ptr<SystemFile> OpenForReading(const std::string& path, int& cause, long& osError);
+// Opens an existing regular file for reading only, held against writers, and sets
+// `status` to its status as opened (what SystemFile::Status would tell, without asking the
+// system again). Returns null and sets `cause` (a CFileException cause) and `osError` (the
+// system's code) on failure.
+std::unique_ptr<SystemFile> OpenForReading(const std::string& path, FileStatus& status, int& cause, long& osError);
 
 }  // namespace file_backend

@@ -75,7 +75,7 @@ private:
 
 namespace file_backend {
 
-std::unique_ptr<SystemFile> OpenForReading(const std::string& path, int& cause, long& osError) {
+std::unique_ptr<SystemFile> OpenForReading(const std::string& path, FileStatus& status, int& cause, long& osError) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer, possibly for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
@@ -85,13 +85,14 @@ std::unique_ptr<SystemFile> OpenForReading(const std::string& path, int& cause, 
     }
     auto file = std::make_unique<PosixFile>(fd);
     // Only a regular file is a database: a folder, FIFO, socket or device is refused.
-    const FileStatus status = file->Status();
+    status = file->Status();
     if (!status.known || !status.regular) {
         osError = status.known ? 0 : errno;
         cause = status.known ? CFileException::accessDenied : CauseOf(errno);
         return nullptr;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Of the flags that F_SETFL sets, the open asked for O_NONBLOCK alone: 0 clears it.
+    ::fcntl(fd, F_SETFL, 0);
     // A file system without locks (ENOLCK, EINVAL) still opens; only a writer's lock refuses.
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         osError = errno;

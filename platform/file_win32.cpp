@@ -84,7 +84,7 @@ private:
 
 namespace file_backend {
 
-std::unique_ptr<SystemFile> OpenForReading(const std::string& path, int& cause, long& osError) {
+std::unique_ptr<SystemFile> OpenForReading(const std::string& path, FileStatus& status, int& cause, long& osError) {
     const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -98,6 +98,7 @@ std::unique_ptr<SystemFile> OpenForReading(const std::string& path, int& cause, 
         cause = CFileException::accessDenied;
         return nullptr;
     }
+    status = file->Status();
     return file;
 }
 

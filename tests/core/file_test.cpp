@@ -141,6 +141,43 @@ TEST(FileReads, ByteByByteReadOfAWholeFileCostsAboutOneSystemReadPerBuffer) {
     EXPECT_LE(file.SystemReadCount(), kFileSize / kBuffer + 3);
 }
 
+// A small file is read whole in one read of the system: its end, at the size it had when
+// opened, is not asked for again, by the read that meets it or by a later one. A file that
+// grew since its open still gives the bytes a writer added.
+TEST(FileReads, AReadThatMeetsTheOpenedEndAsksTheSystemOnce) {
+    TempDir dir;
+    const auto content = PatternBytes(1000);
+    const std::string path = dir.Write("small.bin", content);
+    CFile file;
+    ASSERT_TRUE(file.Open(path));
+    std::vector<std::uint8_t> bytes(4000);
+    EXPECT_EQ(file.Read(bytes.data(), 4000), 1000u);
+    EXPECT_EQ(file.Read(bytes.data(), 10), 0u);
+    EXPECT_EQ(file.SystemReadCount(), 1u);
+
+#ifndef _WIN32  // Windows holds the file without sharing: no writer can change it
+    ASSERT_TRUE(file.Open(path));
+    dir.Write("small.bin", PatternBytes(1500));  // a writer that ignores the hold
+    EXPECT_EQ(file.Read(bytes.data(), 4000), 1500u);
+#endif
+}
+
+// ReadDirect reads the asked bytes alone, in one read of the system, wherever the
+// position is; the buffered reads go on from where they were.
+TEST(FileReads, ReadDirectReadsOnlyTheAskedBytes) {
+    TempDir dir;
+    const auto content = PatternBytes(kFileSize);
+    CFile file;
+    ASSERT_TRUE(file.Open(dir.Write("data.bin", content)));
+    std::uint8_t head[78];
+    ASSERT_EQ(file.ReadDirect(0, head, sizeof head), sizeof head);
+    EXPECT_TRUE(std::equal(head, head + sizeof head, content.begin()));
+    EXPECT_EQ(file.SystemReadCount(), 1u);
+    EXPECT_EQ(file.ReadDirect(kFileSize - 8, head, sizeof head), 8u) << "no more than the file has";
+    EXPECT_TRUE(std::equal(head, head + 8, content.end() - 8));
+    ExpectSameAsUnbuffered(file, content, {Read(16), Seek(kBuffer - 4), Read(8)});
+}
+
 void ExpectFileError(const std::function<void()>& operation, int cause, const std::string& message) {
     try {
         operation();

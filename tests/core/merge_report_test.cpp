@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,22 @@ TEST(MergeReport, BackupLinesThenTheHistoryWithEachRecordsFileName) {
     EXPECT_FALSE(merge.Failed(0));
     EXPECT_TRUE(merge.Failed(2));
 }
+
+#ifndef _WIN32  // the Windows runtime reads the zone once, at its first conversion
+// The list gives its dates in the zone as it is when listed, though reading the backups
+// read no zone: a zone west of UTC shows the day before.
+TEST(MergeReport, TheDatesAreInTheZoneAsItIsWhenListed) {
+    test_support::TempDir dir;
+    const std::vector<std::string> paths = {WriteBackup(dir, "backup.pdb", 1, {{1, 0, 1}})};
+    const test_support::ScopedTimeZone utc("UTC0");
+    ::setenv("TZ", "EST5", 1);  // changed since the zone was last read
+    const CheckedMerge merge(paths);
+    StringReportList report;
+    ReportMerge(merge, report);
+    ASSERT_FALSE(report.lines.empty());
+    EXPECT_EQ(report.lines.back(), "02/28/2026 Good\tbackup.pdb");
+}
+#endif
 
 TEST(MergeReport, AHistoryOfNoRecordsSaysSo) {
     test_support::TempDir dir;
