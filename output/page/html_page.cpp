@@ -20,6 +20,7 @@
 #include "output/page/html_text.h"
 #include "output/page/page_charts.h"
 #include "output/page/page_damage.h"
+#include "output/page/page_period.h"
 #include "output/page/page_text.h"
 
 namespace {
@@ -54,7 +55,7 @@ details{margin-top:2em}summary{cursor:pointer;font-weight:600}
 table{border-collapse:collapse;font-size:12px;margin-top:.6em}
 th,td{text-align:left;padding:.15em .7em;border-bottom:1px solid #eee;white-space:nowrap}
 th.number,td.number{text-align:right;font-variant-numeric:tabular-nums}
-section.summary{margin:1.2em 0}table.summary td:last-child{white-space:normal}
+section.summary{margin:1.2em 0}table.summary td:is(.figures,.gap,.before,.change-before){white-space:normal}
 tr.gap td{color:#666;font-style:italic}
 @media print{
 @page{margin:12mm}
@@ -119,7 +120,7 @@ bool SaysSomething(const TrackFacts* facts) {
 
 class HtmlFormatter : public ExportFormatter {
 public:
-    HtmlFormatter(const ExportOptions& options, PieceWriter& out) : m_options(options), m_out(out) {}
+    HtmlFormatter(const ExportOptions& options, PieceWriter& out) : m_options(options), m_out(out), m_period(m_options) {}
 
     int Passes() const override { return 2; }
     void BeginPass(int pass) override {
@@ -128,6 +129,7 @@ public:
         if (pass == 1) {
             m_bars = m_days.Bars();
             m_columns = m_days.Columns();
+            m_period.Find(m_days);
             // No track has values on more days than the records or the range has.
             const std::size_t days = m_days.any ? std::min<std::size_t>(m_records, m_days.last - m_days.first + 1) : 0;
             for (TrackChart& chart : m_charts) chart.ExpectDays(days);
@@ -148,6 +150,7 @@ public:
             for (std::size_t index = 0; index < m_charts.size() && index < table.columns.size(); ++index) {
                 m_charts[index].FindChoiceSlots(table.columns[index]);
             }
+            m_period.FindChoiceSlots(table);
             return;
         }
         m_sources = table.sources;
@@ -161,6 +164,7 @@ public:
             const TableColumn& column = table.columns[index];
             m_tracks.push_back({column.key, column.type});
             m_charts.emplace_back(column, profiled);
+            m_period.AddTrack(column, profiled);
         }
         m_needBars = std::any_of(m_charts.begin(), m_charts.end(), [](const TrackChart& chart) { return chart.NeedsBars(); });
     }
@@ -203,9 +207,15 @@ public:
         ++m_index;
     }
 
+    // The period before is read in the second walk, once the first found the period's days.
+    bool WantsRowsBefore() const override { return true; }
+    void OnRowBefore(const TableRow& record) override {
+        if (m_pass == 1) m_period.AddBefore(record, Shown(record));
+    }
+
     void OnEnd(const CException* failure) override {
         if (m_pass + 1 < Passes()) return;  // the page is written after the last walk
-        for (TrackChart& chart : m_charts) chart.EndValues();
+        for (TrackChart& chart : m_charts) chart.EndValues(m_period.Days());
         WriteHead(failure);
         WriteSummary();
         double labelRoom = 0;
@@ -274,7 +284,7 @@ private:
             fact("Records", std::to_string(m_records) + (m_records == 1 ? " data record" : " data records"));
         } else {
             fact("Records", std::to_string(m_records) + (m_records == 1 ? " data record, " : " data records, ") +
-                                std::to_string(m_deleted) + " deleted");
+                                std::to_string(m_deleted) + " deleted on the handheld");
         }
         fact("First record", m_days.any ? CalendarDate(m_days.first) : "none");
         fact("Last record", m_days.any ? CalendarDate(m_days.last) : "none");
@@ -309,14 +319,18 @@ private:
     void WriteSummary() {
         if (m_charts.empty()) return;
         std::string summary = "<section class=\"summary\" id=\"summary\"><h2>Summary</h2>\n";
-        if (HasPeriod(m_options)) summary += "<p class=\"period\">Of the data records dated " + PeriodText() + ".</p>\n";
+        if (HasPeriod(m_options)) {
+            summary += "<p class=\"period\">Of the data records dated " + PeriodText() + ". " + m_period.BeforeText() + "</p>\n";
+        }
         if (m_undated != 0) {
             summary += "<p class=\"undated\">The summary and the charts leave out " + std::to_string(m_undated) +
                        (m_undated == 1 ? " record" : " records") + " without a calendar date (past the year 9999).</p>\n";
         }
         summary += "<table class=\"summary\"><thead><tr><th>Track</th><th>Type</th><th class=\"number\">Records</th>"
-                   "<th>First date</th><th>Last date</th><th>Figures</th></tr></thead>\n<tbody>\n";
-        for (const TrackChart& chart : m_charts) summary += chart.SummaryRow();
+                   "<th>First date</th><th>Last date</th><th>Figures</th><th>Days with a value</th><th>Longest gap</th>" +
+                   std::string(m_period.Compares() ? "<th class=\"number\">Records before</th><th>Before</th><th>Change</th>" : "") +
+                   "</tr></thead>\n<tbody>\n";
+        for (std::size_t index = 0; index < m_charts.size(); ++index) summary += m_charts[index].SummaryRow(m_period.Before(index));
         m_out.Append(summary + "</tbody></table></section>\n");
     }
 
@@ -360,6 +374,7 @@ private:
     std::vector<ShownColumn> m_tracks;  // those shown
     std::size_t m_allTracks = 0;       // the tracks in force
     std::vector<TrackChart> m_charts;
+    PagePeriod m_period;  // of m_options: the period's days, and the period before
     bool m_needBars = false;  // some chart counts by MonthBars
     DayRange m_days;
     MonthBars m_bars;  // of m_days, once the first walk found them
