@@ -55,7 +55,9 @@ details{margin-top:2em}summary{cursor:pointer;font-weight:600}
 table{border-collapse:collapse;font-size:12px;margin-top:.6em}
 th,td{text-align:left;padding:.15em .7em;border-bottom:1px solid #eee;white-space:nowrap}
 th.number,td.number{text-align:right;font-variant-numeric:tabular-nums}
-section.summary{margin:1.2em 0}table.summary td:is(.figures,.gap,.before,.change-before){white-space:normal}
+section.summary{margin:1.2em 0}table.summary :is(th,td){padding:.15em .45em}
+table.summary :is(th,td){white-space:normal}table.summary td:is(:nth-child(4),:nth-child(5)),table.summary td span{white-space:nowrap}
+table.summary td.figures{min-width:12em}
 tr.gap td{color:#666;font-style:italic}
 @media print{
 @page{margin:12mm}
