@@ -322,7 +322,9 @@ private:
         if (m_charts.empty()) return;
         std::string summary = "<section class=\"summary\" id=\"summary\"><h2>Summary</h2>\n";
         if (HasPeriod(m_options)) {
-            summary += "<p class=\"period\">Of the data records dated " + PeriodText() + ". " + m_period.BeforeText() + "</p>\n";
+            const std::string before = m_period.BeforeText();
+            summary += "<p class=\"period\">Of the data records dated " + PeriodText() + "." + (before.empty() ? "" : " " + before) +
+                       "</p>\n";
         }
         if (m_undated != 0) {
             summary += "<p class=\"undated\">The summary and the charts leave out " + std::to_string(m_undated) +
