@@ -101,10 +101,11 @@ clean:
 # the run. FUZZ_FLAGS adds libFuzzer options, such as -fork=3.
 FUZZ_SECONDS ?= 300
 FUZZ_FLAGS ?=
-FUZZ_TARGETS := load_export_fuzz field_text_fuzz
+FUZZ_TARGETS := load_export_fuzz field_text_fuzz track_profile_fuzz
 # Bytes past the end of a file read as zero, so larger inputs reach nothing new.
 FUZZ_MAX_LEN_load_export_fuzz := 8192
 FUZZ_MAX_LEN_field_text_fuzz := 2048
+FUZZ_MAX_LEN_track_profile_fuzz := 4096
 
 .PHONY: fuzz fuzz-smoke fuzz-build
 
@@ -119,6 +120,8 @@ fuzz-build:
 	cmake --build --preset fuzz
 	rm -rf build/fuzz/seeds
 	./build/fuzz/fuzz/make-seed-corpus build/fuzz/seeds/load_export_fuzz build/fuzz/seeds/field_text_fuzz
+	mkdir -p build/fuzz/seeds/track_profile_fuzz
+	cp examples/tracks.json tests/fhir/sample-profile.json build/fuzz/seeds/track_profile_fuzz/
 
 fuzz-run-%: fuzz-build
 	mkdir -p build/fuzz/corpus/$* build/fuzz/findings

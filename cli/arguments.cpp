@@ -27,6 +27,7 @@ constexpr OptionRow kOptions[] = {
     {"--from", true}, {"--to", true}, {"--output-dir", true}, {"--output", true},
     {"--force", false}, {"--jobs", true}, {"--rename", true}, {"--verbose", false},
     {"--profile", true}, {"--units", false}, {"--patient-name", true},
+    {"--title", true}, {"--print-table", false},
 };
 
 const OptionRow* OptionNamed(std::string_view name) {
@@ -124,6 +125,8 @@ struct FormatOnlyOptions {
     bool period = false;  // --from, --to
     bool units = false;   // --units
     bool patientName = false;  // --patient-name
+    bool title = false;        // --title
+    bool printTable = false;   // --print-table
 };
 
 // Adds `value`, OLD=NEW, to the renames of a merge; the problem, or nothing.
@@ -178,6 +181,13 @@ std::optional<std::string> ApplyExportOption(const Option& option, Arguments& pa
         if (value.find_first_not_of(" \t\r\n") == std::string::npos) return "--patient-name needs the patient's name";
         parsed.options.patientName = value;
         given.patientName = true;
+    } else if (option.name == "--title") {
+        if (value.find_first_not_of(" \t\r\n") == std::string::npos) return "--title needs the page's title";
+        parsed.options.title = value;
+        given.title = true;
+    } else if (option.name == "--print-table") {
+        parsed.options.printTable = true;
+        given.printTable = true;
     } else if (option.name == "--output-dir") {
         if (value.empty()) return "--output-dir needs a folder";
         parsed.outputFolder = value;
@@ -317,6 +327,8 @@ std::optional<std::string> ParseArguments(std::span<const std::string_view> args
             return "--profile needs a format other than legacy, the handheld's own CSV";
         }
         if (given.patientName && row.format != ExportFormat::fhir) return "--patient-name needs --format=fhir";
+        if (given.title && row.format != ExportFormat::html) return "--title needs --format=html";
+        if (given.printTable && row.format != ExportFormat::html) return "--print-table needs --format=html";
         return std::nullopt;
     };
     if (parsed.formatGiven) {

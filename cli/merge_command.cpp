@@ -101,7 +101,7 @@ int RunMerge(const std::vector<std::string>& databases, const std::string& outPa
         return 1;
     }
     const Timeline& timeline = merge->History();
-    for (const std::string& line : merge->Lines({merging.verbose, "--rename"})) Complain(line);
+    ComplainAll(merge->Lines({merging.verbose, "--rename"}));
     for (std::size_t index = 0; index < renames.size(); ++index) {
         if (timeline.RenamesUsed()[index]) continue;
         Complain("warning: --rename=" + merging.renames[index].from + "=" + merging.renames[index].to +

@@ -24,6 +24,16 @@ void Complain(const std::string& text) {
     std::fprintf(stderr, "mavrix-cli: %s\n", WithControlsEscaped(text).c_str());
 }
 
+void ComplainAll(std::span<const std::string> lines) {
+    std::string text;
+    for (const std::string& line : lines) text += "mavrix-cli: " + WithControlsEscaped(line) + "\n";
+    if (t_held != nullptr) {
+        t_held->m_lines += text;
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 std::string ItIsTheDatabase(const std::string& output, const std::string& database) {

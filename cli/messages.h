@@ -20,6 +20,8 @@ inline constexpr int kUsageStatus = 2;
 // "mavrix-cli: TEXT" on standard error, always one line: every control character of TEXT
 // (of a file name in it, or of a system sentence that names the file) as \xNN.
 void Complain(const std::string& text);
+// Complain of each of `lines`, in one write: a merge says a line of each of its backups.
+void ComplainAll(std::span<const std::string> lines);
 
 // While it lives, this thread's Complain lines are kept in it instead of written: a batch's
 // exports run side by side, and each one's lines are written after the lines of the
@@ -36,6 +38,7 @@ public:
 
 private:
     friend void Complain(const std::string& text);
+    friend void ComplainAll(std::span<const std::string> lines);
     std::string m_lines;
     HeldComplaints* m_outer;
 };

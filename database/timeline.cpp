@@ -30,28 +30,31 @@ std::string ChangedWhileRead(const std::string& path) {
     return path + " changed while it was read and took no part in the merge; run again once nothing writes it";
 }
 
-// Reads a backup's data records as they are, with what is in force where they begin.
+// Reads a backup's data records as they are, with what is in force where they begin:
+// record n at n times the stride of `bytes`, which keeps its size from one backup to the
+// next (what lies past the records staged is of an earlier backup).
 class Stager : public RecordVisitor {
 public:
     // `entries`: how many the record list has, so that the records' room is made once.
     Stager(std::function<void(const CorvelSummary&, const CorvelDefinitions&)> begin, std::vector<std::uint8_t>& bytes,
            std::vector<Staged>& staged, std::size_t entries)
         : m_bytes(bytes), m_staged(staged), m_entries(entries), m_begin(std::move(begin)) {
-        m_bytes.clear();
         m_staged.clear();
     }
 
     void OnDataBegins(const CorvelSummary& summary, const CorvelDefinitions& definitions) override {
         m_begin(summary, definitions);
         m_stride = static_cast<std::size_t>(DataRecordReadSize(definitions));
-        m_bytes.reserve(m_entries * m_stride);
+        if (m_bytes.size() < m_entries * m_stride) m_bytes.resize(m_entries * m_stride);
         m_staged.reserve(m_entries);
     }
     void OnDataRecord(const DataRecord& record, const CorvelDefinitions&) override {
         const std::span<const std::uint8_t> bytes = record.Bytes();
-        const std::size_t at = m_bytes.size();
-        m_bytes.resize(at + m_stride);  // zeros past what the record has
-        std::memcpy(m_bytes.data() + at, bytes.data(), std::min(bytes.size(), m_stride));
+        const std::size_t at = m_staged.size() * m_stride;
+        if (m_bytes.size() < at + m_stride) m_bytes.resize(at + m_stride);
+        const std::size_t size = std::min(bytes.size(), m_stride);
+        std::memcpy(m_bytes.data() + at, bytes.data(), size);
+        std::memset(m_bytes.data() + at + size, 0, m_stride - size);  // zeros past what the record has
         const auto room = static_cast<std::uint32_t>(std::min(record.Room(), m_stride));
         m_staged.push_back({record.DayNumber(), record.UniqueID(), room});
     }
@@ -120,20 +123,19 @@ std::uint32_t Timeline::State::Keep(std::uint32_t source, std::span<const std::u
 
 // Whether `record` of `source`, met again, stands in for the timeline's copy `kept`: that
 // copy is cut, and this one is whole or has more values in the file.
-bool Timeline::State::Repairs(const IdentityUse& kept, std::uint32_t source, std::span<const std::uint8_t> record,
-                              const Staged& staged) const {
+bool Timeline::State::Repairs(const IdentityUse& kept, std::uint32_t source, const Staged& staged) const {
     const Input& theirs = inputs[kept.source];
     if (theirs.RoomOf(kept.index) >= theirs.stride) return false;
     const Input& mine = inputs[source];
     if (staged.room >= mine.stride) return true;
-    return ValuesInFile(mine.Record(record, 0, source, staged.room)) >
-           ValuesInFile(theirs.TakenRecord(kept.index, 0, kept.source));
+    return ValuesInFile(mine.plan, staged.room) > ValuesInFile(theirs.plan, theirs.RoomOf(kept.index));
 }
 
 void Timeline::State::Repair(const IdentityUse& kept, const Identity& identity, std::uint32_t source,
                              std::span<const std::uint8_t> record, const Staged& staged) {
-    AddChanged(staged.day, staged.uniqueID, source, kept.source, inputs[source].Record(record, 0, source, staged.room),
-               inputs[kept.source].TakenRecord(kept.index, 0, kept.source));
+    const Input& theirs = inputs[kept.source];
+    AddChanged(staged.day, staged.uniqueID, source, kept.source, record, staged.room, theirs.Taken(kept.index),
+               theirs.RoomOf(kept.index));
     const std::uint32_t index = Keep(source, record, staged);
     Entry& entry = entries[kept.entry];
     entry.source = source;
@@ -152,8 +154,7 @@ void Timeline::State::Take(std::uint32_t source, std::span<const std::uint8_t> r
     const std::uint32_t index = Keep(source, record, staged);
     const auto entry = static_cast<std::uint32_t>(entries.size());
     entries.push_back(Entry{staged.day, source, index, staged.uniqueID});
-    matchedBy.push_back(kNoEntry);
-    auto [bucket, added] = buckets.TryEmplace({staged.day, hash}, Bucket{entry, entry});
+    auto [bucket, added] = buckets.TryEmplace(DayAndValues(staged.day, hash), entry, entry);
     if (!added) {
         entries[bucket->last].nextInBucket = entry;
         bucket->last = entry;
@@ -165,52 +166,68 @@ void Timeline::State::Take(std::uint32_t source, std::span<const std::uint8_t> r
     ++sources[source].counts.taken;
 }
 
-void Timeline::State::ClassifyLayout(std::uint32_t source) {
+// The steps that read the merged values of `source`'s records, each choice text numbered
+// among the merge's texts.
+void Timeline::State::PlanValues(std::uint32_t source) {
     Input& input = inputs[source];
-    const auto sameLayout = [&](const Input& other) {
-        if (other.stride != input.stride || other.places.size() != input.places.size()) return false;
-        for (std::size_t track = 0; track < input.places.size(); ++track) {
-            const FieldPlace& mine = input.places[track];
-            const FieldPlace& theirs = other.places[track];
-            if (mine.type != theirs.type || mine.offset != theirs.offset) return false;
-            if (mine.type != TrackType::choice) continue;
-            for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
-                const char* a = input.definitions.ChoiceSlot(mine.track.ninerIndex, choice);
-                const char* b = other.definitions.ChoiceSlot(theirs.track.ninerIndex, choice);
-                if ((a == nullptr) != (b == nullptr) || (a != nullptr && SlotText(a) != SlotText(b))) return false;
+    input.plan.assign(input.places.size(), ValueStep{});
+    for (std::size_t track = 0; track < input.places.size(); ++track) {
+        const FieldPlace& place = input.places[track];
+        ValueStep& step = input.plan[track];
+        step.offset = static_cast<std::uint32_t>(place.offset);
+        step.end = static_cast<std::uint32_t>(place.offset + static_cast<std::size_t>(place.size));
+        step.type = place.type;
+        if (place.type != TrackType::choice) continue;
+        for (std::uint32_t choice = 0; choice < kChoiceCount; ++choice) {
+            const char* slot = input.definitions.ChoiceSlot(place.track.ninerIndex, choice);
+            if (slot == nullptr) {
+                step.texts[choice] = kNoText;
+                continue;
             }
-        }
-        return true;
-    };
-    input.layout = source;
-    for (std::uint32_t other = 0; other < inputs.size(); ++other) {
-        if (other != source && inputs[other].layout == other && sameLayout(inputs[other])) {
-            input.layout = other;
-            break;
+            const std::string_view text = SlotText(slot);
+            auto found = choiceTexts.find(text);
+            if (found == choiceTexts.end()) {
+                found = choiceTexts.emplace(std::string(text), static_cast<std::uint32_t>(choiceTexts.size())).first;
+            }
+            step.texts[choice] = found->second;
         }
     }
 }
 
+// Backups whose records give equal values from equal bytes share a layout class: the
+// same record size and the same steps.
+void Timeline::State::ClassifyLayout(std::uint32_t source) {
+    Input& input = inputs[source];
+    for (const std::uint32_t first : layoutClasses) {
+        const Input& them = inputs[first];
+        if (them.stride == input.stride && them.plan == input.plan) {
+            input.layout = first;
+            return;
+        }
+    }
+    input.layout = source;
+    layoutClasses.push_back(source);
+}
+
 // Lists the record of `day` and `uniqueID` whose copy of `kept` stays and that of
-// `replaced` does not, with the merged values that the two copies hold differently,
-// compared as SameValues compares them.
+// `replaced` does not, with the merged values that the two copies hold differently
+// (EachDifference), as the formats write them.
 void Timeline::State::AddChanged(std::uint32_t day, std::uint32_t uniqueID, std::uint32_t kept, std::uint32_t replaced,
-                                 const DataRecord& keptCopy, const DataRecord& replacedCopy) {
+                                 std::span<const std::uint8_t> keptBytes, std::size_t keptRoom,
+                                 std::span<const std::uint8_t> replacedBytes, std::size_t replacedRoom) {
     changed.push_back({day, uniqueID, kept, replaced});
     const std::size_t first = changedValues.size();
-    const std::size_t count = std::max(keptCopy.ValueCount(), replacedCopy.ValueCount());
-    for (std::size_t index = 0; index < count; ++index) {
-        const auto valueOf = [&](const DataRecord& record) -> FieldValue {
-            if (index < record.ValueCount()) return record.Value(index);
-            return UnknownTypeValue{index < tracks.size() ? tracks[index].typeCode : std::uint8_t{0}};
-        };
-        const FieldValue left = valueOf(keptCopy);
-        const FieldValue right = valueOf(replacedCopy);
-        const MergedValue a = Compared(left);
-        const MergedValue b = Compared(right);
-        if (a.kind == MergedValue::Kind::lost || b.kind == MergedValue::Kind::lost || a == b) continue;
-        changedValues.push_back({index, left, right});
-    }
+    const DataRecord keptCopy = inputs[kept].Record(keptBytes, 0, kept, keptRoom);
+    const DataRecord replacedCopy = inputs[replaced].Record(replacedBytes, 0, replaced, replacedRoom);
+    const auto valueOf = [&](const DataRecord& record, std::size_t track) -> FieldValue {
+        if (track < record.ValueCount()) return record.Value(track);
+        return UnknownTypeValue{track < tracks.size() ? tracks[track].typeCode : std::uint8_t{0}};
+    };
+    EachDifference(inputs[kept].plan, keptBytes.data(), keptRoom, inputs[replaced].plan, replacedBytes.data(), replacedRoom,
+                   [&](std::size_t track, MergedValue, MergedValue) {
+                       changedValues.push_back({track, valueOf(keptCopy, track), valueOf(replacedCopy, track)});
+                       return true;
+                   });
     changedValuesAt.emplace_back(first, changedValues.size() - first);
 }
 
@@ -223,7 +240,7 @@ bool Timeline::State::SameValues(std::uint32_t keptSource, std::uint32_t keptInd
     const Input& mine = inputs[source];
     const std::span<const std::uint8_t> kept = theirs.Taken(keptIndex);
     if (theirs.layout == mine.layout && std::equal(kept.begin(), kept.end(), record.begin(), record.end())) return true;
-    return ::SameValues(theirs.TakenRecord(keptIndex, 0, keptSource), mine.Record(record, 0, source, room));
+    return timeline_keys::SameValues(theirs.plan, kept.data(), theirs.RoomOf(keptIndex), mine.plan, record.data(), room);
 }
 
 void Timeline::State::FindIdentities() {
@@ -282,49 +299,52 @@ void Timeline::State::Apply(std::uint32_t source) {
             ++counts.deleted;
             identities.TryEmplace(identityOf[index], IdentityUse{kNoEntry, source});
         } else if (use.entry != kNoEntry) {
-            matchedBy[use.entry] = source;
-            if (Repairs(use, source, recordAt(index), record)) {
+            entries[use.entry].matchedBy = source;
+            if (Repairs(use, source, record)) {
                 Repair(use, identityOf[index], source, recordAt(index), record);
             } else if (SameValues(use.source, use.index, source, recordAt(index), record.room)) {
                 ++counts.same;
             } else {
                 ++counts.changed;
-                AddChanged(record.day, record.uniqueID, use.source, source,
-                           inputs[use.source].TakenRecord(use.index, 0, use.source),
-                           input.Record(recordAt(index), 0, source, record.room));
+                const Input& kept = inputs[use.source];
+                AddChanged(record.day, record.uniqueID, use.source, source, kept.Taken(use.index), kept.RoomOf(use.index),
+                           recordAt(index), record.room);
             }
         } else {
             pending.push_back(index);
         }
     }
     hashes.resize(pending.size());
-    identities.Reserve(pending.size());
     buckets.Reserve(entries.size() + pending.size());
+    input.bytes.reserve(input.bytes.size() + pending.size() * stride);  // at most one copy each
     for (std::size_t at = 0; at < pending.size(); ++at) {
-        hashes[at] = ValuesHash(input.Record(recordAt(pending[at]), 0, source, staged[pending[at]].room));
+        hashes[at] = ValuesHash(input.plan, recordAt(pending[at]).data(), staged[pending[at]].room);
     }
     for (std::size_t at = 0; at < pending.size(); ++at) {
         if (at + kAhead < pending.size()) {
-            Prefetch(buckets.HomeSlot({staged[pending[at + kAhead]].day, hashes[at + kAhead]}));
+            Prefetch(buckets.HomeSlot(DayAndValues(staged[pending[at + kAhead]].day, hashes[at + kAhead])));
             Prefetch(identities.HomeSlot(identityOf[pending[at + kAhead]]));
         }
         const std::size_t index = pending[at];
         const Staged& record = staged[index];
         const std::uint64_t hash = hashes[at];
         bool duplicate = false;
-        if (Bucket* const bucket = buckets.Find({record.day, hash})) {
+        if (Bucket* const bucket = buckets.Find(DayAndValues(record.day, hash))) {
             if (bucket->cursorFor != source) {
                 bucket->cursorFor = source;
                 bucket->cursor = bucket->first;
             }
             const auto unavailable = [&](std::uint32_t at) {
-                return entries[at].source == source || matchedBy[at] == source;
+                return entries[at].source == source || entries[at].matchedBy == source;
             };
             while (bucket->cursor != kNoEntry && unavailable(bucket->cursor)) bucket->cursor = entries[bucket->cursor].nextInBucket;
             for (std::uint32_t at = bucket->cursor; at != kNoEntry; at = entries[at].nextInBucket) {
                 Entry& entry = entries[at];
-                if (unavailable(at) || !SameValues(entry.source, entry.index, source, recordAt(index), record.room)) continue;
-                matchedBy[at] = source;
+                if (unavailable(at) || entry.day != record.day ||
+                    !SameValues(entry.source, entry.index, source, recordAt(index), record.room)) {
+                    continue;
+                }
+                entry.matchedBy = source;
                 shares[source] = true;  // a record restored under a new id is the same patient's too
                 shares[entry.source] = true;
                 duplicate = true;
@@ -367,6 +387,7 @@ void Timeline::State::MergeInput(std::uint32_t source, DatabaseSession& session,
     CountRecordStatuses(session, static_cast<std::int32_t>(stager.m_stride), described.counts);
     if (summaryInForce) MapTracks(source, *summaryInForce, std::move(definitionsInForce));
     inputs[source].stride = stager.m_stride;
+    PlanValues(source);
     ClassifyLayout(source);
     Apply(source);
     // Its deleted entries drop their records from the backups ranked below it.

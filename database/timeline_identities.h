@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/block_list.h"
 #include "database/timeline_keys.h"
 
 namespace timeline_keys {
@@ -20,7 +21,7 @@ public:
     IdentityUse* Find(const Identity& identity) {
         const std::uint32_t* head = HeadOf(IdOf(identity));
         for (std::uint32_t at = head != nullptr ? *head : kNoEntry; at != kNoEntry; at = m_nodes[at].next) {
-            if (m_nodes[at].identity == identity) return &m_nodes[at].use;
+            if (m_nodes[at].Is(identity)) return &m_nodes[at].use;
         }
         return nullptr;
     }
@@ -30,17 +31,12 @@ public:
         const std::uint32_t id = IdOf(identity);
         std::uint32_t& head = Head(id);
         for (std::uint32_t at = head; at != kNoEntry; at = m_nodes[at].next) {
-            if (m_nodes[at].identity == identity) return {&m_nodes[at].use, false};
+            if (m_nodes[at].Is(identity)) return {&m_nodes[at].use, false};
         }
-        if (m_nodes.size() == m_nodes.capacity()) m_nodes.reserve(std::max<std::size_t>(1024, 2 * m_nodes.size()));
-        m_nodes.push_back(Node{identity, use, head});
+        const auto day = static_cast<std::uint32_t>(identity.idAndDay);
+        Node& node = m_nodes.push_back(Node{day, identity.ordinal, head, use});
         head = static_cast<std::uint32_t>(m_nodes.size() - 1);
-        return {&m_nodes.back().use, true};
-    }
-
-    // Room for `more` new identities, so that the nodes move at most once for them.
-    void Reserve(std::size_t more) {
-        if (m_nodes.capacity() - m_nodes.size() < more) m_nodes.reserve(std::max(m_nodes.size() + more, 2 * m_nodes.size()));
+        return {&node.use, true};
     }
 
     // Where `identity`'s search begins, for Prefetch; null where no id of its page is known.
@@ -50,17 +46,22 @@ public:
         m_pages.clear();
         m_pages.shrink_to_fit();
         m_nodes.clear();
-        m_nodes.shrink_to_fit();
     }
 
 private:
     static constexpr unsigned kPageBits = 12;
     static constexpr std::uint32_t kPageSize = 1u << kPageBits;
 
+    // An identity of the id whose list it is on: that id's date and ordinal.
     struct Node {
-        Identity identity;
+        std::uint32_t day = 0;
+        std::uint32_t ordinal = 0;
+        std::uint32_t next = kNoEntry;  // the next identity of the same id: another date or ordinal
         IdentityUse use;
-        std::uint32_t next;  // the next identity of the same id: another date or ordinal
+
+        bool Is(const Identity& identity) const {
+            return day == static_cast<std::uint32_t>(identity.idAndDay) && ordinal == identity.ordinal;
+        }
     };
 
     static std::uint32_t IdOf(const Identity& identity) {
@@ -84,7 +85,7 @@ private:
     }
 
     std::vector<std::unique_ptr<std::uint32_t[]>> m_pages;  // by id >> kPageBits; null where no id of it is known
-    std::vector<Node> m_nodes;
+    BlockList<Node> m_nodes;
 };
 
 }  // namespace timeline_keys

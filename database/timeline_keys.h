@@ -4,13 +4,12 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
-#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "decode/exact_values.h"
 #include "decode/field_value.h"
@@ -21,35 +20,60 @@ constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
 
 // A value as the merge compares it: a choice is its text, a time that is not set, a
 // choice without a text and an unknown type are none like a track the backup lacks, and
-// reals are equal when their bits are.
+// reals are equal when their bits are. The bits of a choice are the number of its text
+// among the texts of the merge (ChoiceTexts), so that a value of any backup is 40 bits.
 struct MergedValue {
     enum class Kind : std::uint8_t { none, integer, real, yesNo, time, choice, lost };
     Kind kind = Kind::none;
     std::uint32_t bits = 0;
-    std::string_view text;  // a choice's slot text as stored
 
     bool operator==(const MergedValue&) const = default;
 };
 
-inline MergedValue Compared(const FieldValue& value) {
+constexpr std::uint32_t kNoText = 0xFFFFFFFF;
+
+// How a backup's record bytes give one merged track's value, read from them without a
+// decode: the place of the field and, for a choice, the number of each slot's text
+// (kNoText where the slot is not held). One step per merged track that the backup knows of,
+// in track order; backups of one layout class have equal steps.
+struct ValueStep {
+    std::uint32_t offset = 0;
+    std::uint32_t end = 0;  // past the record's room, the value is lost from a cut record
+    TrackType type = TrackType::unknown;
+    std::array<std::uint32_t, kChoiceCount> texts{};
+
+    bool operator==(const ValueStep&) const = default;
+};
+using ValuePlan = std::vector<ValueStep>;
+
+// The value of `step` in `record`, whose first `room` bytes are its own.
+inline MergedValue ValueOf(const ValueStep& step, const std::uint8_t* record, std::size_t room) {
     using Kind = MergedValue::Kind;
-    return std::visit(
-        Overloaded{
-            [](IntegerValue v) { return MergedValue{Kind::integer, static_cast<std::uint32_t>(v.value), {}}; },
-            [](RealValue v) { return MergedValue{Kind::real, std::bit_cast<std::uint32_t>(v.value), {}}; },
-            [](YesNoValue v) { return MergedValue{Kind::yesNo, v.yes ? 1u : 0u, {}}; },
-            [](TimeOfDayValue v) {
-                if (!IsSetTime(v)) return MergedValue{};
-                return MergedValue{Kind::time, v.hour * 60u + v.minute, {}};
-            },
-            [](const ChoiceValue& v) {
-                if (!v.HasText()) return MergedValue{};
-                return MergedValue{Kind::choice, 0, v.Text()};
-            },
-            [](UnknownTypeValue) { return MergedValue{}; },
-            [](LostValue) { return MergedValue{MergedValue::Kind::lost, 0, {}}; },
-        },
-        value);
+    if (step.end > room) return {Kind::lost, 0};
+    const std::uint8_t* field = record + step.offset;
+    switch (step.type) {
+        case TrackType::integer:
+        case TrackType::real: {
+            std::uint32_t bits;
+            std::memcpy(&bits, field, sizeof bits);  // as stored: equal bits, equal values
+            return {step.type == TrackType::integer ? Kind::integer : Kind::real, bits};
+        }
+        case TrackType::yesNo:
+            return {Kind::yesNo, field[0] != 0 ? 1u : 0u};
+        case TrackType::timeOfDay: {
+            const TimeOfDayValue time{field[0], field[1]};
+            if (!IsSetTime(time)) return {};
+            return {Kind::time, time.hour * 60u + time.minute};
+        }
+        case TrackType::choice: {
+            const std::uint32_t text = field[0] < kChoiceCount ? step.texts[field[0]] : kNoText;
+            if (text == kNoText) return {};
+            return {Kind::choice, text};
+        }
+        case TrackType::unknown:
+            break;
+    }
+    return {};
 }
 
 // One step of a hash: cheap, since the tables mix the result once more (MixBits).
@@ -58,48 +82,47 @@ inline std::uint64_t Mix(std::uint64_t hash, std::uint64_t value) {
     return hash ^ (hash >> 32);
 }
 
-// A hash of a choice's slot text, at most 16 bytes: its bytes in two words, mixed; never
-// 0 for a text that is not empty.
-inline std::uint64_t TextHash(std::string_view text) {
-    std::uint64_t words[2] = {0, 0};
-    std::memcpy(words, text.data(), std::min<std::size_t>(text.size(), sizeof words));
-    return Mix(Mix(text.size(), words[0]), words[1]) | 1;
-}
-
 // A hash of the values that are not none, each with its merged track: a track that only
-// a later backup brings leaves the hashes of the records before it as they were.
-inline std::uint64_t ValuesHash(const DataRecord& record) {
+// a later backup brings leaves the hashes of the records before it as they were. A lost
+// value counts: a cut record is never taken for a whole one by its hash.
+inline std::uint64_t ValuesHash(const ValuePlan& plan, const std::uint8_t* record, std::size_t room) {
     std::uint64_t hash = 0;
-    for (std::size_t index = 0; index < record.ValueCount(); ++index) {
-        const MergedValue value = Compared(record.Value(index));
+    for (std::size_t track = 0; track < plan.size(); ++track) {
+        const MergedValue value = ValueOf(plan[track], record, room);
         if (value.kind == MergedValue::Kind::none) continue;
-        const std::uint64_t text = value.text.empty() ? 0 : TextHash(value.text);
-        hash = Mix(hash, (std::uint64_t{value.bits} << 32) | (index << 8) | static_cast<std::uint64_t>(value.kind));
-        if (text != 0) hash = Mix(hash, text);
+        hash = Mix(hash, (std::uint64_t{value.bits} << 32) | (track << 8) | static_cast<std::uint64_t>(value.kind));
     }
     return hash;
 }
 
-// Whether every merged value of the two records is equal; a track past either's values
-// is none, and a value lost from a cut record is not compared: what is left of it may
-// still be the same record.
-inline bool SameValues(const DataRecord& a, const DataRecord& b) {
-    const std::size_t count = std::max(a.ValueCount(), b.ValueCount());
-    for (std::size_t index = 0; index < count; ++index) {
-        const MergedValue left = index < a.ValueCount() ? Compared(a.Value(index)) : MergedValue{};
-        const MergedValue right = index < b.ValueCount() ? Compared(b.Value(index)) : MergedValue{};
-        if (left.kind == MergedValue::Kind::lost || right.kind == MergedValue::Kind::lost) continue;
-        if (!(left == right)) return false;
+// Calls `differs(track, a, b)` for each merged track whose values in the two records are
+// not equal, until it gives false; a track past either's plan is none, and a value lost
+// from a cut record is not compared: what is left of it may still be the same record.
+// Whether every call gave true.
+template <class Differs>
+bool EachDifference(const ValuePlan& aPlan, const std::uint8_t* a, std::size_t aRoom, const ValuePlan& bPlan,
+                    const std::uint8_t* b, std::size_t bRoom, Differs differs) {
+    const std::size_t count = std::max(aPlan.size(), bPlan.size());
+    for (std::size_t track = 0; track < count; ++track) {
+        const MergedValue left = track < aPlan.size() ? ValueOf(aPlan[track], a, aRoom) : MergedValue{};
+        const MergedValue right = track < bPlan.size() ? ValueOf(bPlan[track], b, bRoom) : MergedValue{};
+        if (left.kind == MergedValue::Kind::lost || right.kind == MergedValue::Kind::lost || left == right) continue;
+        if (!differs(track, left, right)) return false;
     }
     return true;
 }
 
-// How many of a record's values are in the file: all but those lost from a cut record.
-inline std::size_t ValuesInFile(const DataRecord& record) {
+// Whether every merged value of the two records is equal, as EachDifference compares them.
+inline bool SameValues(const ValuePlan& aPlan, const std::uint8_t* a, std::size_t aRoom, const ValuePlan& bPlan,
+                       const std::uint8_t* b, std::size_t bRoom) {
+    return EachDifference(aPlan, a, aRoom, bPlan, b, bRoom, [](std::size_t, MergedValue, MergedValue) { return false; });
+}
+
+// How many of a record's values are in its first `room` bytes: all but those lost from a
+// cut record.
+inline std::size_t ValuesInFile(const ValuePlan& plan, std::size_t room) {
     std::size_t count = 0;
-    for (std::size_t index = 0; index < record.ValueCount(); ++index) {
-        count += std::holds_alternative<LostValue>(record.Value(index)) ? 0 : 1;
-    }
+    for (const ValueStep& step : plan) count += step.end > room ? 0 : 1;
     return count;
 }
 
@@ -115,27 +138,22 @@ struct WordHash {
     std::uint64_t operator()(std::uint64_t word) const { return word; }
 };
 
-// The records of one date whose values have one hash: where a record restored under a new
-// id finds its twin.
-struct DayAndValues {
-    std::uint32_t day;
-    std::uint64_t hash;
-    bool operator==(const DayAndValues&) const = default;
-};
+// The key of the records of one date whose values have one hash (ValuesHash), in one word:
+// where a record restored under a new id finds its twin. A bucket's records are of its
+// date but for a collision of the key, so each one's date is compared.
+inline std::uint64_t DayAndValues(std::uint32_t day, std::uint64_t valuesHash) {
+    return Mix(valuesHash, day);
+}
 
-struct DayAndValuesHash {
-    std::uint64_t operator()(const DayAndValues& key) const { return key.hash ^ key.day; }
-};
-
+// The records of one DayAndValues key, in timeline order from `first` (Entry::nextInBucket).
 struct Bucket {
+    std::uint64_t key = 0;
     std::uint32_t first = kNoEntry;
     std::uint32_t last = kNoEntry;
     // Where the backup being merged looks first: the records before it are its own or met
     // by it already, so a day of many equal records costs each of them one step.
     std::uint32_t cursor = kNoEntry;
     std::uint32_t cursorFor = kNoEntry;
-
-    bool Used() const { return first != kNoEntry; }
 };
 
 // How many earlier records of a backup have an id and a date.
@@ -164,6 +182,7 @@ struct Entry {
     std::uint32_t index;  // among its source's taken records
     std::uint32_t uniqueID;
     std::uint32_t nextInBucket = kNoEntry;  // the next of its day and values, in timeline order
+    std::uint32_t matchedBy = kNoEntry;     // the last backup that met it again
 };
 
 // A record read from the backup being merged.

@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "database/block_list.h"
 #include "database/flat_hash_map.h"
 #include "database/timeline.h"
+#include "database/timeline_buckets.h"
 #include "database/timeline_identities.h"
 #include "database/timeline_keys.h"
 #include "decode/field_value.h"
@@ -22,6 +24,7 @@ struct Timeline::State {
     struct Input {
         CorvelDefinitions definitions;   // those in force at its data records
         std::vector<FieldPlace> places;  // one per merged track
+        timeline_keys::ValuePlan plan;   // beside places, up to the tracks merged by its turn
         std::vector<std::uint8_t> bytes; // its taken records, `stride` bytes each
         std::size_t stride = 0;
         // Its taken records that are cut, by their place among them: the bytes of their own.
@@ -43,7 +46,7 @@ struct Timeline::State {
             return Record(Taken(index), uniqueID, source, RoomOf(index));
         }
         std::span<const std::uint8_t> Taken(std::uint32_t index) const {
-            return std::span(bytes).subspan(index * stride, stride);
+            return std::span(bytes).subspan(std::size_t{index} * stride, stride);
         }
     };
 
@@ -58,6 +61,9 @@ struct Timeline::State {
     std::vector<TrackDefinition> tracks;  // the merged tracks, as their first backup defines them
     std::vector<std::string> trackNames;  // beside tracks: each one's name in UTF-8, after the renames
     std::map<timeline_keys::TrackIdentity, std::size_t> trackIndex;
+    std::vector<std::uint32_t> layoutClasses;  // the first backup of each (Input::layout)
+    // Every choice text of the backups, by its number in the merged values (MergedValue).
+    std::map<std::string, std::uint32_t, std::less<>> choiceTexts;
     std::vector<TrackRename> renames;
     std::vector<bool> renamesUsed;  // beside renames
     // By source: the name (in UTF-8, after the renames) and type of each track in force,
@@ -65,9 +71,8 @@ struct Timeline::State {
     std::vector<std::vector<std::pair<std::string, TrackType>>> namedTracks;
     std::vector<TrackUnderTwoNames> twoNames;
 
-    std::vector<timeline_keys::Entry> entries;  // in the order taken
-    std::vector<std::uint32_t> matchedBy;  // by entry: the last backup that met it again
-    FlatHashMap<timeline_keys::DayAndValues, timeline_keys::Bucket, timeline_keys::DayAndValuesHash> buckets;
+    BlockList<timeline_keys::Entry> entries;  // in the order taken
+    timeline_keys::BucketTable buckets;
     timeline_keys::IdentityTable identities;
     // By unique id, up to the highest met (a handheld counts its ids up from a seed, so
     // these stay far below the 2 MB of all 2^24 ids): deleted in a backup merged so far;
@@ -96,17 +101,18 @@ struct Timeline::State {
     void Take(std::uint32_t source, std::span<const std::uint8_t> record, const timeline_keys::Staged& staged, const timeline_keys::Identity& identity,
               std::uint64_t hash);
     std::uint32_t Keep(std::uint32_t source, std::span<const std::uint8_t> record, const timeline_keys::Staged& staged);
-    bool Repairs(const timeline_keys::IdentityUse& kept, std::uint32_t source, std::span<const std::uint8_t> record,
-                 const timeline_keys::Staged& staged) const;
+    bool Repairs(const timeline_keys::IdentityUse& kept, std::uint32_t source, const timeline_keys::Staged& staged) const;
     void Repair(const timeline_keys::IdentityUse& kept, const timeline_keys::Identity& identity, std::uint32_t source,
                 std::span<const std::uint8_t> record, const timeline_keys::Staged& staged);
+    void PlanValues(std::uint32_t source);
     void ClassifyLayout(std::uint32_t source);
     bool SameValues(std::uint32_t keptSource, std::uint32_t keptIndex, std::uint32_t source,
                     std::span<const std::uint8_t> record, std::size_t room) const;
     void Finish();
     void FindTracksUnderTwoNames();
     void AddChanged(std::uint32_t day, std::uint32_t uniqueID, std::uint32_t kept, std::uint32_t replaced,
-                    const DataRecord& keptCopy, const DataRecord& replacedCopy);
+                    std::span<const std::uint8_t> keptBytes, std::size_t keptRoom,
+                    std::span<const std::uint8_t> replacedBytes, std::size_t replacedRoom);
     void SortEntries();
     void MakeTable();
 };

@@ -118,6 +118,45 @@ void Timeline::State::FindTracksUnderTwoNames() {
     }
 }
 
+namespace {
+
+// Sorts `keys` by merging its sorted runs, neighbours two at a time, between it and a
+// second list: the entries come in few runs (each backup's taken records in the order of
+// its file, mostly by date), which std::sort would not profit from.
+template <class Key>
+void SortRuns(std::vector<Key>& keys) {
+    std::vector<std::size_t> bounds = {0};
+    for (std::size_t at = 1; at < keys.size(); ++at) {
+        if (keys[at] < keys[at - 1]) bounds.push_back(at);
+    }
+    bounds.push_back(keys.size());
+    if (bounds.size() <= 2) return;
+    std::vector<Key> other(keys.size());
+    std::vector<Key>* from = &keys;
+    std::vector<Key>* to = &other;
+    while (bounds.size() > 2) {
+        const auto at = [](std::vector<Key>* list, std::size_t place) {
+            return list->begin() + static_cast<std::ptrdiff_t>(place);
+        };
+        const std::size_t runs = bounds.size() - 1;
+        std::vector<std::size_t> merged = {0};
+        for (std::size_t run = 0; run + 2 <= runs; run += 2) {
+            std::merge(at(from, bounds[run]), at(from, bounds[run + 1]), at(from, bounds[run + 1]),
+                       at(from, bounds[run + 2]), at(to, bounds[run]));
+            merged.push_back(bounds[run + 2]);
+        }
+        if (runs % 2 == 1) {
+            std::copy(at(from, bounds[runs - 1]), at(from, bounds[runs]), at(to, bounds[runs - 1]));
+            merged.push_back(bounds[runs]);
+        }
+        bounds = std::move(merged);
+        std::swap(from, to);
+    }
+    if (from != &keys) keys.swap(*from);
+}
+
+}  // namespace
+
 void Timeline::State::SortEntries() {
     // By date, then the rank of the source, then the place among its taken records: one
     // key of 64 bits where ranks and places fit 16 bits, as they do but for more than
@@ -130,7 +169,7 @@ void Timeline::State::SortEntries() {
             const std::uint64_t rank = sources[entry.source].rank - 1;
             keyed[at] = {std::uint64_t{entry.day} << 32 | rank << 16 | entry.index, at};
         }
-        std::sort(keyed.begin(), keyed.end());
+        SortRuns(keyed);
         for (std::size_t at = 0; at < keyed.size(); ++at) order[at] = keyed[at].second;
         return;
     }
@@ -153,7 +192,8 @@ const std::vector<bool>& Timeline::RenamesUsed() const { return m_state->renames
 TimelineExtent Timeline::Extent(const std::function<bool(std::uint32_t day)>& keeps) const {
     TimelineExtent extent;
     std::vector<bool> from(m_state->sources.size(), false);
-    for (const Entry& entry : m_state->entries) {
+    for (std::size_t at = 0; at < m_state->entries.size(); ++at) {
+        const Entry& entry = m_state->entries[at];
         if (!keeps(entry.day)) continue;
         ++extent.records;
         from[entry.source] = true;

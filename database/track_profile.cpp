@@ -106,6 +106,10 @@ ParsedProfile ParseWithLines(std::string_view text, const std::string& fileName)
         if (const auto colon = reason.rfind(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
         const int line = error.byte == 0 ? 1 : LineAt(text, error.byte - 1);
         throw ProfileError(fileName + ":" + std::to_string(line) + ": not JSON: " + reason);
+    } catch (const Json::exception& error) {  // a number out of a double's range: where the reader stands
+        std::string reason = error.what();
+        if (const auto bracket = reason.find("] "); bracket != std::string::npos) reason = reason.substr(bracket + 2);
+        throw ProfileError(fileName + ":" + std::to_string(newlines + 1) + ": not JSON: " + reason);
     }
     if (!duplicate.empty()) {
         throw ProfileError(fileName + ":" + std::to_string(duplicateLine) + ": \"" + duplicate +
@@ -253,10 +257,17 @@ TrackProfile TrackProfile::Read(const std::string& path) {
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ProfileError(path + ": the track profile could not be opened");
-    std::ostringstream text;
-    text << in.rdbuf();
+    // A profile is a few kilobytes; a device or a pipe that never ends (/dev/zero) is
+    // not read past the limit.
+    constexpr std::size_t kLargestProfile = 16 * 1024 * 1024;
+    std::string text;
+    char piece[64 * 1024];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        text.append(piece, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kLargestProfile) throw ProfileError(path + ": larger than 16 MiB, not a track profile");
+    }
     if (in.bad()) throw ProfileError(path + ": the track profile could not be read");
-    return Parse(text.str(), path);
+    return Parse(text, path);
 }
 
 TrackProfile TrackProfile::Parse(std::string_view text, const std::string& fileName) {

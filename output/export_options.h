@@ -33,6 +33,10 @@ struct ExportOptions {
     const TrackProfile* profile = nullptr;
     // fhir only: the patient's name as given, for the Patient; empty: it has none.
     std::string patientName;
+    // html only: the page's title and heading as given; empty: the database's name. And
+    // whether the data table is printed though it was not opened on screen.
+    std::string title;
+    bool printTable = false;
 };
 
 // Whether the export keeps only the data records of a period.

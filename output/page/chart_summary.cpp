@@ -34,7 +34,7 @@ std::string CoverageCells(const std::optional<Coverage>& coverage) {
     const DayGap& gap = *coverage->longestGap;
     cells += Labelled("gap-from", CalendarDate(gap.from), "");
     if (gap.to != gap.from) cells += " to " + Labelled("gap-to", CalendarDate(gap.to), "");
-    return cells + " (" + Labelled("gap-days", std::to_string(gap.Days()), "") + (gap.Days() == 1 ? " day)</td>" : " days)</td>");
+    return cells + " (" + Labelled("gap-days", std::to_string(gap.Days()), "") + (gap.Days() == 1 ? "&nbsp;day)</td>" : "&nbsp;days)</td>");
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ constexpr double kTop = 15;
 // letters, so that labels stay inside the drawing on paper too.
 constexpr double kLabelEnd = kPlotLeft - 6;
 constexpr double kCharWidth = 9;
+// A character of the date labels on the narrowest screen, where the page draws them back
+// to their 11 CSS pixels across a drawing of some 2.7 times their box's width.
+constexpr double kNarrowCharWidth = 19;
 constexpr std::size_t kLongestLabel = 12;  // characters of a choice label (up to 16); a longer one is cut
 
 constexpr double kRowHeight = 20;  // a row of a choice chart
@@ -126,10 +129,13 @@ ValueAxis TimeAxis(std::optional<std::pair<double, double>> times) {
 }
 
 // The frame of every chart: the SVG with its text alternative, the date axis at `axisY`.
-// The room for longer labels widens the drawing to the left of 0.
+// The room for longer labels widens the drawing to the left of 0. Its height in CSS
+// pixels and preserveAspectRatio="none" let a narrow screen stretch it to its box across
+// alone, the page's style keeping its text and marks unstretched; elsewhere the style
+// scales it whole.
 void SvgStart(PageText& out, int index, double height, double labelRoom, std::string_view name, std::string_view description) {
-    out << "<svg viewBox=\"" << Coordinate{-labelRoom} << " 0 " << Coordinate{kWidth + labelRoom} << ' ' << Coordinate{height}
-        << "\" role=\"img\" aria-labelledby=\"t" << index << " d" << index << "\"><title id=\"t" << index << "\">"
+    out << "<svg viewBox=\"" << Coordinate{-labelRoom} << " 0 " << Coordinate{TrackChart::DrawingWidth(labelRoom)} << ' '
+        << Coordinate{height} << "\" height=\"" << Coordinate{height} << "\" preserveAspectRatio=\"none\" role=\"img\" aria-labelledby=\"t" << index << " d" << index << "\"><title id=\"t" << index << "\">"
         << EscapedText{name} << "</title><desc id=\"d" << index << "\">" << EscapedText{description} << "</desc>\n";
 }
 
@@ -141,11 +147,14 @@ void DateAxis(PageText& out, const DayRange& range, double top, double axisY) {
     for (const DateTick& tick : DateTicks(range)) {
         const double at = X(tick.day, range);
         const Coordinate x{at};
-        // Centred on its tick unless that carries it past the right edge: then ended there.
-        const bool end = at + static_cast<double>(CodePoints(tick.label)) * kCharWidth / 2 > kWidth;
+        // Centred on its tick unless that carries it past the right edge: then ended there;
+        // or past the left edge: then begun there.
+        const double half = static_cast<double>(CodePoints(tick.label)) * kNarrowCharWidth / 2;
+        const char* const label = at + half > kWidth   ? "\"/><text class=\"date-label end\" x=\""
+                                  : at - half < 0      ? "\"/><text class=\"date-label start\" x=\""
+                                                       : "\"/><text class=\"date-label\" x=\"";
         out << "<g class=\"tick\" data-value=\"" << DateOf{tick.day} << "\"><line class=\"grid\" x1=\"" << x << "\" y1=\""
-            << Coordinate{top} << "\" x2=\"" << x << "\" y2=\"" << Coordinate{axisY}
-            << (end ? "\"/><text class=\"date-label end\" x=\"" : "\"/><text class=\"date-label\" x=\"") << x << "\" y=\""
+            << Coordinate{top} << "\" x2=\"" << x << "\" y2=\"" << Coordinate{axisY} << label << x << "\" y=\""
             << Coordinate{axisY + 16} << "\">" << tick.label << "</text></g>";
     }
     out << "</g>\n";
@@ -241,6 +250,8 @@ void TrackChart::WriteMark(PageText& out, double x, double y, const char* kind, 
     WriteUnit(out);
     out << "</title></circle>";
 }
+
+double TrackChart::DrawingWidth(double labelRoom) { return kWidth + labelRoom; }
 
 double TrackChart::LabelRoom() const {
     std::size_t longest = 0;
@@ -403,7 +414,7 @@ void TrackChart::WriteNumberPlot(PageText& out, const DayRange& days) const {
 
 void TrackChart::WriteTimePlot(PageText& out, const DayRange& days) const {
     // The times above, the row of the days without one below them, then the date axis.
-    constexpr double top = kTop, bottom = 160, noTimeRow = 174, axisY = 185;
+    constexpr double top = kTop, bottom = 150, noTimeRow = 172, axisY = 185;
     const ValueAxis axis = TimeAxis(m_count != 0 ? std::optional(std::pair{m_low, m_high}) : std::nullopt);
     const auto y = [&](double minutes) { return axis.Y(minutes, top, bottom); };
     ValueTicks(out, axis, top, bottom, [](double tick) { return ClockText(static_cast<int>(tick)); });

@@ -17,6 +17,7 @@
 #include "decode/exact_values.h"
 #include "output/formatter.h"
 #include "output/merge_words.h"
+#include "output/page/chart_fit.h"
 #include "output/page/html_text.h"
 #include "output/page/page_charts.h"
 #include "output/page/page_damage.h"
@@ -37,13 +38,13 @@ constexpr const char* kStyle = R"(
 body{font:14px/1.45 system-ui,sans-serif;color:#222;max-width:960px;margin:1.5em auto;padding:0 1em}
 h1{font-size:1.6em;margin:0 0 .4em}h2{font-size:1.1em;margin:0 0 .2em}
 dl.facts{display:grid;grid-template-columns:max-content 1fr;gap:.1em 1.2em;margin:0}
-dt{color:#555}dd{margin:0}
+dt{color:#555}dd{margin:0;overflow-wrap:anywhere}
 .failure{border-left:4px solid #D55E00;background:#fbeee6;padding:.5em .8em}
-figure.chart{margin:1.6em 0;break-inside:avoid;page-break-inside:avoid}
-svg{display:block;width:100%;height:auto}
+figure.chart{margin:1.6em 0;break-inside:avoid;page-break-inside:avoid;container-type:inline-size}
+svg{display:block;width:100%}
 figcaption{color:#444;font-size:.95em}
 .grid{stroke:#e2e2e2;stroke-width:1}
-.date-label{font-size:11px;text-anchor:middle;fill:#444}.date-label.end{text-anchor:end}
+.date-label{font-size:11px;text-anchor:middle;fill:#444}.date-label.end{text-anchor:end}.date-label.start{text-anchor:start}
 .value-label{font-size:11px;text-anchor:end;fill:#444}
 .note{font-size:13px;text-anchor:middle;fill:#666}
 .line{fill:none;stroke:#0072B2;stroke-width:1.2}
@@ -52,24 +53,48 @@ figcaption{color:#444;font-size:.95em}
 .range.yes{stroke:#0072B2}.range.no{stroke:#D55E00}
 .share rect{fill:#56B4E9}.share rect.zero{fill:#D55E00}
 details{margin-top:2em}summary{cursor:pointer;font-weight:600}
+.scroll{overflow-x:auto}p.legend{margin:.4em 0 0;color:#444}
 table{border-collapse:collapse;font-size:12px;margin-top:.6em}
 th,td{text-align:left;padding:.15em .7em;border-bottom:1px solid #eee;white-space:nowrap}
+table.sources th{white-space:normal;vertical-align:bottom}
 th.number,td.number{text-align:right;font-variant-numeric:tabular-nums}
 section.summary{margin:1.2em 0}table.summary :is(th,td){padding:.15em .45em}
 table.summary :is(th,td){white-space:normal}table.summary td:is(:nth-child(4),:nth-child(5)),table.summary td span{white-space:nowrap}
-table.summary td.figures{min-width:12em}
+table.summary td.figures{min-width:12em}table.summary td.days{white-space:nowrap}
 tr.gap td{color:#666;font-style:italic}
+@media screen and (max-width:600px){
+body{padding:0 .6em}
+table.summary,table.summary tbody,table.summary tr,table.summary td{display:block}
+table.summary thead{display:none}
+table.summary tr{padding:.4em 0;border-bottom:1px solid #eee}
+table.summary td{border:0;padding:0;white-space:normal}
+table.summary td:first-child{font-weight:600}
+table.summary td:is(:nth-child(2),:nth-child(3),:nth-child(4),:nth-child(5)){display:inline;color:#555}
+table.summary td:nth-child(2):not(:empty)::after{content:", "}table.summary td:nth-child(3)::after{content:" records, "}
+table.summary td:nth-child(5)::before{content:" to "}
+table.summary td:empty:not(:nth-child(-n+5)){display:none}table.summary td.number{text-align:left}
+table.summary td.days::before{content:"Days with a value: "}table.summary td.gap::before{content:"Longest gap: "}
+table.summary td.before-records::before{content:"Records before: "}table.summary td.before::before{content:"Before: "}
+table.summary td.change-before::before{content:"Change: "}
+}
 @media print{
 @page{margin:12mm}
 body{max-width:none;margin:0;padding:0;font-size:10pt}
 figure.chart{margin:0 0 .8em}
+svg{height:auto}
 .date-label,.value-label,.note{font-size:15px}
-figcaption{font-size:9pt}table{font-size:8.5pt}
-details::details-content{content-visibility:visible;display:block}
+.date-label{transform:translateY(8px)}
+figcaption{font-size:9pt}table{font-size:8.5pt}table.summary{font-size:8pt}table.summary :is(th,td){padding:.15em .3em}
+details:not([open]){display:none}
 details>summary{list-style:none;cursor:auto}
+.scroll{overflow:visible}
 tr{break-inside:avoid}
 }
 )";
+
+// With --print-table: the data table printed, opened on screen or not.
+constexpr const char* kPrintTableStyle =
+    "@media print{details.data{display:block}details.data::details-content{content-visibility:visible;display:block}}\n";
 
 // A header time for people: "2026-06-01 08:12 UTC", "none" for 0.
 std::string PageTime(std::uint32_t palmSeconds) { return HeaderTimeText(palmSeconds); }
@@ -86,12 +111,24 @@ const TableSource& FirstRanked(const std::vector<TableSource>& sources) {
                              [](const TableSource& a, const TableSource& b) { return a.rank < b.rank; });
 }
 
-// Merged backups, in rank order, with what became of their records in the words of the
-// merge's lines (output/merge_words.h).
-std::string SourcesTable(const std::vector<TableSource>& sources) {
-    std::string table =
-        "<table class=\"sources\">\n<caption>The backups merged</caption>\n<thead><tr><th>Backup</th><th>Rank</th>"
-        "<th>Modified</th><th>Last backup</th><th class=\"number\">Records</th>";
+// What the words of the table of backups mean, on one line.
+std::string BackupsLegend() {
+    std::string legend =
+        "Rank 1 is the newest backup: the latest modification, then the latest last backup, then the one given last. "
+        "Of each backup's records: ";
+    for (const MergeCountWords& count : kMergeCounts) {
+        legend += std::string(count.words) + (&count == std::end(kMergeCounts) - 1 ? "" : ", ");
+    }
+    return legend + "; newer means ranked higher. A failure says why a backup could not be read whole.";
+}
+
+// Merged backups, folded, in rank order, with what became of their records in the words
+// of the merge's lines (output/merge_words.h).
+std::string BackupsBlock(const std::vector<TableSource>& sources) {
+    std::string table = "<details class=\"sources\"><summary>The backups merged: " + std::to_string(sources.size()) +
+                        "</summary>\n<p class=\"legend\">" + BackupsLegend() +
+                        "</p>\n<div class=\"scroll\"><table class=\"sources\">\n<thead><tr><th>Backup</th><th>Rank</th>"
+                        "<th>Modified</th><th>Last backup</th><th class=\"number\">Records</th>";
     for (const MergeCountWords& count : kMergeCounts) {
         std::string words(count.words);
         words[0] = static_cast<char>(words[0] - 'a' + 'A');
@@ -110,7 +147,7 @@ std::string SourcesTable(const std::vector<TableSource>& sources) {
         for (const MergeCountWords& count : kMergeCounts) table += number(counts.*count.count);
         table += "<td>" + HtmlEscaped(ValidUtf8(source->failure.value_or(""))) + "</td></tr>\n";
     }
-    return table + "</tbody>\n</table>\n";
+    return table + "</tbody>\n</table></div></details>\n";
 }
 
 // Whether a track profile's facts of a track say anything: a starting profile's empty
@@ -218,14 +255,15 @@ public:
     void OnEnd(const CException* failure) override {
         if (m_pass + 1 < Passes()) return;  // the page is written after the last walk
         for (TrackChart& chart : m_charts) chart.EndValues(m_period.Days());
-        WriteHead(failure);
-        WriteSummary();
         double labelRoom = 0;
         for (const TrackChart& chart : m_charts) labelRoom = std::max(labelRoom, chart.LabelRoom());
+        WriteHead(failure, labelRoom);
+        WriteSummary();
         PageText page(m_out);
         for (std::size_t index = 0; index < m_charts.size(); ++index) {
             m_charts[index].WriteFigure(page, static_cast<int>(index), m_days, labelRoom);
         }
+        if (m_merged) m_out.Append(BackupsBlock(m_sources));
         WriteTable();
         m_out.Append("</main>\n</body>\n</html>\n");
     }
@@ -262,17 +300,26 @@ private:
                    value);
     }
 
-    void WriteHead(const CException* failure) {
+    // The page's heading: --title, or the database's name, of a merge with its history.
+    std::string Heading(const PdbHeader& header) const {
+        if (!m_options.title.empty()) return HtmlEscaped(ValidUtf8(m_options.title));
+        const std::string name = HtmlEscaped(Utf8(header.name));
+        return m_merged ? name + ": history of " + std::to_string(m_sources.size()) + " backups" : name;
+    }
+
+    void WriteHead(const CException* failure, double labelRoom) {
         const bool merged = m_merged;
         const std::string damage = DamageBlock(m_sources, merged, m_records, HasPeriod(m_options));
         const char* const damageStyle = damage.empty() && !m_cutRows ? "" : kDamageStyle;
         const PdbHeader header = m_sources.empty() ? PdbHeader{} : FirstRanked(m_sources).header;
-        const std::string name = HtmlEscaped(Utf8(header.name));
+        const std::string heading = Heading(header);
+        const std::string title = m_options.title.empty() ? heading + " \xE2\x80\x93 Corvel database" : heading;
         std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
                            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-                           name + " \xE2\x80\x93 Corvel database</title>\n<style>" + kStyle + damageStyle + "</style>\n</head>\n<body>\n<header>\n<h1>" +
-                           name + "</h1>\n<dl class=\"facts\">\n";
+                           title + "</title>\n<style>" + kStyle + NarrowChartStyle(TrackChart::DrawingWidth(labelRoom)) +
+                           (m_options.printTable ? kPrintTableStyle : "") + damageStyle + "</style>\n</head>\n<body>\n<header>\n<h1>" +
+                           heading + "</h1>\n<dl class=\"facts\">\n";
         const auto fact = [&page](const char* term, const std::string& text) {
             page += "<dt>" + std::string(term) + "</dt><dd>" + text + "</dd>\n";
         };
@@ -296,7 +343,6 @@ private:
             fact("Last backup", PageTime(header.lastBackupDate));
         }
         page += "</dl>\n";
-        if (merged) page += SourcesTable(m_sources);
         if (failure != nullptr) {
             page += "<p class=\"failure\">Reading the database failed: " + HtmlEscaped(ValidUtf8(failure->GetErrorMessage())) +
                     " The page shows the records before the failure.</p>\n";
@@ -331,7 +377,7 @@ private:
                        (m_undated == 1 ? " record" : " records") + " without a calendar date (past the year 9999).</p>\n";
         }
         summary += "<table class=\"summary\"><thead><tr><th>Track</th><th>Type</th><th class=\"number\">Records</th>"
-                   "<th>First date</th><th>Last date</th><th>Figures</th><th>Days with a value</th><th>Longest gap</th>" +
+                   "<th>First date</th><th>Last date</th><th>Figures</th><th>Days</th><th>Longest gap</th>" +
                    std::string(m_period.Compares() ? "<th class=\"number\">Records before</th><th>Before</th><th>Change</th>" : "") +
                    "</tr></thead>\n<tbody>\n";
         for (std::size_t index = 0; index < m_charts.size(); ++index) summary += m_charts[index].SummaryRow(m_period.Before(index));
@@ -348,7 +394,7 @@ private:
                      std::to_string(kTableEnds) + " records; " + std::to_string(left) +
                      " are left out. <code>mavrix-cli export --format=csv</code> writes them all.</p>\n";
         }
-        table += "<table><thead><tr><th>date</th>";
+        table += "<div class=\"scroll\"><table><thead><tr><th>date</th>";
         for (const ShownColumn& track : m_tracks) {
             const ChartKind kind = TypeRow(track.type).chart;
             table += (kind == ChartKind::number ? "<th class=\"number\">" : "<th>") + HtmlEscaped(track.key) + "</th>";
@@ -361,7 +407,7 @@ private:
                          std::to_string(left) + " records left out</td></tr>\n");
         }
         m_out.Append(m_lastRows);
-        m_out.Append("</tbody></table></details>\n");
+        m_out.Append("</tbody></table></div></details>\n");
     }
 
     // A column that the page shows, as its table heads it.

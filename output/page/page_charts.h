@@ -191,6 +191,8 @@ public:
     // The room that the chart's value labels need left of the common label column, up to
     // a limit; the page gives every chart the most that one needs, so that they line up.
     double LabelRoom() const;
+    // The width of every chart's drawing, in its own units, with that room.
+    static double DrawingWidth(double labelRoom);
 
     // Before the walk of the values: their dates span at most `days` days, which a number
     // track's days are given room for at its first value (growing by doubling touched twice

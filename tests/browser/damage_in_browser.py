@@ -7,7 +7,7 @@ Usage: damage_in_browser.py MAVRIX_CLI DATABASE
 DATABASE (a sound one, the sample) is cut to two thirds of its bytes, which leaves records
 out and cuts one short. Checked in each medium: the block is laid out and visible, within
 the page's width, above the summary, and names both losses; the cut record's row carries
-its mark, the text "(cut short)". Printed to PDF on A4 and Letter, the block's heading and
+its mark, the text "(cut short)" (in print, once the folded data table is opened). Printed to PDF on A4 and Letter, the block's heading and
 the summary are on page 1, the block's first. Exit status 0 when all hold.
 """
 import os
@@ -81,6 +81,7 @@ def main():
             browser.send("Emulation.setDeviceMetricsOverride", tab, width=360, height=740, deviceScaleFactor=2, mobile=True)
             check_block(browser.evaluate(tab, BLOCK_SCRIPT), "narrow screen", failures)
             browser.send("Emulation.clearDeviceMetricsOverride", tab)
+            browser.evaluate(tab, "document.querySelector('details.data').open = true")  # printed only when opened
             browser.send("Emulation.setEmulatedMedia", tab, media="print")
             check_block(browser.evaluate(tab, BLOCK_SCRIPT), "print", failures)
             browser.send("Emulation.setEmulatedMedia", tab, media="")

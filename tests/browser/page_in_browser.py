@@ -10,10 +10,13 @@ with the track's key; as many marks in each chart as the track has recorded valu
 json export of the same database says which); date labels on every date axis, in order;
 one table row per data record; every data mark (point, pixel column, bar) carries a
 <title> of its own. Then, laid out (page_layout.py): the summary's figures against the
-json export, no label outside its chart's box on screen or in print, printed labels and
-captions of at least 8 pt, the data table printed open, and the page printed to PDF on A4
-and on Letter: the summary on page 1, at least two charts to a page but the last, and
-the number of pages that FORMATS_MD (docs/formats.md) gives. Exit status 0 when all hold.
+json export, no label outside its chart's box on screen or in print; at each screen width
+from 360 to 1920 px no sideways scrolling, chart text of at least 9 CSS pixels and, on a
+narrow screen, the summary stacked; printed, at each sheet's width, no label touching
+another, labels and captions of at least 8 pt, and the data table printed only once opened
+on screen (or always with --print-table); and the page printed to PDF on A4 and on
+Letter: the summary on page 1, at least two charts to a page but the last, and the number
+of sheets that FORMATS_MD (docs/formats.md) gives. Exit status 0 when all hold.
 """
 import datetime
 import json
@@ -117,21 +120,38 @@ class Page(HTMLParser):
             self.charts[-1]["dates"][-1] += data
 
 
-def check_layout(work, page, exported, formats_md, failures):
-    """The page as laid out, on screen and for print, and printed on A4 and Letter."""
+def printed_table(browser, tab, opened):
+    """The data table as printed, after it was opened on screen or left folded."""
+    browser.evaluate(tab, f"document.querySelector('details.data').open = {'true' if opened else 'false'}")
+    browser.send("Emulation.setEmulatedMedia", tab, media="print")
+    table = browser.evaluate(tab, page_layout.TABLE_SCRIPT)
+    browser.send("Emulation.setEmulatedMedia", tab, media="")
+    browser.evaluate(tab, "document.querySelector('details.data').open = false")
+    return table
+
+
+def check_layout(work, page, table_page, exported, formats_md, failures):
+    """The page as laid out, on screen and for print, and printed on A4 and Letter;
+    `table_page` is the same page written with --print-table."""
     browser = devtools.Browser(chromium_command(tempfile.mkdtemp(dir=work), "--window-size=1000,1600"))
     try:
         tab = browser.open("file://" + page)
         page_layout.check_summary(browser.evaluate(tab, page_layout.SUMMARY_SCRIPT), exported, failures)
         page_layout.check_labels(browser.evaluate(tab, page_layout.LABELS_SCRIPT), "screen", failures)
+        page_layout.check_widths(browser, tab, failures)
         browser.send("Emulation.setEmulatedMedia", tab, media="print")
         printed = browser.evaluate(tab, page_layout.LABELS_SCRIPT)
         page_layout.check_labels(printed, "print", failures)
         page_layout.check_printed_sizes(printed, failures)
-        table = browser.evaluate(tab, page_layout.TABLE_SCRIPT)
-        if table["height"] <= 0 or table["rows"] != len(exported["records"]):
-            failures.append(f"the printed data table is not open: {table}")
         browser.send("Emulation.setEmulatedMedia", tab, media="")
+        page_layout.check_printed_layout(browser, tab, failures)
+        records = len(exported["records"])
+        with_table = browser.open("file://" + table_page)
+        for name, shown, opened, printed in (("folded", tab, False, False), ("opened", tab, True, True),
+                                              ("--print-table, folded", with_table, False, True)):
+            table = printed_table(browser, shown, opened)
+            if (table["height"] > 0 and table["rows"] == records) != printed:
+                failures.append(f"the data table {name}: printed {table}, where it should{'' if printed else ' not'} be")
         pdfs = {paper: browser.print_to_pdf(tab, *size) for paper, size in page_layout.PAPERS.items()}
         for paper, pdf in pdfs.items():
             with open(os.path.join(work, f"page-{paper}.pdf"), "wb") as out:
@@ -147,6 +167,8 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         page = os.path.join(work, "page.html")
         subprocess.run([cli, "export", "--format=html", database, page], check=True)
+        table_page = os.path.join(work, "table.html")
+        subprocess.run([cli, "export", "--format=html", "--print-table", database, table_page], check=True)
         exported = json.loads(subprocess.run([cli, "export", "--format=json", database, "-"], check=True,
                                              capture_output=True).stdout)
         # A page that asks for something: the log must show it, or it shows nothing at all.
@@ -183,7 +205,7 @@ def main():
                 failures.append(f"{track['key']}: date labels {chart['dates']} at {chart['tick_dates']}")
         if shown.rows != len(exported["records"]):
             failures.append(f"{shown.rows} table rows for {len(exported['records'])} records")
-        check_layout(work, page, exported, formats_md, failures)
+        check_layout(work, page, table_page, exported, formats_md, failures)
     for failure in failures:
         print(failure)
     if not failures:

@@ -1,8 +1,10 @@
 """What the page looks like once Chromium has laid it out, on screen and printed: the
-summary's figures against the json export, every label inside its chart's box, the printed
-text sizes, and the A4 and Letter PDFs (the summary on page 1, the charts to a page, the
-number of pages that docs/formats.md gives for the sample). Each check appends what it
-finds wrong to `failures`."""
+summary's figures against the json export, every label inside its chart's box, the page
+at each screen width (no sideways scrolling, chart text of at least 9 CSS pixels, the
+summary stacked on a narrow screen), the printed layout at each sheet's width (no label
+touching another), the printed text sizes, and the A4 and Letter PDFs (the summary on
+page 1, the charts to a page, the number of pages that docs/formats.md gives for the
+sample). Each check appends what it finds wrong to `failures`."""
 import datetime
 import re
 import statistics
@@ -11,6 +13,8 @@ import struct
 MM = 72 / 25.4  # points in a millimetre
 PAPERS = {"A4": (210 / 25.4, 297 / 25.4), "Letter": (8.5, 11.0)}
 PAGE_MARGIN_MM = 12  # the page's @page margin
+SCREEN_WIDTHS = (360, 390, 768, 1024, 1280, 1920)  # CSS pixels, from a phone to a wide screen
+NARROW = 600  # the widest screen on which the summary stacks
 
 SUMMARY_SCRIPT = """
 [...document.querySelectorAll('table.summary tbody tr')].map(row => {
@@ -28,12 +32,62 @@ LABELS_SCRIPT = """
   const box = svg.getBoundingClientRect();
   const outside = [...svg.querySelectorAll('text')].filter(text => {
     const r = text.getBoundingClientRect();
-    return r.left < box.left - 0.5 || r.right > box.right + 0.5 || r.top < box.top - 0.5 || r.bottom > box.bottom + 0.5;
+    return (r.width > 0 || r.height > 0) && (r.left < box.left - 0.5 || r.right > box.right + 0.5 || r.top < box.top - 0.5 || r.bottom > box.bottom + 0.5);
   }).map(text => text.textContent);
   const label = svg.querySelector('text.date-label, text.value-label');
   return {outside, viewBoxWidth: svg.viewBox.baseVal.width,
           labelUnits: label ? parseFloat(getComputedStyle(label).fontSize) : 0,
           captionPixels: parseFloat(getComputedStyle(svg.closest('figure').querySelector('figcaption')).fontSize)};
+})
+"""
+
+# The page at the width it is shown: whether it scrolls sideways (with every <details> shut
+# and then open), the smallest size at which a chart's text is drawn (its computed size
+# times the least of its scales across and down, from its box on screen against its own
+# box in the drawing), and for each summary row whether its figures come below its track.
+WIDTH_SCRIPT = """
+(() => {
+  const root = document.documentElement;
+  const folds = [...document.querySelectorAll('details')];
+  const sideways = [];
+  for (const open of [false, true]) {
+    folds.forEach(fold => { fold.open = open; });
+    if (root.scrollWidth > root.clientWidth) sideways.push({open, scrollWidth: root.scrollWidth, clientWidth: root.clientWidth});
+  }
+  folds.forEach(fold => { fold.open = false; });
+  let smallest = Infinity, smallestText = '';
+  for (const text of document.querySelectorAll('figure.chart svg text')) {
+    const own = text.getBBox(), shown = text.getBoundingClientRect();
+    if (own.width === 0 || own.height === 0) continue;
+    const size = parseFloat(getComputedStyle(text).fontSize) * Math.min(shown.width / own.width, shown.height / own.height);
+    if (size < smallest) { smallest = size; smallestText = text.textContent; }
+  }
+  const unstacked = [...document.querySelectorAll('table.summary tbody tr')].filter(row => {
+    const track = row.cells[0].getBoundingClientRect(), figures = row.cells[row.cells.length - 1].getBoundingClientRect();
+    return figures.top < track.bottom - 0.5;
+  }).map(row => row.cells[0].textContent);
+  return {sideways, smallest, smallestText, unstacked};
+})()
+"""
+
+# Each text of each chart that leaves its <svg> or touches another text of it (a text that
+# draws nothing, of blanks alone, does neither).
+TOUCH_SCRIPT = """
+[...document.querySelectorAll('figure.chart svg')].map(svg => {
+  const box = svg.getBoundingClientRect();
+  const texts = [...svg.querySelectorAll('text')].map(text => ({text: text.textContent, box: text.getBoundingClientRect()}))
+                                                 .filter(text => text.box.width > 0 || text.box.height > 0);
+  const wrong = [];
+  texts.forEach((a, i) => {
+    const r = a.box;
+    if (r.left < box.left - 0.5 || r.right > box.right + 0.5 || r.top < box.top - 0.5 || r.bottom > box.bottom + 0.5)
+      wrong.push(`${a.text} leaves the chart`);
+    for (const b of texts.slice(i + 1)) {
+      const q = b.box;
+      if (r.left <= q.right && q.left <= r.right && r.top <= q.bottom && q.top <= r.bottom) wrong.push(`${a.text} touches ${b.text}`);
+    }
+  });
+  return wrong;
 })
 """
 
@@ -125,6 +179,36 @@ def check_summary(rows, exported, failures):
             failures.append(f"summary of {key}: " + "; ".join(wrong))
 
 
+def check_widths(browser, tab, failures):
+    """The page on a screen of each width of SCREEN_WIDTHS."""
+    for width in SCREEN_WIDTHS:
+        browser.send("Emulation.setDeviceMetricsOverride", tab, width=width, height=900, deviceScaleFactor=1,
+                     mobile=width < 800)
+        shown = browser.evaluate(tab, WIDTH_SCRIPT)
+        if shown["sideways"]:
+            failures.append(f"{width} px: the page scrolls sideways: {shown['sideways']}")
+        if shown["smallest"] < 9:
+            failures.append(f"{width} px: chart text of {shown['smallest']:.1f} px ({shown['smallestText']!r})")
+        if width <= NARROW and shown["unstacked"]:
+            failures.append(f"{width} px: the summary's figures beside their track: {shown['unstacked']}")
+        check_labels(browser.evaluate(tab, LABELS_SCRIPT), f"{width} px", failures)
+    browser.send("Emulation.clearDeviceMetricsOverride", tab)
+
+
+def check_printed_layout(browser, tab, failures):
+    """The page laid out for print at the width of each sheet within its margins: no label
+    of a chart leaves it or touches another."""
+    browser.send("Emulation.setEmulatedMedia", tab, media="print")
+    for paper, (width, _) in PAPERS.items():
+        pixels = round((width * 25.4 - 2 * PAGE_MARGIN_MM) * 96 / 25.4)
+        browser.send("Emulation.setDeviceMetricsOverride", tab, width=pixels, height=1000, deviceScaleFactor=1, mobile=False)
+        for index, wrong in enumerate(browser.evaluate(tab, TOUCH_SCRIPT)):
+            if wrong:
+                failures.append(f"{paper}: chart {index + 1}: " + "; ".join(wrong))
+    browser.send("Emulation.clearDeviceMetricsOverride", tab)
+    browser.send("Emulation.setEmulatedMedia", tab, media="")
+
+
 def check_labels(charts, media, failures):
     for index, chart in enumerate(charts):
         if chart["outside"]:
@@ -190,5 +274,5 @@ def check_print(pdfs, exported, documented, failures):
 def documented_pages(formats_md):
     """The pages that docs/formats.md gives for the printed sample."""
     with open(formats_md, encoding="utf-8") as text:
-        match = re.search(r"The sample prints on (\d+) pages of A4\s+and (\d+) of Letter", text.read())
+        match = re.search(r"The sample prints on (\d+) sheets of A4\s+and (\d+) of Letter", text.read())
     return {"A4": int(match.group(1)), "Letter": int(match.group(2))} if match else {}

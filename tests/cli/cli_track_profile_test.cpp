@@ -59,6 +59,9 @@ TEST(CliTrackProfile, AProfileThatCannotBeUsedIsAUsageErrorThatWritesNothing) {
         {"not JSON", "{\"tracks\": {\n\"Weight\": {\"unit\": \"kg\"},\n}}", {"export", kSample, "OUT.json"},
          "PROFILE:3: not JSON: syntax error while parsing object key - unexpected '}'; expected string literal", true},
         {"missing", "", {"export", kSample, "OUT.json"}, "PROFILE: the track profile could not be opened", true},
+        // A device that never ends (/dev/zero) is read no further than this.
+        {"larger than a profile can be", std::string(16 * 1024 * 1024 + 1, ' '), {"export", kSample, "OUT.json"},
+         "PROFILE: larger than 16 MiB, not a track profile", true},
         {"a member it does not know", "{\"tracks\": {\"Weight\": {\n\"units\": \"kg\"}}}", {"export", kSample, "OUT.csv"},
          "PROFILE:2: \"units\" is not a member of a track (it has \"name\", \"type\", \"unit\", \"display\", \"code\", "
          "\"target\", \"decimals\")",

@@ -14,6 +14,7 @@
 #include "database/table.h"
 #include "output/export.h"
 #include "output/page/chart_texts.h"
+#include "output/merge_words.h"
 #include "output/page/html_text.h"
 #include "output/page/page_charts.h"
 #include "output/page/page_text.h"
@@ -849,6 +850,41 @@ TEST(HtmlPage, AMergeNamesEachDamagedBackup) {
     StringSink sound;
     ASSERT_TRUE(WriteExport(AsMerged(rows, sources), Html(), sound));
     EXPECT_EQ(sound.bytes.find("damage"), std::string::npos);
+}
+
+// The page of a merge reads from the top: the head, the damage block, the summary, the
+// charts, then the backups and the data, each folded; the backups' legend says the words
+// of their columns, the merge's own.
+TEST(HtmlPage, TheFoldedTablesComeAfterTheCharts) {
+    test_support::TempDir dir;
+    const std::string path =
+        dir.Write("CorvelDB.pdb", BuildPdb({}, {{SummaryRecord(1, 1, 0)},
+                                                {DefinitionsRecord({{kInteger, 0, "n"}}, {})},
+                                                {pdb_writer::DataRecord(DayNumber(2001, 4, 9)).Integer(1)}}));
+    DatabaseSession session;
+    StringReportList report;
+    LoadDatabase(session, path, report);
+    const SessionTable rows(session);
+    std::vector<TableSource> sources(2);
+    sources[0].path = "new/CorvelDB.pdb";
+    sources[1].path = "old/CorvelDB.pdb";
+    sources[1].rank = 2;
+    sources[1].counts.absent = 3;
+    StringSink sink;
+    ASSERT_TRUE(WriteExport(AsMerged(rows, sources), Html(), sink));
+    const std::string& page = sink.bytes;
+    std::size_t before = 0;
+    for (const char* part : {"<h1>", "</header>", "<section class=\"damage\"", "<section class=\"summary\"",
+                             "<figure class=\"chart\"", "<details class=\"sources\"><summary>The backups merged: 2</summary>",
+                             "<p class=\"legend\">", "<table class=\"sources\">", "</details>", "<details class=\"data\">"}) {
+        const std::size_t at = page.find(part, before);
+        EXPECT_NE(at, std::string::npos) << part << " after " << before;
+        before = at;
+    }
+    const std::size_t legend = page.find("<p class=\"legend\">");
+    const std::string legendLine = page.substr(legend, page.find("</p>", legend) - legend);
+    for (const MergeCountWords& count : kMergeCounts) EXPECT_NE(legendLine.find(count.words), std::string::npos) << count.words;
+    EXPECT_EQ(legendLine.find('\n'), std::string::npos);
 }
 
 // A database of very many tracks: the page shows the first 256, and says so.

@@ -163,8 +163,8 @@ TEST(PageSummary, APeriodIsComparedWithTheOneBeforeIt) {
         }
     }
     const std::string whole = PageOf(database, std::nullopt, std::nullopt);
-    EXPECT_EQ(whole.find("Records before"), std::string::npos) << "no period, nothing to compare";
-    EXPECT_EQ(whole.find("before-records"), std::string::npos);
+    EXPECT_EQ(whole.find("<th class=\"number\">Records before</th>"), std::string::npos) << "no period, nothing to compare";
+    EXPECT_EQ(whole.find("<td class=\"before-records"), std::string::npos);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(PageTimeChart, TheDaysWithoutATimeAreMarked) {
     // 200 units a day: the run of the 2nd and 3rd from 3 units before the one to 3 after the other.
     EXPECT_EQ(Matches(page, "(<rect class=\"no-time\"[^>]*>)"),
               std::vector<std::string>{"<rect class=\"no-time\" data-from=\"2026-06-02\" data-to=\"2026-06-03\" data-days=\"2\" "
-                                       "x=\"267\" y=\"170\" width=\"206\" height=\"8\" fill=\"#D55E00\" fill-opacity=\"0.6\">"});
+                                       "x=\"267\" y=\"168\" width=\"206\" height=\"8\" fill=\"#D55E00\" fill-opacity=\"0.6\">"});
     EXPECT_NE(page.find("<title>2026-06-02 to 2026-06-03: no time</title>"), std::string::npos);
     EXPECT_NE(page.find("<figcaption>Median 08:30 of 3 recorded times; no time on 2 of 5 days, marked in the row below the "
                         "times.</figcaption>"),
@@ -100,7 +100,7 @@ TEST(PageTimeChart, TheDaysWithoutATimeAreMarked) {
     for (std::uint32_t d = 0; d <= 2000; d += 2) sparse.push_back({june + d, 8, 0});
     const std::string far = PageOf(sparse);
     EXPECT_EQ(Matches(far, "<rect class=\"no-time\" ([^>]*)>"),
-              std::vector<std::string>{"data-from=\"2026-06-02\" data-to=\"2031-11-21\" data-days=\"1000\" x=\"70\" y=\"170\" "
+              std::vector<std::string>{"data-from=\"2026-06-02\" data-to=\"2031-11-21\" data-days=\"1000\" x=\"70\" y=\"168\" "
                                        "width=\"800\" height=\"8\" fill=\"#D55E00\" fill-opacity=\"0.6\""});
     EXPECT_NE(far.find("<title>2026-06-02 to 2031-11-21: no time on 1000 of 1999 days</title>"), std::string::npos);
 }

@@ -188,7 +188,8 @@ TEST_F(Merging, TiesGoToTheLaterArgumentAndTheSameFileTwiceDoublesNothing) {
 }
 
 // When two copies of a record are the same: by the value as the formats give it, a
-// choice by its text, a real by its bits.
+// choice by its text, a real by its bits; whether the older copy is known by its id or,
+// under a new id, by its date and values, and whether or not it has the newer's layout.
 TEST_F(Merging, ValuesAreComparedAsTheyAreWritten) {
     struct Case {
         const char* what;
@@ -209,20 +210,32 @@ TEST_F(Merging, ValuesAreComparedAsTheyAreWritten) {
     };
     int file = 0;
     for (const Case& test : cases) {
-        Backup newer;
-        newer.modified = PalmSeconds(2026, 5, 1);
-        newer.tracks = {{test.typeCode, 0, "Value"}};
-        newer.lists = {{{"Good", "Fair", "Poor"}}};
-        newer.data = {{pdb_writer::DataRecord(kDay).Raw(test.newer), 0, 7}};
-        Backup older = newer;
-        older.modified = PalmSeconds(2026, 4, 1);
-        older.lists = {{{"Poor", "Fair", "Good"}}};
-        older.data = {{pdb_writer::DataRecord(kDay).Raw(test.older), 0, 7}};
-        const std::string name = std::to_string(file++);
-        const Timeline timeline = Merge({Write(name + "new.pdb", newer), Write(name + "old.pdb", older)});
-        const TimelineCounts& counts = timeline.Sources()[1].counts;
-        EXPECT_EQ(counts.same, test.same ? 1u : 0u) << test.what;
-        EXPECT_EQ(counts.changed, test.same ? 0u : 1u) << test.what;
+        for (const bool newID : {false, true}) {
+            for (const bool otherList : {true, false}) {
+                if (!otherList && test.typeCode == kChoice && test.same) continue;  // one list: another text
+                const std::string what = std::string(test.what) + (newID ? ", under a new id" : "") +
+                                         (otherList ? "" : ", one layout");
+                Backup newer;
+                newer.modified = PalmSeconds(2026, 5, 1);
+                newer.tracks = {{test.typeCode, 0, "Value"}};
+                newer.lists = {{{"Good", "Fair", "Poor"}}};
+                newer.data = {{pdb_writer::DataRecord(kDay).Raw(test.newer), 0, 7}};
+                Backup older = newer;
+                older.modified = PalmSeconds(2026, 4, 1);
+                if (otherList) older.lists = {{{"Poor", "Fair", "Good"}}};
+                older.data = {{pdb_writer::DataRecord(kDay).Raw(test.older), 0, newID ? 8u : 7u}};
+                const std::string name = std::to_string(file++);
+                const Timeline timeline = Merge({Write(name + "new.pdb", newer), Write(name + "old.pdb", older)});
+                const TimelineCounts& counts = timeline.Sources()[1].counts;
+                if (newID) {
+                    EXPECT_EQ(counts.duplicates, test.same ? 1u : 0u) << what;
+                    EXPECT_EQ(counts.taken, test.same ? 0u : 1u) << what;
+                } else {
+                    EXPECT_EQ(counts.same, test.same ? 1u : 0u) << what;
+                    EXPECT_EQ(counts.changed, test.same ? 0u : 1u) << what;
+                }
+            }
+        }
     }
 }
 
@@ -512,6 +525,33 @@ TEST_F(Merging, EveryChoiceTrackKeepsItsListPastWhatAByteIndexReaches) {
     sqlite3_finalize(query);
     sqlite3_close(db);
     EXPECT_EQ(held, kTracks);
+}
+
+// The timeline runs by date, then by the rank of the backup, then by the place in its
+// file, whatever order each file holds its records in.
+TEST_F(Merging, RecordsRunByDateThenRankThenPlace) {
+    Backup newest;
+    newest.modified = PalmSeconds(2026, 3, 1);
+    newest.data = {Steps(1, kDay + 5, 1), Steps(2, kDay + 1, 2), Steps(3, kDay + 3, 3)};
+    Backup middle;
+    middle.modified = PalmSeconds(2026, 2, 1);
+    middle.data = {Steps(10, kDay + 2, 10), Steps(11, kDay + 1, 11), Steps(12, kDay + 4, 12)};
+    Backup oldest;
+    oldest.data = {Steps(20, kDay + 1, 20), Steps(21, kDay, 21), Steps(22, kDay + 5, 22), Steps(23, kDay + 5, 23)};
+    const Timeline timeline =
+        Merge({Write("oldest.pdb", oldest), Write("newest.pdb", newest), Write("middle.pdb", middle)});
+    EXPECT_EQ(Csv(timeline),
+              "date,Steps,source\r\n"
+              "2026-03-01,21,oldest.pdb\r\n"
+              "2026-03-02,2,newest.pdb\r\n"
+              "2026-03-02,11,middle.pdb\r\n"
+              "2026-03-02,20,oldest.pdb\r\n"
+              "2026-03-03,10,middle.pdb\r\n"
+              "2026-03-04,3,newest.pdb\r\n"
+              "2026-03-05,12,middle.pdb\r\n"
+              "2026-03-06,1,newest.pdb\r\n"
+              "2026-03-06,22,oldest.pdb\r\n"
+              "2026-03-06,23,oldest.pdb\r\n");
 }
 
 // Many records on one day, equal or not, in two backups: each is looked at a few times,

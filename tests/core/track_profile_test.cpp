@@ -61,6 +61,7 @@ TEST(TrackProfile, RefusesWhatItCannotReadNamingTheLine) {
     } cases[] = {
         {"{\"tracks\": {\n\"A\": {\"unit\": \"kg\"},\n}}", "tracks.json:3: not JSON: "},
         {"[1]", "tracks.json:1: a track profile is an object"},
+        {"{\"tracks\": {\"A\": {\"target\":\n{\"low\": 1e999}}}}", "tracks.json:2: not JSON: number overflow"},
         {"{\"track\": {}}", "tracks.json:1: \"track\" is not a member of a track profile"},
         {"{\"tracks\": {\n\"A\": {\"unti\": \"kg\"}}}", "tracks.json:2: \"unti\" is not a member of a track"},
         {"{\"tracks\": {\"A\": {},\n\"A\": {}}}", "tracks.json:2: \"A\" is given twice"},

@@ -154,10 +154,13 @@ cases=(
   "mavrix-cli merge --o|--output="
   "mavrix-cli export --profile=n|notes.txt"
   "mavrix-cli export --profile notes.txt a.pdb |B.PDB a.pdb backups notes.txt tracks.json"
-  "mavrix-cli merge --p|--patient-name= --profile="
-  "mavrix-cli merge --pr|--profile="
+  "mavrix-cli merge --p|--patient-name= --print-table --profile="
+  "mavrix-cli merge --pro|--profile="
+  "mavrix-cli merge --pr|--print-table --profile="
   "mavrix-cli export --patient-name |"
   "mavrix-cli export --patient-name=|"
+  "mavrix-cli export --title |"
+  "mavrix-cli merge --title=|"
 )
 for entry in "${cases[@]}"; do
   line=${entry%%|*}
