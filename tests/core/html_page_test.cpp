@@ -567,7 +567,7 @@ TEST(HtmlPage, TheSummaryGivesEachTracksFigures) {
              "<tr><td>never</td><td>time</td><td class=\"number\">0</td><td></td><td></td><td class=\"figures\">no values</td>"
              "<td class=\"days\"><span class=\"days\">0</span> of <span class=\"period-days\">4</span></td><td class=\"gap\">"
              "<span class=\"gap-from\">2026-06-01</span> to <span class=\"gap-to\">2026-06-04</span> (<span class=\"gap-days\">4"
-             "</span> days)</td></tr>",
+             "</span>&nbsp;days)</td></tr>",
              "<tr><td>odd</td><td>unknown</td><td class=\"number\">0</td><td></td><td></td><td class=\"figures\">holds no values</td>"
              "<td class=\"days\"></td><td class=\"gap\"></td></tr>"}) {
         EXPECT_NE(page.find(row, summary), std::string::npos) << row;

@@ -87,18 +87,18 @@ TEST(PageCoverage, ThePeriodCountsItsDaysAsGiven) {
         {std::nullopt, std::nullopt,
          "<td class=\"days\"><span class=\"days\">3</span> of <span class=\"period-days\">11</span></td><td class=\"gap\">"
          "<span class=\"gap-from\">2026-06-13</span> to <span class=\"gap-to\">2026-06-19</span> (<span class=\"gap-days\">7"
-         "</span> days)</td>"},
+         "</span>&nbsp;days)</td>"},
         {day(1), day(20),
          "<td class=\"days\"><span class=\"days\">3</span> of <span class=\"period-days\">20</span></td><td class=\"gap\">"
          "<span class=\"gap-from\">2026-06-01</span> to <span class=\"gap-to\">2026-06-09</span> (<span class=\"gap-days\">9"
-         "</span> days)</td>"},
+         "</span>&nbsp;days)</td>"},
         {std::nullopt, day(30),  // from the first record on
          "<td class=\"days\"><span class=\"days\">3</span> of <span class=\"period-days\">21</span></td><td class=\"gap\">"
          "<span class=\"gap-from\">2026-06-21</span> to <span class=\"gap-to\">2026-06-30</span> (<span class=\"gap-days\">10"
-         "</span> days)</td>"},
+         "</span>&nbsp;days)</td>"},
         {day(11), day(11),
          "<td class=\"days\"><span class=\"days\">0</span> of <span class=\"period-days\">1</span></td><td class=\"gap\">"
-         "<span class=\"gap-from\">2026-06-11</span> (<span class=\"gap-days\">1</span> day)</td>"},
+         "<span class=\"gap-from\">2026-06-11</span> (<span class=\"gap-days\">1</span>&nbsp;day)</td>"},
     };
     for (const Case& c : cases) {
         const std::string cells = CellsAfterFigures(PageOf(database, c.from, c.to), "yn");
