@@ -231,7 +231,8 @@ void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, con
         case ChartKind::none:
             return;
     }
-    if (m_kind != ChartKind::number) AddValueDay(day);
+    // Records mostly come in date order: a day's second value is told from the last day alone.
+    if (m_kind != ChartKind::number && (m_valueDays.empty() || m_valueDays.back() != day)) AddValueDay(day);
     if (m_count == 0 || value < m_low) m_low = value, m_lowDay = day;
     if (m_count == 0 || value > m_high) m_high = value, m_highDay = day;
     if (m_count == 0 || day < m_firstDay) m_first = value, m_firstDay = day;
@@ -251,8 +252,8 @@ void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, con
 }
 
 void TrackChart::AddValueDay(std::uint32_t day) {
-    if (!m_valueDays.empty() && m_valueDays.back() == day) return;  // records mostly come in date order
     if (!m_valueDays.empty() && day < m_valueDays.back()) m_valueDaysInOrder = false;
+    if (m_valueDays.capacity() == 0) m_valueDays.reserve(m_expectedDays);  // as m_dayValues
     m_valueDays.push_back(day);
     if (!m_valueDaysInOrder && m_valueDays.size() > 2 * m_mergedValueDays + 1024) {  // as MergeDays for the numbers
         MergeValueDays(m_valueDays);
@@ -266,7 +267,8 @@ void TrackChart::EndValues(const DayRange& period) {
         std::stable_sort(m_points.begin(), m_points.end(), [](const Point& a, const Point& b) { return a.day < b.day; });
     }
     if (m_kind == ChartKind::number) MergeDays(m_dayValues);
-    MergeValueDays(m_valueDays);
+    if (!m_valueDaysInOrder) MergeValueDays(m_valueDays);  // in order, each day is there once
+    m_valueDaysInOrder = true;
     if (!period.any || m_kind == ChartKind::none) return;
     if (m_kind != ChartKind::number) {
         m_coverage = CoverageOf(m_valueDays, period.first, period.last);

@@ -236,8 +236,8 @@ private:
     };
 
     void Bin(int column, std::uint32_t day, double value);
-    // A day that holds a value of a track that is not a number (the numbers' days are
-    // those of m_dayValues).
+    // A day that holds a value of a track that is not a number, other than the last day
+    // added (the numbers' days are those of m_dayValues).
     void AddValueDay(std::uint32_t day);
     // How far a value lies from the decimal that its shortest text writes: 0 for a whole number.
     double GapOf(double value) const;
