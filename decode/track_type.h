@@ -20,23 +20,24 @@ enum class SqlColumn { integer, real, text, alwaysNull };
 
 struct TrackTypeRow {
     // Every fact of a type is given: a row that leaves one out does not build.
-    constexpr TrackTypeRow(std::int32_t fieldSize, const char* name, ChartKind chart, SqlColumn sqlColumn)
-        : fieldSize(fieldSize), name(name), chart(chart), sqlColumn(sqlColumn) {}
+    constexpr TrackTypeRow(std::int32_t fieldSize, const char* name, const char* words, ChartKind chart, SqlColumn sqlColumn)
+        : fieldSize(fieldSize), name(name), words(words), chart(chart), sqlColumn(sqlColumn) {}
 
     std::int32_t fieldSize;  // bytes of the field in a data record
     const char* name;        // in the formats that name a track's type
+    const char* words;       // for people, in the page's summary
     ChartKind chart;
     SqlColumn sqlColumn;
 };
 
 // One row per TrackType, in its order.
 inline constexpr TrackTypeRow kTrackTypeRows[] = {
-    {4, "integer", ChartKind::number, SqlColumn::integer},
-    {4, "real", ChartKind::number, SqlColumn::real},
-    {1, "yesno", ChartKind::yesNo, SqlColumn::integer},
-    {2, "time", ChartKind::timeOfDay, SqlColumn::text},
-    {1, "choice", ChartKind::choice, SqlColumn::text},
-    {0, "unknown", ChartKind::none, SqlColumn::alwaysNull},
+    {4, "integer", "whole number", ChartKind::number, SqlColumn::integer},
+    {4, "real", "number", ChartKind::number, SqlColumn::real},
+    {1, "yesno", "yes/no", ChartKind::yesNo, SqlColumn::integer},
+    {2, "time", "time", ChartKind::timeOfDay, SqlColumn::text},
+    {1, "choice", "choice", ChartKind::choice, SqlColumn::text},
+    {0, "unknown", "unknown", ChartKind::none, SqlColumn::alwaysNull},
 };
 static_assert(std::size(kTrackTypeRows) == static_cast<std::size_t>(TrackType::unknown) + 1);
 

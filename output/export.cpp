@@ -42,22 +42,30 @@ namespace {
 constexpr const char* kNotAFileReason = "this format is written into a file, not a FIFO or a device";
 
 // Passes every call of the walk on to the formatter but the rows outside the period, so
-// that each format writes the period without knowing of it.
+// that each format writes the period without knowing of it; a format that asks for them
+// is handed the rows dated before the period apart.
 class PeriodFilter : public TableVisitor {
 public:
-    PeriodFilter(const ExportOptions& options, TableVisitor& formatter) : m_options(options), m_formatter(formatter) {}
+    PeriodFilter(const ExportOptions& options, ExportFormatter& formatter)
+        : m_options(options), m_formatter(formatter), m_rowsBefore(options.fromDay && formatter.WantsRowsBefore()) {}
 
     void OnTable(const Table& table) override { m_formatter.OnTable(table); }
     void OnDeleted() override { m_formatter.OnDeleted(); }
     void OnRow(const TableRow& row) override {
-        if (KeepsDay(m_options, row.DayNumber())) m_formatter.OnRow(row);
+        const std::uint32_t day = row.DayNumber();
+        if (KeepsDay(m_options, day)) {
+            m_formatter.OnRow(row);
+        } else if (m_rowsBefore && HasCalendarDate(day) && day < *m_options.fromDay) {
+            m_formatter.OnRowBefore(row);
+        }
     }
     void OnEnd(const CException* failure) override { m_formatter.OnEnd(failure); }
 
 private:
 
     const ExportOptions& m_options;
-    TableVisitor& m_formatter;
+    ExportFormatter& m_formatter;
+    const bool m_rowsBefore;
 };
 
 // Hands the formatter the table with each column's facts from the track profile, which

@@ -23,6 +23,11 @@ public:
     // CSV) walks them itself: its visitor of them, in place of the table's rows. Null for
     // the others.
     virtual RecordVisitor* RecordWalker() { return nullptr; }
+    // Whether the format is also handed the rows dated before the first day of the
+    // export's period, which the period leaves out (OnRowBefore): the page compares the
+    // period with the days before it. Without a first day, none come.
+    virtual bool WantsRowsBefore() const { return false; }
+    virtual void OnRowBefore(const TableRow& row) { (void)row; }
 };
 
 // The formatter of `options.format`, made as its row in output/formats.h says, writing to

@@ -1,6 +1,7 @@
 #include "output/page/chart_date_ticks.h"
 
 #include <chrono>
+#include <optional>
 
 #include "output/page/chart_days.h"
 
@@ -9,6 +10,10 @@ using namespace std::chrono;
 namespace {
 
 constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The most ticks a step may give, and the fewest that a range of as many days or more gets.
+constexpr std::size_t kMostTicks = 8;
+constexpr std::size_t kFewestTicks = 4;
 
 // "Jun 2026" or "Jun" (and "2 Jun 2026" or "2 Jun" for a tick of days): the year where it
 // starts to count, at the first tick and at the first of each new year.
@@ -25,47 +30,77 @@ void AddDatedTick(std::vector<DateTick>& ticks, std::uint32_t day, bool withDay)
     ticks.push_back({day, TickLabel(day, withDay, newYear)});
 }
 
-// Days or weeks from the first day on, labelled with the day and month.
-std::vector<DateTick> DayTicks(const DayRange& range, std::uint32_t step) {
+// A step of the date axis: so many days from the first day on, or calendar months or years
+// at their first day.
+struct DateStep {
+    enum Unit { days, months, years } unit;
+    int count;
+};
+
+// From the finest to the coarsest; the years go on by 1, 2 and 5 times a power of ten.
+constexpr DateStep kSteps[] = {{DateStep::days, 1},   {DateStep::days, 2},   {DateStep::days, 4},   {DateStep::days, 7},
+                               {DateStep::days, 14},  {DateStep::months, 1}, {DateStep::months, 2}, {DateStep::months, 3},
+                               {DateStep::months, 6}, {DateStep::years, 1},  {DateStep::years, 2},  {DateStep::years, 5},
+                               {DateStep::years, 10}, {DateStep::years, 20}, {DateStep::years, 50}, {DateStep::years, 100},
+                               {DateStep::years, 200}, {DateStep::years, 500}, {DateStep::years, 1000}, {DateStep::years, 2000}};
+
+// The ticks of `step` over the range, or nothing once they are more than `most`.
+std::optional<std::vector<DateTick>> TicksOf(const DayRange& range, DateStep step, std::size_t most) {
     std::vector<DateTick> ticks;
-    for (std::uint32_t day = range.first; day <= range.last; day += step) AddDatedTick(ticks, day, true);
+    const auto add = [&](std::int64_t day, bool withDay) {
+        if (ticks.size() == most) return false;
+        AddDatedTick(ticks, static_cast<std::uint32_t>(day), withDay);
+        return true;
+    };
+    switch (step.unit) {
+        case DateStep::days:
+            for (std::int64_t day = range.first; day <= range.last; day += step.count) {
+                if (!add(day, true)) return std::nullopt;
+            }
+            break;
+        case DateStep::months: {  // the first of each step'th month, counted from January
+            const year_month_day first = Calendar(range.first);
+            year_month_day at = first.year() / first.month() / 1;
+            if (DayOf(at) < range.first) at += std::chrono::months{1};
+            while (static_cast<unsigned>(at.month()) % step.count != 1 % step.count) at += std::chrono::months{1};
+            for (; DayOf(at) <= range.last; at += std::chrono::months{step.count}) {
+                if (!add(DayOf(at), false)) return std::nullopt;
+            }
+            break;
+        }
+        case DateStep::years: {  // the first of January of each step'th year
+            int year = static_cast<int>(Calendar(range.first).year());
+            if (DayOf(std::chrono::year{year} / January / 1) < range.first) ++year;
+            year += (step.count - year % step.count) % step.count;
+            for (std::int64_t day; (day = DayOf(std::chrono::year{year} / January / 1)) <= range.last; year += step.count) {
+                if (ticks.size() == most) return std::nullopt;
+                ticks.push_back({static_cast<std::uint32_t>(day), std::to_string(year)});
+            }
+            break;
+        }
+    }
     return ticks;
 }
 
 }  // namespace
 
 std::vector<DateTick> DateTicks(const DayRange& range) {
-    std::vector<DateTick> ticks;
-    if (!range.any) return ticks;
-    const std::uint32_t span = range.last - range.first;
-    if (span <= 56) return DayTicks(range, span <= 8 ? 1 : span <= 28 ? 4 : 7);
-    const year_month_day first = Calendar(range.first);
-    const double months = span / 30.44;
-    if (months <= 8 * 6) {  // months, labelled with their names
-        const int step = months <= 8 ? 1 : months <= 16 ? 2 : months <= 24 ? 3 : 6;
-        year_month_day at = first.year() / first.month() / 1;
-        if (DayOf(at) < range.first) at = year_month_day{at.year() / at.month() / 1} + std::chrono::months{1};
-        while (static_cast<unsigned>(at.month()) % step != 1 % step) at += std::chrono::months{1};
-        for (; DayOf(at) <= range.last; at += std::chrono::months{step}) {
-            AddDatedTick(ticks, static_cast<std::uint32_t>(DayOf(at)), false);  // from range.first on
+    if (!range.any) return {};
+    const std::size_t fewest = std::min<std::size_t>(range.last - range.first + 1, kFewestTicks);
+    // The finest step of at most kMostTicks; where that gives fewer than the fewest, the
+    // step before it, whose ticks are then a few more than kMostTicks (each step is at most
+    // some 2.5 times the one before).
+    const DateStep* finer = nullptr;
+    for (const DateStep& step : kSteps) {
+        std::optional<std::vector<DateTick>> ticks = TicksOf(range, step, kMostTicks);
+        if (!ticks) {
+            finer = &step;
+            continue;
         }
-        // Under two months the range may hold a single first of a month: weeks then, so that
-        // a date is read from two ticks.
-        return ticks.size() >= 2 ? ticks : DayTicks(range, 7);
+        if (ticks->size() < fewest && finer != nullptr) {
+            if (std::optional<std::vector<DateTick>> more = TicksOf(range, *finer, 2 * kMostTicks)) return *more;
+        }
+        return *ticks;
     }
-    int step = 1;  // years: 1, 2, 5, 10, 20, 50, ...
-    for (int scale = 1; (span / 365.25) / step > 8;) {
-        if (step == scale) step = 2 * scale;
-        else if (step == 2 * scale) step = 5 * scale;
-        else scale *= 10, step = scale;
-    }
-    int year = static_cast<int>(first.year()) + 1;
-    year += (step - year % step) % step;
-    for (;; year += step) {
-        const auto day = static_cast<std::uint32_t>(DayOf(std::chrono::year{year} / January / 1));  // after the first year
-        if (day > range.last) break;
-        ticks.push_back({day, std::to_string(year)});
-    }
-    return ticks;
+    return {};
 }
-

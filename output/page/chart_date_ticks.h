@@ -1,5 +1,6 @@
-// The ticks of a chart's date axis: a tick at each calendar boundary of a step that gives
-// at most eight, each with its label.
+// The ticks of a chart's date axis: a tick at each calendar boundary of the finest step
+// that gives at most eight, each with its label; four at least where the range has four
+// days or more.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@ struct DateTick {
     std::string label;
 };
 
-// The ticks over the days of `range`: days or weeks labelled with the day and month,
-// months with their names, or years; at least two for a range of two days or more, one
-// for a range of one day, none for a range without days.
+// The ticks over the days of `range`: days, weeks or fortnights from its first day
+// labelled with the day and month, months with their names, or years; one a day for a
+// range of up to four days, four or more for a longer one, none for a range without days.
 std::vector<DateTick> DateTicks(const DayRange& range);

@@ -76,6 +76,12 @@ void MergeDays(std::vector<DayValues>& days) {
     days.resize(kept);
 }
 
+// Sorted, each day once.
+void MergeValueDays(std::vector<std::uint32_t>& days) {
+    if (!std::is_sorted(days.begin(), days.end())) std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+}
+
 }  // namespace
 
 std::vector<TrendPoint> TrendMeans(std::vector<DayValues> days) {
@@ -225,6 +231,8 @@ void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, con
         case ChartKind::none:
             return;
     }
+    // Records mostly come in date order: a day's second value is told from the last day alone.
+    if (m_kind != ChartKind::number && (m_valueDays.empty() || m_valueDays.back() != day)) AddValueDay(day);
     if (m_count == 0 || value < m_low) m_low = value, m_lowDay = day;
     if (m_count == 0 || value > m_high) m_high = value, m_highDay = day;
     if (m_count == 0 || day < m_firstDay) m_first = value, m_firstDay = day;
@@ -243,11 +251,33 @@ void TrackChart::Add(std::uint32_t day, const DayPlace& place, double value, con
     Bin(place.column, day, value);
 }
 
-void TrackChart::EndValues() {
+void TrackChart::AddValueDay(std::uint32_t day) {
+    if (!m_valueDays.empty() && day < m_valueDays.back()) m_valueDaysInOrder = false;
+    if (m_valueDays.capacity() == 0) m_valueDays.reserve(m_expectedDays);  // as m_dayValues
+    m_valueDays.push_back(day);
+    if (!m_valueDaysInOrder && m_valueDays.size() > 2 * m_mergedValueDays + 1024) {  // as MergeDays for the numbers
+        MergeValueDays(m_valueDays);
+        m_mergedValueDays = m_valueDays.size();
+        m_valueDaysInOrder = true;
+    }
+}
+
+void TrackChart::EndValues(const DayRange& period) {
     if (m_kind == ChartKind::number || m_kind == ChartKind::timeOfDay) {  // a series; yes/no and choices keep the walk's order
         std::stable_sort(m_points.begin(), m_points.end(), [](const Point& a, const Point& b) { return a.day < b.day; });
     }
     if (m_kind == ChartKind::number) MergeDays(m_dayValues);
+    if (!m_valueDaysInOrder) MergeValueDays(m_valueDays);  // in order, each day is there once
+    m_valueDaysInOrder = true;
+    if (!period.any || m_kind == ChartKind::none) return;
+    if (m_kind != ChartKind::number) {
+        m_coverage = CoverageOf(m_valueDays, period.first, period.last);
+        return;
+    }
+    std::vector<std::uint32_t> days;
+    days.reserve(m_dayValues.size());
+    for (const DayValues& day : m_dayValues) days.push_back(day.day);
+    m_coverage = CoverageOf(days, period.first, period.last);
 }
 
 void TrackChart::ExpectDays(std::size_t days) { m_expectedDays = std::min(days, kMostDaysReserved); }
@@ -290,7 +320,7 @@ std::size_t TrackChart::MedianMinute() const {
     return (rank((m_count - 1) / 2) + rank(m_count / 2)) / 2;
 }
 
-std::string TrackChart::MeanText() const {
+int TrackChart::MeanDecimals() const {
     const double largest = std::max(std::fabs(m_low), std::fabs(m_high));
     // Whole numbers add up exactly below 2^53.
     const bool exact = m_type == TrackType::integer && static_cast<double>(m_count) * largest < 0x1p53;
@@ -298,9 +328,12 @@ std::string TrackChart::MeanText() const {
     // 1e-40 and 941.03 is 351.101, not the 351.101008097 of their singles.
     const int held = std::min(exact ? std::numeric_limits<int>::max() : MeanDecimalsHeld(m_count, largest),
                               DecimalsWithin(m_largestGap));
-    const double mean = m_sum / static_cast<double>(m_count);
-    if (m_shownDecimals) return FixedText(mean, std::min(*m_shownDecimals, held));
-    return DecimalText(mean, std::min(m_decimals + 1, held));
+    return std::min(m_shownDecimals ? *m_shownDecimals : m_decimals + 1, held);
+}
+
+std::string TrackChart::MeanText() const {
+    if (m_shownDecimals) return FixedText(Mean(), MeanDecimals());
+    return DecimalText(Mean(), MeanDecimals());
 }
 
 std::string TrackChart::Caption(const DayRange& days) const {
@@ -335,7 +368,14 @@ std::string TrackChart::Caption(const DayRange& days) const {
         case ChartKind::timeOfDay: {
             if (m_count == 0) return "No times recorded.";
             std::string text = "Median " + ClockText(static_cast<int>(MedianMinute())) + " of " + count +
-                               (m_count == 1 ? " recorded time" : " recorded times") + "; unset times are left out.";
+                               (m_count == 1 ? " recorded time" : " recorded times");
+            if (m_coverage) {
+                const std::uint32_t without = m_coverage->periodDays - m_coverage->daysWithValue;
+                text += "; no time on " + std::to_string(without) + " of " + std::to_string(m_coverage->periodDays) +
+                        (m_coverage->periodDays == 1 ? " day" : " days");
+                if (without != 0) text += ", marked in the row below the times";
+            }
+            text += ".";
             if (Binned()) text += " Each pixel column shows the earliest and the latest time of its days.";
             return text;
         }

@@ -1,6 +1,7 @@
 // A track's row of the page's summary table: what its chart shows, in figures, before the
 // charts. Each figure is a <span> whose class names it, so that a script can read it.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "decode/exact_values.h"
@@ -17,14 +18,90 @@ std::string Labelled(const char* name, const std::string& value, const char* lab
     return (shown.empty() ? "" : shown + " ") + "<span class=\"" + name + "\">" + value + "</span>";
 }
 
+// "+2", "-0.5", "0": a change as its text has it, a plus before one above zero.
+std::string Signed(double change, const std::string& text) {
+    const bool up = change > 0 && text.find_first_not_of("0.") != std::string::npos;
+    return (up ? "+" : "") + text;
+}
+
+// The cells of whether a track has enough data: its days with a value out of the days of
+// the period, and its longest run of days without one.
+std::string CoverageCells(const std::optional<Coverage>& coverage) {
+    if (!coverage) return "<td class=\"days\"></td><td class=\"gap\"></td>";
+    std::string cells = "<td class=\"days\">" + Labelled("days", std::to_string(coverage->daysWithValue), "") + " of " +
+                        Labelled("period-days", std::to_string(coverage->periodDays), "") + "</td><td class=\"gap\">";
+    if (!coverage->longestGap) return cells + "none</td>";
+    const DayGap& gap = *coverage->longestGap;
+    cells += Labelled("gap-from", CalendarDate(gap.from), "");
+    if (gap.to != gap.from) cells += " to " + Labelled("gap-to", CalendarDate(gap.to), "");
+    return cells + " (" + Labelled("gap-days", std::to_string(gap.Days()), "") + (gap.Days() == 1 ? "&nbsp;day)</td>" : "&nbsp;days)</td>");
+}
+
 }  // namespace
 
-std::string TrackChart::SummaryRow() const {
-    std::string row = "<tr><td>" + HtmlEscaped(m_key) + "</td><td>" + TypeRow(m_type).name +
-                      "</td><td class=\"number\">" + std::to_string(m_count) + "</td>";
-    if (m_kind == ChartKind::none) return row + "<td></td><td></td><td>holds no values</td></tr>\n";
-    if (m_count == 0) return row + "<td></td><td></td><td>no values</td></tr>\n";
-    row += "<td>" + CalendarDate(m_firstDay) + "</td><td>" + CalendarDate(m_lastDay) + "</td><td>";
+std::string TrackChart::ComparedCells(const TrackChart& before) const {
+    constexpr const char* none = "<td class=\"before-records number\"></td><td class=\"before\"></td><td class=\"change-before\"></td>";
+    if (before.m_count == 0 || before.m_kind != m_kind) return none;
+    std::string cells = "<td class=\"before-records number\">" + Labelled("before-records", std::to_string(before.m_count), "") +
+                        "</td><td class=\"before\">";
+    std::string change;
+    switch (m_kind) {
+        case ChartKind::number: {
+            const std::string unit = HtmlEscaped(UnitSuffix());
+            cells += Labelled("before-mean", before.MeanText(), "mean") + unit;
+            if (m_count != 0) {
+                // At the precision of the less precise of the two means.
+                const int decimals = std::min(MeanDecimals(), before.MeanDecimals());
+                const double difference = Mean() - before.Mean();
+                change = Labelled("change-mean", Signed(difference, m_shownDecimals ? FixedText(difference, decimals)
+                                                                                    : DecimalText(difference, decimals)), "") +
+                         unit;
+            }
+            break;
+        }
+        case ChartKind::yesNo: {
+            const auto share = [](const TrackChart& chart) { return static_cast<long long>(Percent(chart.m_yes, chart.m_count)); };
+            cells += Labelled("before-yes", std::to_string(share(before)) + " %", "yes");
+            if (m_count != 0) {
+                const long long points = share(*this) - share(before);
+                change = Labelled("change-yes", Signed(static_cast<double>(points), std::to_string(points)), "") +
+                         (points == 1 || points == -1 ? " percentage point" : " percentage points");
+            }
+            break;
+        }
+        case ChartKind::timeOfDay: {
+            cells += Labelled("before-median", ClockText(static_cast<int>(before.MedianMinute())), "median");
+            if (m_count != 0) {
+                const long long minutes = static_cast<long long>(MedianMinute()) - static_cast<long long>(before.MedianMinute());
+                change = Labelled("change-median", Signed(static_cast<double>(minutes), std::to_string(minutes)), "") + " min";
+            }
+            break;
+        }
+        case ChartKind::choice: {  // a choice changes by no figure: the cell of the change stays empty
+            const auto most = std::max_element(before.m_choiceCounts.begin(), before.m_choiceCounts.end());
+            cells += Labelled("before-most", HtmlEscaped(before.ValueText(static_cast<double>(most - before.m_choiceCounts.begin()))),
+                              "most often");
+            break;
+        }
+        case ChartKind::none:
+            return none;
+    }
+    return cells + "</td><td class=\"change-before\">" + change + "</td>";
+}
+
+std::string TrackChart::SummaryRow(const TrackChart* before) const {
+    // A number's unit says what kind of value it is.
+    const char* const kind = m_kind == ChartKind::number && !m_unit.empty() ? "" : TypeRow(m_type).words;
+    std::string row = "<tr><td>" + HtmlEscaped(m_key) + "</td><td>" + kind + "</td><td class=\"number\">" +
+                      std::to_string(m_count) + "</td>";
+    const auto end = [&](std::string cells) {
+        cells += CoverageCells(m_coverage);
+        if (before != nullptr) cells += ComparedCells(*before);
+        return cells + "</tr>\n";
+    };
+    if (m_kind == ChartKind::none) return row + "<td></td><td></td><td class=\"figures\">holds no values</td>" + end("");
+    if (m_count == 0) return end(row + "<td></td><td></td><td class=\"figures\">no values</td>");
+    row += "<td>" + CalendarDate(m_firstDay) + "</td><td>" + CalendarDate(m_lastDay) + "</td><td class=\"figures\">";
     switch (m_kind) {
         case ChartKind::number: {
             // The change at the precision of its two values, and of what their singles hold of
@@ -35,10 +112,9 @@ std::string TrackChart::SummaryRow() const {
                                                 DecimalsWithin(GapOf(m_first) + GapOf(m_last)))
                                      : 0;
             const std::string changeText = m_shownDecimals ? FixedText(change, *m_shownDecimals) : DecimalText(change, decimals);
-            const bool up = change > 0 && changeText.find_first_not_of("0.") != std::string::npos;
             const std::string unit = HtmlEscaped(UnitSuffix());
             row += Labelled("first", ValueText(m_first)) + unit + ", " + Labelled("last", ValueText(m_last)) + unit + ", " +
-                   Labelled("change", (up ? "+" : "") + changeText) + unit + ", " + Labelled("lowest", ValueText(m_low)) + unit +
+                   Labelled("change", Signed(change, changeText)) + unit + ", " + Labelled("lowest", ValueText(m_low)) + unit +
                    ", " + Labelled("highest", ValueText(m_high)) + unit + ", " + Labelled("mean", MeanText()) + unit;
             if (HasTarget()) {
                 row += "; in target on " + Labelled("in-target", std::to_string(m_inTarget), "") + " of " +
@@ -73,5 +149,5 @@ std::string TrackChart::SummaryRow() const {
         case ChartKind::none:
             break;
     }
-    return row + "</td></tr>\n";
+    return end(row + "</td>");
 }

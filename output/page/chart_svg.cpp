@@ -41,6 +41,7 @@ constexpr std::size_t kLongestLabel = 12;  // characters of a choice label (up t
 constexpr double kRowHeight = 20;  // a row of a choice chart
 constexpr std::uint32_t kLongestGap = 7;  // days a line may bridge
 constexpr double kZeroBar = 1.5;          // the height of a bar of 0 % yes
+constexpr const char* kNoTimeLabel = "no time";  // the row of a time chart's days without a time
 
 // Where a day lies across the plot.
 double X(std::uint32_t day, const DayRange& range) { return kPlotLeft + range.Columns().Offset(day); }
@@ -104,6 +105,26 @@ ValueAxis NumberAxis(double low, double high) {
         axis.ticks.push_back(std::fabs(tick) < step * 1e-9 ? 0 : tick);
     }
     axis.FindNotation();
+    return axis;
+}
+
+// A time chart's axis: whole hours around its earliest and latest time, at a step of 1, 2,
+// 3, 4 or 6 hours that gives at most six steps; the whole day where there are no times.
+ValueAxis TimeAxis(std::optional<std::pair<double, double>> times) {
+    constexpr int kMostSteps = 6;
+    const auto [earliest, latest] = times.value_or(std::pair{0.0, 24.0 * 60});
+    ValueAxis axis{0, 24 * 60, {}};
+    for (const int hours : {1, 2, 3, 4, 6}) {  // 6 always fits: 24 hours
+        const int step = hours * 60;
+        const int low = static_cast<int>(std::floor(earliest / step)) * step;
+        int high = static_cast<int>(std::ceil(latest / step)) * step;
+        if (high == low) high += step;  // a time on the hour alone
+        if ((high - low) / step > kMostSteps) continue;
+        axis.low = low;
+        axis.high = high;
+        for (int tick = low; tick <= high; tick += step) axis.ticks.push_back(tick);
+        break;
+    }
     return axis;
 }
 
@@ -237,6 +258,7 @@ double TrackChart::LabelRoom() const {
     for (const int choice : ChoiceRowList()) {
         longest = std::max(longest, std::min(kLongestLabel, CodePoints(m_choices[static_cast<std::size_t>(choice)])));
     }
+    if (m_kind == ChartKind::timeOfDay) longest = std::max(longest, CodePoints(kNoTimeLabel));
     if (m_kind == ChartKind::number) {  // the labels of the value axis, never cut
         const auto [low, high] = AxisRange();
         const ValueAxis axis = NumberAxis(low, high);
@@ -391,12 +413,56 @@ void TrackChart::WriteNumberPlot(PageText& out, const DayRange& days) const {
 }
 
 void TrackChart::WriteTimePlot(PageText& out, const DayRange& days) const {
-    constexpr double top = kTop, bottom = 185;
-    const ValueAxis axis{0, 1440, {0, 360, 720, 1080, 1440}};
+    // The times above, the row of the days without one below them, then the date axis.
+    constexpr double top = kTop, bottom = 150, noTimeRow = 172, axisY = 185;
+    const ValueAxis axis = TimeAxis(m_count != 0 ? std::optional(std::pair{m_low, m_high}) : std::nullopt);
     const auto y = [&](double minutes) { return axis.Y(minutes, top, bottom); };
     ValueTicks(out, axis, top, bottom, [](double tick) { return ClockText(static_cast<int>(tick)); });
-    DateAxis(out, days, top, bottom);
+    DateAxis(out, days, top, axisY);
+    WriteNoTimeRow(out, days, noTimeRow);
     if (m_count != 0) WriteSeries(out, days, y);
+}
+
+void TrackChart::WriteNoTimeRow(PageText& out, const DayRange& days, double y) const {
+    out << "<g class=\"no-time\"><text class=\"value-label\" x=\"" << Coordinate{kLabelEnd} << "\" y=\"" << Coordinate{y + 4}
+        << "\">" << kNoTimeLabel << "</text>";
+    if (days.any) {
+        // A mark of each run of days without a time, as wide as its days and some 3 pixels
+        // at least; runs closer than a pixel are one mark, so that a span of centuries
+        // draws no more marks than the plot has pixels.
+        const DayColumns columns = days.Columns();
+        const double half = std::clamp(columns.perDay * 0.3, 1.5, 3.0);
+        struct Mark {
+            DayGap days;
+            std::uint32_t without;
+            double left, right;
+        };
+        std::optional<Mark> mark;
+        const auto write = [&](const Mark& m) {
+            out << "<rect class=\"no-time\" data-from=\"" << DateOf{m.days.from} << "\" data-to=\"" << DateOf{m.days.to}
+                << "\" data-days=\"" << m.without << "\" x=\"" << Coordinate{m.left} << "\" y=\"" << Coordinate{y - 4}
+                << "\" width=\"" << Coordinate{m.right - m.left} << "\" height=\"8\" fill=\"#D55E00\" fill-opacity=\"0.6\"><title>"
+                << DateOf{m.days.from};
+            if (m.days.to != m.days.from) out << " to " << DateOf{m.days.to};
+            out << ": no time";
+            if (m.without != m.days.Days()) out << " on " << m.without << " of " << m.days.Days() << " days";
+            out << "</title></rect>";
+        };
+        VisitGaps(m_valueDays, days.first, days.last, [&](const DayGap& gap) {
+            const double left = std::max(kPlotLeft, X(gap.from, days) - half);
+            const double right = std::min(kPlotLeft + kPlotWidth, X(gap.to, days) + half);
+            if (mark && left <= mark->right + 1) {
+                mark->days.to = gap.to;
+                mark->without += gap.Days();
+                mark->right = right;
+                return;
+            }
+            if (mark) write(*mark);
+            mark = Mark{gap, gap.Days(), left, right};
+        });
+        if (mark) write(*mark);
+    }
+    out << "</g>\n";
 }
 
 void TrackChart::WriteYesNoPlot(PageText& out, const DayRange& days) const {

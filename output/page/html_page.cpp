@@ -21,6 +21,7 @@
 #include "output/page/html_text.h"
 #include "output/page/page_charts.h"
 #include "output/page/page_damage.h"
+#include "output/page/page_period.h"
 #include "output/page/page_text.h"
 
 namespace {
@@ -57,7 +58,9 @@ table{border-collapse:collapse;font-size:12px;margin-top:.6em}
 th,td{text-align:left;padding:.15em .7em;border-bottom:1px solid #eee;white-space:nowrap}
 table.sources th{white-space:normal;vertical-align:bottom}
 th.number,td.number{text-align:right;font-variant-numeric:tabular-nums}
-section.summary{margin:1.2em 0}table.summary td:last-child{white-space:normal}
+section.summary{margin:1.2em 0}table.summary :is(th,td){padding:.15em .45em}
+table.summary :is(th,td){white-space:normal}table.summary td:is(:nth-child(4),:nth-child(5)),table.summary td span{white-space:nowrap}
+table.summary td.figures{min-width:12em}table.summary td.days{white-space:nowrap}
 tr.gap td{color:#666;font-style:italic}
 @media screen and (max-width:600px){
 body{padding:0 .6em}
@@ -66,9 +69,13 @@ table.summary thead{display:none}
 table.summary tr{padding:.4em 0;border-bottom:1px solid #eee}
 table.summary td{border:0;padding:0;white-space:normal}
 table.summary td:first-child{font-weight:600}
-table.summary td:nth-child(n+2):not(:last-child){display:inline;color:#555}
-table.summary td:nth-child(2)::after{content:", "}table.summary td:nth-child(3)::after{content:" records, "}
+table.summary td:is(:nth-child(2),:nth-child(3),:nth-child(4),:nth-child(5)){display:inline;color:#555}
+table.summary td:nth-child(2):not(:empty)::after{content:", "}table.summary td:nth-child(3)::after{content:" records, "}
 table.summary td:nth-child(5)::before{content:" to "}
+table.summary td:empty:not(:nth-child(-n+5)){display:none}table.summary td.number{text-align:left}
+table.summary td.days::before{content:"Days with a value: "}table.summary td.gap::before{content:"Longest gap: "}
+table.summary td.before-records::before{content:"Records before: "}table.summary td.before::before{content:"Before: "}
+table.summary td.change-before::before{content:"Change: "}
 }
 @media print{
 @page{margin:12mm}
@@ -77,7 +84,7 @@ figure.chart{margin:0 0 .8em}
 svg{height:auto}
 .date-label,.value-label,.note{font-size:15px}
 .date-label{transform:translateY(8px)}
-figcaption{font-size:9pt}table{font-size:8.5pt}
+figcaption{font-size:9pt}table{font-size:8.5pt}table.summary{font-size:8pt}table.summary :is(th,td){padding:.15em .3em}
 details:not([open]){display:none}
 details>summary{list-style:none;cursor:auto}
 .scroll{overflow:visible}
@@ -152,7 +159,7 @@ bool SaysSomething(const TrackFacts* facts) {
 
 class HtmlFormatter : public ExportFormatter {
 public:
-    HtmlFormatter(const ExportOptions& options, PieceWriter& out) : m_options(options), m_out(out) {}
+    HtmlFormatter(const ExportOptions& options, PieceWriter& out) : m_options(options), m_out(out), m_period(m_options) {}
 
     int Passes() const override { return 2; }
     void BeginPass(int pass) override {
@@ -161,6 +168,7 @@ public:
         if (pass == 1) {
             m_bars = m_days.Bars();
             m_columns = m_days.Columns();
+            m_period.Find(m_days);
             // No track has values on more days than the records or the range has.
             const std::size_t days = m_days.any ? std::min<std::size_t>(m_records, m_days.last - m_days.first + 1) : 0;
             for (TrackChart& chart : m_charts) chart.ExpectDays(days);
@@ -181,6 +189,7 @@ public:
             for (std::size_t index = 0; index < m_charts.size() && index < table.columns.size(); ++index) {
                 m_charts[index].FindChoiceSlots(table.columns[index]);
             }
+            m_period.FindChoiceSlots(table);
             return;
         }
         m_sources = table.sources;
@@ -194,6 +203,7 @@ public:
             const TableColumn& column = table.columns[index];
             m_tracks.push_back({column.key, column.type});
             m_charts.emplace_back(column, profiled);
+            m_period.AddTrack(column, profiled);
         }
         m_needBars = std::any_of(m_charts.begin(), m_charts.end(), [](const TrackChart& chart) { return chart.NeedsBars(); });
     }
@@ -236,9 +246,15 @@ public:
         ++m_index;
     }
 
+    // The period before is read in the second walk, once the first found the period's days.
+    bool WantsRowsBefore() const override { return true; }
+    void OnRowBefore(const TableRow& record) override {
+        if (m_pass == 1) m_period.AddBefore(record, Shown(record));
+    }
+
     void OnEnd(const CException* failure) override {
         if (m_pass + 1 < Passes()) return;  // the page is written after the last walk
-        for (TrackChart& chart : m_charts) chart.EndValues();
+        for (TrackChart& chart : m_charts) chart.EndValues(m_period.Days());
         double labelRoom = 0;
         for (const TrackChart& chart : m_charts) labelRoom = std::max(labelRoom, chart.LabelRoom());
         WriteHead(failure, labelRoom);
@@ -317,7 +333,7 @@ private:
             fact("Records", std::to_string(m_records) + (m_records == 1 ? " data record" : " data records"));
         } else {
             fact("Records", std::to_string(m_records) + (m_records == 1 ? " data record, " : " data records, ") +
-                                std::to_string(m_deleted) + " deleted");
+                                std::to_string(m_deleted) + " deleted on the handheld");
         }
         fact("First record", m_days.any ? CalendarDate(m_days.first) : "none");
         fact("Last record", m_days.any ? CalendarDate(m_days.last) : "none");
@@ -351,14 +367,20 @@ private:
     void WriteSummary() {
         if (m_charts.empty()) return;
         std::string summary = "<section class=\"summary\" id=\"summary\"><h2>Summary</h2>\n";
-        if (HasPeriod(m_options)) summary += "<p class=\"period\">Of the data records dated " + PeriodText() + ".</p>\n";
+        if (HasPeriod(m_options)) {
+            const std::string before = m_period.BeforeText();
+            summary += "<p class=\"period\">Of the data records dated " + PeriodText() + "." + (before.empty() ? "" : " " + before) +
+                       "</p>\n";
+        }
         if (m_undated != 0) {
             summary += "<p class=\"undated\">The summary and the charts leave out " + std::to_string(m_undated) +
                        (m_undated == 1 ? " record" : " records") + " without a calendar date (past the year 9999).</p>\n";
         }
         summary += "<table class=\"summary\"><thead><tr><th>Track</th><th>Type</th><th class=\"number\">Records</th>"
-                   "<th>First date</th><th>Last date</th><th>Figures</th></tr></thead>\n<tbody>\n";
-        for (const TrackChart& chart : m_charts) summary += chart.SummaryRow();
+                   "<th>First date</th><th>Last date</th><th>Figures</th><th>Days</th><th>Longest gap</th>" +
+                   std::string(m_period.Compares() ? "<th class=\"number\">Records before</th><th>Before</th><th>Change</th>" : "") +
+                   "</tr></thead>\n<tbody>\n";
+        for (std::size_t index = 0; index < m_charts.size(); ++index) summary += m_charts[index].SummaryRow(m_period.Before(index));
         m_out.Append(summary + "</tbody></table></section>\n");
     }
 
@@ -402,6 +424,7 @@ private:
     std::vector<ShownColumn> m_tracks;  // those shown
     std::size_t m_allTracks = 0;       // the tracks in force
     std::vector<TrackChart> m_charts;
+    PagePeriod m_period;  // of m_options: the period's days, and the period before
     bool m_needBars = false;  // some chart counts by MonthBars
     DayRange m_days;
     MonthBars m_bars;  // of m_days, once the first walk found them

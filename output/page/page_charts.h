@@ -21,6 +21,7 @@
 #include "decode/track_type.h"
 #include "database/table.h"
 #include "database/track_profile.h"
+#include "output/page/chart_coverage.h"
 
 class PageText;
 
@@ -198,8 +199,9 @@ public:
     // the memory), up to kMostDaysReserved.
     void ExpectDays(std::size_t days);
     // The walk has ended: puts the points of a line or of times, and the trend's days, in
-    // day order, once, before the chart is drawn.
-    void EndValues();
+    // day order, once, before the chart is drawn, and finds how the values cover the days
+    // of `period` (none without days).
+    void EndValues(const DayRange& period);
 
     // The chart as a <figure>: its title, the SVG with its text alternative, and a caption.
     void WriteFigure(PageText& out, int index, const DayRange& days, double labelRoom) const;
@@ -208,8 +210,12 @@ public:
     std::string Title() const;
 
     // The track's row of the page's summary table (chart_summary.cpp): its key and type,
-    // the records that hold a value, their first and last date, and the figures of its kind.
-    std::string SummaryRow() const;
+    // the records that hold a value, their first and last date, the figures of its kind,
+    // the days of the period that hold a value and the longest run without one; and where
+    // `before` is given, the chart of the same track over the period of the same length
+    // before this one, its records, mean, share, median or most frequent choice, and the
+    // change from it (empty where it holds no value).
+    std::string SummaryRow(const TrackChart* before) const;
 
 private:
     struct Point {
@@ -230,6 +236,9 @@ private:
     };
 
     void Bin(int column, std::uint32_t day, double value);
+    // A day that holds a value of a track that is not a number, other than the last day
+    // added (the numbers' days are those of m_dayValues).
+    void AddValueDay(std::uint32_t day);
     // How far a value lies from the decimal that its shortest text writes: 0 for a whole number.
     double GapOf(double value) const;
     // A number as the page shows it: its exact text, or at the decimals of the profile.
@@ -255,8 +264,14 @@ private:
     // ones, rounded down.
     std::size_t MedianMinute() const;
     // The mean of the values at one decimal more than the most precise of them, and no
-    // more than their sum holds.
+    // more than their sum holds (MeanDecimals).
     std::string MeanText() const;
+    int MeanDecimals() const;
+    double Mean() const { return m_sum / static_cast<double>(m_count); }
+    // The cells of the summary that compare the track with `before`.
+    std::string ComparedCells(const TrackChart& before) const;
+    // The row of days without a time under a time chart's times, at `y`.
+    void WriteNoTimeRow(PageText& out, const DayRange& days, double y) const;
     double Height() const;
     std::vector<int> ChoiceRowList() const;
     std::size_t ChoiceRows() const;
@@ -311,4 +326,10 @@ private:
     std::size_t m_mergedDays = 0;
     bool m_inOrder = true;  // each day once, in order
     std::size_t m_expectedDays = 0;  // of ExpectDays
+    // The other kinds: the days that hold a value, merged now and then as m_dayValues is;
+    // in day order, each day once, after EndValues.
+    std::vector<std::uint32_t> m_valueDays;
+    std::size_t m_mergedValueDays = 0;
+    bool m_valueDaysInOrder = true;
+    std::optional<Coverage> m_coverage;  // of the period, after EndValues
 };

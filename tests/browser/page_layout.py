@@ -115,6 +115,11 @@ def minutes(text):
     return int(hours) * 60 + int(mins)
 
 
+# The summary's words for the json's types (a number with a unit has none: profile_in_browser.py).
+TYPE_WORDS = {"integer": "whole number", "real": "number", "yesno": "yes/no", "time": "time", "choice": "choice",
+              "unknown": "unknown"}
+
+
 def check_summary(rows, exported, failures):
     tracks = exported["tracks"]
     if len(rows) != len(tracks):
@@ -126,7 +131,7 @@ def check_summary(rows, exported, failures):
         dated = sorted((r["date"], i, r[key]) for i, r in enumerate(exported["records"]) if r.get(key) is not None)
         values = [value for _, _, value in dated]
         wrong = []
-        if cells[0] != key or cells[1] != track["type"] or int(cells[2]) != len(values):
+        if cells[0] != key or cells[1] != TYPE_WORDS[track["type"]] or int(cells[2]) != len(values):
             wrong.append(f"key, type or count {cells[:3]}")
         if values and (cells[3] != dated[0][0] or cells[4] != dated[-1][0]):
             wrong.append(f"dates {cells[3:5]}")

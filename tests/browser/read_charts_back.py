@@ -6,14 +6,18 @@ Usage: read_charts_back.py MAVRIX_CLI DATABASE
 
 Read by their class names alone: the date scale from the date axis's ticks (their
 data-value and the x of their line), the value scale from the value axis's ticks (the y
-of their line), each mark's date and value from its place, the trend's points, and each
-bar of the share of yes from its place and height against the share axis's ticks. The
-positions are written to a tenth of a unit, which is what the comparison allows. Exit
-status 0 when every chart draws what the json export holds.
+of their line), each mark's date and value from its place, the trend's points, each bar
+of the share of yes from its place and height against the share axis's ticks, and a time
+chart's marks of the days without a time. The positions are written to a tenth of a unit,
+which is what the comparison allows. Then the summary's figures of whether there is
+enough data (the days with a value, the longest gap) and, of the page of the last 30 days
+of records, its columns of the 30 days before them. Exit status 0 when every chart and
+figure says what the json export holds.
 """
 import datetime
 import json
 import re
+import statistics
 import subprocess
 import sys
 from html.parser import HTMLParser
@@ -67,6 +71,10 @@ class Charts(HTMLParser):
             chart["trend"] = attributes["d"]
         elif tag == "path" and "line" in classes:
             chart["line"] = attributes["d"]
+        elif tag == "rect" and "no-time" in classes:
+            chart.setdefault("no_time", []).append({"from": day_of(attributes["data-from"]), "to": day_of(attributes["data-to"]),
+                                                    "days": int(attributes["data-days"]), "x": float(attributes["x"]),
+                                                    "width": float(attributes["width"])})
         elif tag == "rect" and any("share" in group for group in self.groups):
             chart["bars"].append({"x": float(attributes["x"]), "y": float(attributes["y"]),
                                   "width": float(attributes["width"]), "height": float(attributes["height"]),
@@ -142,6 +150,9 @@ def compare(chart, track, records, failures):
                 if len(trend) != len(means) or any(td != md or abs(tv - mv) > 0.06 * unit
                                                    for (td, tv), (md, mv) in zip(trend, means)):
                     failures.append(f"{key}: the trend read back differs from the 7-day means")
+        if kind == "time":
+            span = [day_of(r["date"]) for r in records if r["date"]]
+            compare_time_axis(key, ticks, expected, (min(span), max(span)), chart.get("no_time", []), date_at, failures)
     elif kind == "yesno":
         rows = {t["value"]: t["at"][1] for t in value_ticks}
         got = drawn(lambda m: abs(m["y"] - rows["true"]) < abs(m["y"] - rows["false"]))
@@ -172,14 +183,177 @@ def compare(chart, track, records, failures):
         failures.append(f"{key}: marks on a track that holds no values")
 
 
+def compare_time_axis(key, ticks, times, span, no_time, date_at, failures):
+    """Whole hours around the earliest and latest time, at most six steps; a mark of each run of
+    days of the chart's dates (`span`, the first and last) without a time, under its days."""
+    hours = [value for _, value in sorted(ticks, key=lambda tick: tick[1])]
+    minutes = [value for _, value in times]
+    if minutes and (hours[0] > min(minutes) or hours[-1] < max(minutes) or any(h % 60 for h in hours)
+                    or len(hours) > 7 or hours[1] - hours[0] <= min(minutes) - hours[0]
+                    or hours[-1] - hours[-2] <= hours[-1] - max(minutes)):
+        failures.append(f"{key}: the time axis {hours} does not span the times from {min(minutes)} to {max(minutes)}")
+    days = {day for day, _ in times}
+    without = sum(1 for day in range(span[0], span[1] + 1) if day not in days)
+    if sum(mark["days"] for mark in no_time) != without:
+        failures.append(f"{key}: the marks of the days without a time count {sum(m['days'] for m in no_time)}, not {without}")
+    for mark in no_time:
+        marked = [day for day in range(mark["from"], mark["to"] + 1) if day not in days]
+        if len(marked) != mark["days"] or mark["from"] in days or mark["to"] in days:
+            failures.append(f"{key}: a mark of the days without a time holds a day with one: {mark}")
+        if round(date_at(mark["x"] + mark["width"] / 2)) != round((mark["from"] + mark["to"]) / 2) and mark["to"] - mark["from"] < 2:
+            failures.append(f"{key}: a mark of the days without a time is not under its days: {mark}")
+
+
+class Summary(HTMLParser):
+    """Each row of the summary: its cells' texts and the texts of its spans by class."""
+
+    def __init__(self):
+        super().__init__()
+        self.rows = []
+        self.head = []
+        self.inside = None  # "head", "body"
+        self.cell = None
+        self.span = None
+
+    def handle_starttag(self, tag, attributes):
+        attributes = dict(attributes)
+        if tag == "table" and attributes.get("class") == "summary":
+            self.inside = "table"
+        elif self.inside and tag in ("thead", "tbody"):
+            self.inside = tag
+        elif self.inside == "tbody" and tag == "tr":
+            self.rows.append({"cells": [], "spans": {}})
+        elif self.inside in ("thead", "tbody") and tag in ("td", "th"):
+            self.cell = ""
+        elif self.inside == "tbody" and tag == "span":
+            self.span = attributes.get("class")
+            self.rows[-1]["spans"][self.span] = ""
+
+    def handle_endtag(self, tag):
+        if tag == "table":
+            self.inside = None
+        elif tag in ("td", "th") and self.cell is not None:
+            (self.head if self.inside == "thead" else self.rows[-1]["cells"]).append(self.cell)
+            self.cell = None
+        elif tag == "span":
+            self.span = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell += data
+        if self.span is not None:
+            self.rows[-1]["spans"][self.span] += data
+
+
+def iso(day):
+    return (EPOCH + datetime.timedelta(days=day)).isoformat()
+
+
+def compare_coverage(row, key, days, first, last, failures):
+    """The days of the period with a value of the track, and its longest run without one."""
+    spans = row["spans"]
+    held = sorted(day for day in days if first <= day <= last)
+    if int(spans.get("days", -1)) != len(held) or int(spans.get("period-days", -1)) != last - first + 1:
+        failures.append(f"summary of {key}: days {spans.get('days')} of {spans.get('period-days')}, "
+                        f"not {len(held)} of {last - first + 1}")
+    gaps = []
+    edge = [first - 1] + held + [last + 1]
+    for before, after in zip(edge, edge[1:]):
+        if after - before > 1:
+            gaps.append((before + 1, after - 1))
+    longest = max(gaps, key=lambda gap: (gap[1] - gap[0], -gap[0]), default=None)
+    if longest is None:
+        shown = None if "gap-from" not in spans else spans["gap-from"]
+        if shown is not None:
+            failures.append(f"summary of {key}: a gap {shown} where every day holds a value")
+        return
+    read = (spans.get("gap-from"), spans.get("gap-to", spans.get("gap-from")), spans.get("gap-days"))
+    if read != (iso(longest[0]), iso(longest[1]), str(longest[1] - longest[0] + 1)):
+        failures.append(f"summary of {key}: longest gap {read}, not {longest}")
+
+
+def compare_before(row, key, kind, now, before, failures):
+    """The columns of the period before: its records, mean, share, median or most frequent
+    choice, and the change to the period's; empty without values."""
+    spans = row["spans"]
+    if not before:
+        if any(name.startswith("before-") or name.startswith("change-") for name in spans):
+            failures.append(f"summary of {key}: figures of the period before, which holds no value: {spans}")
+        return
+    if spans.get("before-records") != str(len(before)):
+        failures.append(f"summary of {key}: {spans.get('before-records')} records before, not {len(before)}")
+    if kind in ("integer", "real"):
+        mean_then, mean_now = statistics.fmean(before), statistics.fmean(now)
+        shown = spans["before-mean"]
+        if abs(float(shown) - mean_then) > 0.5 * 10 ** -decimals(shown) + 1e-9:
+            failures.append(f"summary of {key}: mean before {shown}, not {mean_then}")
+        change = spans["change-mean"]
+        if abs(float(change) - (mean_now - mean_then)) > 10 ** -decimals(change) + 1e-9:
+            failures.append(f"summary of {key}: change of the mean {change}, not {mean_now - mean_then}")
+    elif kind == "yesno":
+        share_then, share_now = round(100 * sum(before) / len(before)), round(100 * sum(now) / len(now))
+        if spans["before-yes"] != f"{share_then} %" or int(spans["change-yes"]) != share_now - share_then:
+            failures.append(f"summary of {key}: yes before {spans['before-yes']}, change {spans['change-yes']}")
+    elif kind == "time":
+        def median(values):
+            times = sorted(minutes_of(v) for v in values)
+            return (times[(len(times) - 1) // 2] + times[len(times) // 2]) // 2
+        if minutes_of(spans["before-median"]) != median(before) or int(spans["change-median"]) != median(now) - median(before):
+            failures.append(f"summary of {key}: median before {spans['before-median']}, change {spans['change-median']}")
+    elif kind == "choice":
+        counts = {}
+        for value in before:
+            counts[value] = counts.get(value, 0) + 1
+        most = max(counts.values())
+        if counts.get(spans["before-most"]) != most:
+            failures.append(f"summary of {key}: most often before {spans['before-most']}, not of {most} records")
+
+
+def decimals(text):
+    return len(text.split(".")[1]) if "." in text else 0
+
+
+def export(cli, database, format, *options):
+    return subprocess.run([cli, "export", f"--format={format}", *options, database, "-"], check=True,
+                          capture_output=True).stdout
+
+
+def compare_summary(page, exported, whole, period, failures):
+    """The summary's figures of the days against the json export: `exported` the page's
+    records, `whole` every record; `period` the first and last day given, or None."""
+    summary = Summary()
+    summary.feed(page)
+    dated = [r for r in exported["records"] if r["date"]]
+    first = period[0] if period else min(day_of(r["date"]) for r in dated)
+    last = period[1] if period else max(day_of(r["date"]) for r in dated)
+    length = last - first + 1
+    if period and "Records before" not in summary.head:
+        failures.append(f"no columns of the period before: {summary.head}")
+    for row, track in zip(summary.rows, exported["tracks"]):
+        key, kind = track["key"], track["type"]
+        days = {day_of(r["date"]) for r in dated if r.get(key) is not None}
+        compare_coverage(row, key, days, first, last, failures)
+        if period:
+            now = [r[key] for r in dated if r.get(key) is not None]
+            before = [r[key] for r in whole["records"]
+                      if r.get(key) is not None and first - length <= day_of(r["date"]) < first]
+            compare_before(row, key, kind, now, before, failures)
+
+
 def main():
     cli, database = sys.argv[1], sys.argv[2]
-    page = subprocess.run([cli, "export", "--format=html", database, "-"], check=True, capture_output=True).stdout
-    exported = json.loads(subprocess.run([cli, "export", "--format=json", database, "-"], check=True,
-                                         capture_output=True).stdout)
+    page = export(cli, database, "html")
+    exported = json.loads(export(cli, database, "json"))
     charts = Charts()
     charts.feed(page.decode("utf-8"))
     failures = []
+    compare_summary(page.decode("utf-8"), exported, exported, None, failures)
+    # The last 30 days of records, against the 30 before them.
+    last = max(day_of(r["date"]) for r in exported["records"] if r["date"])
+    period = (last - 29, last)
+    dates = [f"--from={iso(period[0])}", f"--to={iso(period[1])}"]
+    compare_summary(export(cli, database, "html", *dates).decode("utf-8"), json.loads(export(cli, database, "json", *dates)),
+                    exported, period, failures)
     if len(charts.charts) != len(exported["tracks"]):
         failures.append(f"{len(charts.charts)} charts for {len(exported['tracks'])} tracks")
     for chart, track in zip(charts.charts, exported["tracks"]):

@@ -150,7 +150,7 @@ TEST_F(PeriodExport, JsonAndThePageSayThePeriodOnlyWhenOneIsGiven) {
         if (c.page != nullptr) {
             EXPECT_NE(page.find(c.page), std::string::npos);
             const std::string period(std::strstr(c.page, "<dd>") + 4, std::strstr(c.page, "</dd>"));
-            EXPECT_NE(page.find("<p class=\"period\">Of the data records dated " + period + ".</p>"), std::string::npos);
+            EXPECT_NE(page.find("<p class=\"period\">Of the data records dated " + period + ". "), std::string::npos);
         }
     }
 }

@@ -519,10 +519,10 @@ TEST(HtmlPage, EveryMarkHasATitle) {
                                           "2001-01: 50 % yes, 31 of 62 records"});
 }
 
-// The summary before the charts: a row per track with the records that hold a value, their
-// first and last date, and the figures of its kind; the first and last value are those of
-// the earliest and the latest day, whatever the order of the records, and of choices as
-// often chosen the first in the list is named.
+// The summary before the charts: a row per track with its kind in words, the records that
+// hold a value, their first and last date, the figures of its kind, and the days that hold
+// a value; the first and last value are those of the earliest and the latest day, whatever
+// the order of the records, and of choices as often chosen the first in the list is named.
 TEST(HtmlPage, TheSummaryGivesEachTracksFigures) {
     const std::vector<Track> tracks = {{kReal, 0, "w"},  {kInteger, 0, "n"}, {kYesNo, 0, "yn"},
                                        {kTime, 0, "t"},  {kChoice, 0, "c"},  {kTime, 0, "never"},
@@ -546,22 +546,30 @@ TEST(HtmlPage, TheSummaryGivesEachTracksFigures) {
     const std::size_t summary = page.find("<table class=\"summary\">");
     ASSERT_NE(summary, std::string::npos);
     EXPECT_LT(summary, page.find("<figure")) << "the summary comes first";
-    const std::string dates = "<td>2026-06-01</td><td>2026-06-04</td><td>";
+    const std::string dates = "<td>2026-06-01</td><td>2026-06-04</td><td class=\"figures\">";
+    // Every day of the four holds a value of each track but "never" and "odd".
+    const std::string everyDay =
+        "</td><td class=\"days\"><span class=\"days\">4</span> of <span class=\"period-days\">4</span></td><td class=\"gap\">none</td></tr>";
     for (const std::string& row : std::vector<std::string>{
-             "<tr><td>w</td><td>real</td><td class=\"number\">4</td>" + dates + "first <span class=\"first\">82</span>, last "
+             "<tr><td>w</td><td>number</td><td class=\"number\">4</td>" + dates + "first <span class=\"first\">82</span>, last "
              "<span class=\"last\">82.2</span>, change <span class=\"change\">+0.2</span>, lowest <span class=\"lowest\">79.9"
-             "</span>, highest <span class=\"highest\">82.2</span>, mean <span class=\"mean\">81.15</span></td></tr>",
-             "<tr><td>n</td><td>integer</td><td class=\"number\">4</td>" + dates + "first <span class=\"first\">9</span>, "
+             "</span>, highest <span class=\"highest\">82.2</span>, mean <span class=\"mean\">81.15</span>" + everyDay,
+             "<tr><td>n</td><td>whole number</td><td class=\"number\">4</td>" + dates + "first <span class=\"first\">9</span>, "
              "last <span class=\"last\">3</span>, change <span class=\"change\">-6</span>, lowest <span class=\"lowest\">3"
-             "</span>, highest <span class=\"highest\">9</span>, mean <span class=\"mean\">5.5</span></td></tr>",
-             "<tr><td>yn</td><td>yesno</td><td class=\"number\">4</td>" + dates + "yes <span class=\"yes\">75 %</span> (3 of 4)</td></tr>",
+             "</span>, highest <span class=\"highest\">9</span>, mean <span class=\"mean\">5.5</span>" + everyDay,
+             "<tr><td>yn</td><td>yes/no</td><td class=\"number\">4</td>" + dates + "yes <span class=\"yes\">75 %</span> (3 of 4)" +
+                 everyDay,
              "<tr><td>t</td><td>time</td><td class=\"number\">4</td>" + dates + "median <span class=\"median\">15:09</span>, "
-             "earliest <span class=\"earliest\">01:04</span>, latest <span class=\"latest\">22:50</span></td></tr>",
+             "earliest <span class=\"earliest\">01:04</span>, latest <span class=\"latest\">22:50</span>" + everyDay,
              "<tr><td>c</td><td>choice</td><td class=\"number\">4</td>" + dates + "most often <span class=\"most\">Good</span>; "
              "<span class=\"choice\">Good</span> <span class=\"count\">2</span>, <span class=\"choice\">a&lt;b</span> "
-             "<span class=\"count\">2</span></td></tr>",
-             "<tr><td>never</td><td>time</td><td class=\"number\">0</td><td></td><td></td><td>no values</td></tr>",
-             "<tr><td>odd</td><td>unknown</td><td class=\"number\">0</td><td></td><td></td><td>holds no values</td></tr>"}) {
+             "<span class=\"count\">2</span>" + everyDay,
+             "<tr><td>never</td><td>time</td><td class=\"number\">0</td><td></td><td></td><td class=\"figures\">no values</td>"
+             "<td class=\"days\"><span class=\"days\">0</span> of <span class=\"period-days\">4</span></td><td class=\"gap\">"
+             "<span class=\"gap-from\">2026-06-01</span> to <span class=\"gap-to\">2026-06-04</span> (<span class=\"gap-days\">4"
+             "</span>&nbsp;days)</td></tr>",
+             "<tr><td>odd</td><td>unknown</td><td class=\"number\">0</td><td></td><td></td><td class=\"figures\">holds no values</td>"
+             "<td class=\"days\"></td><td class=\"gap\"></td></tr>"}) {
         EXPECT_NE(page.find(row, summary), std::string::npos) << row;
     }
     EXPECT_EQ(page.find("<p class=\"period\">"), std::string::npos) << "no period given";
@@ -634,8 +642,9 @@ TEST(HtmlPage, AChoiceIsPlacedByItsText) {
 }
 
 // The date axis names days and months for people, the year at the first tick and at the
-// first of each new year, with two ticks at least, and each tick carries its date for
-// scripts; the header's times are written "YYYY-MM-DD HH:MM UTC".
+// first of each new year, at the finest step of at most eight ticks, and four at least
+// where the range has four days (a step finer where the coarser one gives fewer); each tick
+// carries its date for scripts; the header's times are written "YYYY-MM-DD HH:MM UTC".
 TEST(HtmlPage, DatesAreWrittenForPeople) {
     struct Case {
         std::uint32_t first, last;
@@ -645,9 +654,17 @@ TEST(HtmlPage, DatesAreWrittenForPeople) {
     for (const Case& c : std::vector<Case>{
              {DayNumber(2026, 12, 30), DayNumber(2027, 1, 2), {"30 Dec 2026", "31 Dec", "1 Jan 2027", "2 Jan"}, "2026-12-30"},
              {DayNumber(2026, 6, 1), DayNumber(2026, 9, 30), {"Jun 2026", "Jul", "Aug", "Sep"}, "2026-06-01"},
-             // 57 days that hold a single first of a month: weeks, so that the axis has two ticks.
-             {DayNumber(2026, 7, 2), DayNumber(2026, 8, 28),
-              {"2 Jul 2026", "9 Jul", "16 Jul", "23 Jul", "30 Jul", "6 Aug", "13 Aug", "20 Aug", "27 Aug"}, "2026-07-02"},
+             // 57 days that hold a single first of a month: fortnights, so that the axis has four ticks.
+             {DayNumber(2026, 7, 2), DayNumber(2026, 8, 28), {"2 Jul 2026", "16 Jul", "30 Jul", "13 Aug", "27 Aug"}, "2026-07-02"},
+             // Two months: fortnights, not the two firsts of a month.
+             {DayNumber(2026, 6, 1), DayNumber(2026, 7, 31), {"1 Jun 2026", "15 Jun", "29 Jun", "13 Jul", "27 Jul"}, "2026-06-01"},
+             // Nine fortnights are too many, and three months too few: the fortnights.
+             {DayNumber(2026, 1, 2), DayNumber(2026, 4, 28),
+              {"2 Jan 2026", "16 Jan", "30 Jan", "13 Feb", "27 Feb", "13 Mar", "27 Mar", "10 Apr", "24 Apr"}, "2026-01-02"},
+             {DayNumber(2026, 6, 1), DayNumber(2026, 6, 3), {"1 Jun 2026", "2 Jun", "3 Jun"}, "2026-06-01"},
+             {DayNumber(2026, 6, 1), DayNumber(2026, 6, 9), {"1 Jun 2026", "3 Jun", "5 Jun", "7 Jun", "9 Jun"}, "2026-06-01"},
+             // Years from the first of January within the range, the first day too.
+             {DayNumber(2000, 1, 1), DayNumber(2030, 6, 1), {"2000", "2005", "2010", "2015", "2020", "2025", "2030"}, "2000-01-01"},
              {DayNumber(2026, 10, 15), DayNumber(2027, 3, 20), {"Nov 2026", "Dec", "Jan 2027", "Feb", "Mar"}, "2026-11-01"},
              {DayNumber(2001, 4, 9), DayNumber(2004, 4, 9), {"Jul 2001", "Jan 2002", "Jul", "Jan 2003", "Jul", "Jan 2004"},
               "2001-07-01"},
@@ -763,7 +780,7 @@ TEST(HtmlPage, ADamagedDatabaseSaysWhatItLost) {
             EXPECT_NE(page.find("<tr class=\"cut\"><td>2001-04-10</td><td class=\"number\">3</td><td class=\"lost\"></td></tr>"),
                       std::string::npos)
                 << c.name;
-            EXPECT_NE(page.find("<tr><td>m</td><td>integer</td><td class=\"number\">1</td><td>2001-04-09</td><td>2001-04-09</td>"),
+            EXPECT_NE(page.find("<tr><td>m</td><td>whole number</td><td class=\"number\">1</td><td>2001-04-09</td><td>2001-04-09</td>"),
                       std::string::npos)
                 << c.name << ": the lost value is not counted";
         }

@@ -97,10 +97,12 @@ TEST(PageProfile, TheUnitIsWrittenWithEveryNumber) {
               std::string::npos)
         << weight;
     EXPECT_EQ(SummaryRow(page, "Weight"),
-              "<tr><td>Weight</td><td>real</td><td class=\"number\">4</td><td>2026-06-01</td><td>2026-06-04</td><td>first "
-              "<span class=\"first\">82.0</span> kg, last <span class=\"last\">80.1</span> kg, change <span class=\"change\">-1.9"
-              "</span> kg, lowest <span class=\"lowest\">79.9</span> kg, highest <span class=\"highest\">82.5</span> kg, mean "
-              "<span class=\"mean\">81.1</span> kg; in target on <span class=\"in-target\">2</span> of 4 records (50 %)</td>");
+              "<tr><td>Weight</td><td></td><td class=\"number\">4</td><td>2026-06-01</td><td>2026-06-04</td><td class=\"figures\">"
+              "first <span class=\"first\">82.0</span> kg, last <span class=\"last\">80.1</span> kg, change <span class=\"change\">"
+              "-1.9</span> kg, lowest <span class=\"lowest\">79.9</span> kg, highest <span class=\"highest\">82.5</span> kg, mean "
+              "<span class=\"mean\">81.1</span> kg; in target on <span class=\"in-target\">2</span> of 4 records (50 %)</td>"
+              "<td class=\"days\"><span class=\"days\">4</span> of <span class=\"period-days\">4</span></td><td class=\"gap\">none</td>")
+        << "the unit says that it is a number";
 
     const std::string steps = Chart(page, 2);
     EXPECT_NE(steps.find("<h2>Steps</h2>"), std::string::npos);
