@@ -74,6 +74,8 @@ table.summary td:nth-child(2):not(:empty)::after{content:", "}table.summary td:n
 table.summary td:nth-child(5)::before{content:" to "}
 table.summary td:empty:not(:nth-child(-n+5)){display:none}table.summary td.number{text-align:left}
 table.summary td.days::before{content:"Days with a value: "}table.summary td.gap::before{content:"Longest gap: "}
+}
+@media screen and (max-width:600px),print{
 table.summary td.before-records::before{content:"Records before: "}table.summary td.before::before{content:"Before: "}
 table.summary td.change-before::before{content:"Change: "}
 }
@@ -89,6 +91,13 @@ details:not([open]){display:none}
 details>summary{list-style:none;cursor:auto}
 .scroll{overflow:visible}
 tr{break-inside:avoid}
+table.summary:has(td.before){display:grid;grid-template-columns:repeat(8,auto)}
+table.summary:has(td.before) :is(thead,tbody,tr){display:contents}
+table.summary:has(td.before) th:nth-child(n+9){display:none}
+table.summary:has(td.before) td:first-child{grid-column:1;grid-row:span 2}
+table.summary:has(td.before) td:nth-child(-n+8):not(:first-child){border-bottom:0}
+table.summary:has(td.before) td:nth-child(n+9){color:#555;text-align:left}table.summary:has(td.before) td:empty::before{content:none}
+table.summary td.before-records{grid-column:2/6}table.summary td.before{grid-column:6}table.summary td.change-before{grid-column:7/9}
 }
 )";
 

@@ -12,10 +12,11 @@ one table row per data record; every data mark (point, pixel column, bar) carrie
 <title> of its own. Then, laid out (page_layout.py): the summary's figures against the
 json export, no label outside its chart's box on screen or in print; at each screen width
 from 360 to 1920 px no sideways scrolling, chart text of at least 9 CSS pixels and, on a
-narrow screen, the summary stacked; printed, at each sheet's width, no label touching
-another, labels and captions of at least 8 pt, and the data table printed only once opened
-on screen (or always with --print-table); and the page printed to PDF on A4 and on
-Letter: the summary on page 1, at least two charts to a page but the last, and the number
+narrow screen, the summary stacked; printed, at each sheet's width, no box past the sheet
+and no label touching another, for the page and for one of a period, labels and captions
+of at least 8 pt, and the data table printed only once opened on screen (or always with
+--print-table); and the page printed to PDF on A4 and on Letter: the summary on page 1, at
+least two charts to a page but the last, and the number
 of sheets that FORMATS_MD (docs/formats.md) gives. Exit status 0 when all hold.
 """
 import datetime
@@ -130,9 +131,10 @@ def printed_table(browser, tab, opened):
     return table
 
 
-def check_layout(work, page, table_page, exported, formats_md, failures):
+def check_layout(work, page, table_page, period_page, exported, formats_md, failures):
     """The page as laid out, on screen and for print, and printed on A4 and Letter;
-    `table_page` is the same page written with --print-table."""
+    `table_page` is the same page written with --print-table, `period_page` one of a period
+    (its summary compares it with the period before), laid out for print."""
     browser = devtools.Browser(chromium_command(tempfile.mkdtemp(dir=work), "--window-size=1000,1600"))
     try:
         tab = browser.open("file://" + page)
@@ -145,6 +147,7 @@ def check_layout(work, page, table_page, exported, formats_md, failures):
         page_layout.check_printed_sizes(printed, failures)
         browser.send("Emulation.setEmulatedMedia", tab, media="")
         page_layout.check_printed_layout(browser, tab, failures)
+        page_layout.check_printed_layout(browser, browser.open("file://" + period_page), failures, "the page of a period")
         records = len(exported["records"])
         with_table = browser.open("file://" + table_page)
         for name, shown, opened, printed in (("folded", tab, False, False), ("opened", tab, True, True),
@@ -171,6 +174,11 @@ def main():
         subprocess.run([cli, "export", "--format=html", "--print-table", database, table_page], check=True)
         exported = json.loads(subprocess.run([cli, "export", "--format=json", database, "-"], check=True,
                                              capture_output=True).stdout)
+        # The last 30 days of records: the summary gains the columns of the 30 days before.
+        last = max(datetime.date.fromisoformat(record["date"][:10]) for record in exported["records"] if record["date"])
+        period_page = os.path.join(work, "period.html")
+        subprocess.run([cli, "export", "--format=html", f"--from={last - datetime.timedelta(days=29)}", f"--to={last}",
+                        database, period_page], check=True)
         # A page that asks for something: the log must show it, or it shows nothing at all.
         canary = os.path.join(work, "canary.html")
         with open(canary, "w", encoding="utf-8") as out:
@@ -205,7 +213,7 @@ def main():
                 failures.append(f"{track['key']}: date labels {chart['dates']} at {chart['tick_dates']}")
         if shown.rows != len(exported["records"]):
             failures.append(f"{shown.rows} table rows for {len(exported['records'])} records")
-        check_layout(work, page, table_page, exported, formats_md, failures)
+        check_layout(work, page, table_page, period_page, exported, formats_md, failures)
     for failure in failures:
         print(failure)
     if not failures:

@@ -1,8 +1,8 @@
 """What the page looks like once Chromium has laid it out, on screen and printed: the
 summary's figures against the json export, every label inside its chart's box, the page
 at each screen width (no sideways scrolling, chart text of at least 9 CSS pixels, the
-summary stacked on a narrow screen), the printed layout at each sheet's width (no label
-touching another), the printed text sizes, and the A4 and Letter PDFs (the summary on
+summary stacked on a narrow screen), the printed layout at each sheet's width (no box past the sheet, no
+label touching another), the printed text sizes, and the A4 and Letter PDFs (the summary on
 page 1, the charts to a page, the number of pages that docs/formats.md gives for the
 sample). Each check appends what it finds wrong to `failures`."""
 import datetime
@@ -89,6 +89,18 @@ TOUCH_SCRIPT = """
   });
   return wrong;
 })
+"""
+
+# The boxes of the page that reach past its right edge, each named by its tag, class and text.
+SHEET_SCRIPT = """
+(() => {
+  const edge = document.documentElement.clientWidth + 0.5;
+  return [...document.body.querySelectorAll('*')].filter(element => {
+    const r = element.getBoundingClientRect();
+    return (r.width > 0 || r.height > 0) && r.right > edge;
+  }).map(element => `${element.tagName.toLowerCase()}.${element.getAttribute('class') || ''} ` +
+                    `(${element.textContent.replace(/\\s+/g, ' ').trim().slice(0, 30)}) to ${Math.round(element.getBoundingClientRect().right)} px`);
+})()
 """
 
 TABLE_SCRIPT = """
@@ -195,16 +207,19 @@ def check_widths(browser, tab, failures):
     browser.send("Emulation.clearDeviceMetricsOverride", tab)
 
 
-def check_printed_layout(browser, tab, failures):
-    """The page laid out for print at the width of each sheet within its margins: no label
-    of a chart leaves it or touches another."""
+def check_printed_layout(browser, tab, failures, page="the page"):
+    """`page` laid out for print at the width of each sheet within its margins: no box
+    reaches past the sheet, and no label of a chart leaves it or touches another."""
     browser.send("Emulation.setEmulatedMedia", tab, media="print")
     for paper, (width, _) in PAPERS.items():
         pixels = round((width * 25.4 - 2 * PAGE_MARGIN_MM) * 96 / 25.4)
         browser.send("Emulation.setDeviceMetricsOverride", tab, width=pixels, height=1000, deviceScaleFactor=1, mobile=False)
+        past = browser.evaluate(tab, SHEET_SCRIPT)
+        if past:
+            failures.append(f"{page} on {paper} ({pixels} px): past the sheet: " + "; ".join(past[:5]))
         for index, wrong in enumerate(browser.evaluate(tab, TOUCH_SCRIPT)):
             if wrong:
-                failures.append(f"{paper}: chart {index + 1}: " + "; ".join(wrong))
+                failures.append(f"{page} on {paper}: chart {index + 1}: " + "; ".join(wrong))
     browser.send("Emulation.clearDeviceMetricsOverride", tab)
     browser.send("Emulation.setEmulatedMedia", tab, media="")
 
