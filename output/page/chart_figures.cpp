@@ -274,10 +274,7 @@ void TrackChart::EndValues(const DayRange& period) {
         m_coverage = CoverageOf(m_valueDays, period.first, period.last);
         return;
     }
-    std::vector<std::uint32_t> days;
-    days.reserve(m_dayValues.size());
-    for (const DayValues& day : m_dayValues) days.push_back(day.day);
-    m_coverage = CoverageOf(days, period.first, period.last);
+    m_coverage = CoverageOf(m_dayValues, period.first, period.last, &DayValues::day);
 }
 
 void TrackChart::ExpectDays(std::size_t days) { m_expectedDays = std::min(days, kMostDaysReserved); }
