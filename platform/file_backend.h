@@ -3,7 +3,6 @@
 // files of their own to a CFile through it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,13 +26,5 @@ namespace file_backend {
 // system again). Returns null and sets `cause` (a CFileException cause) and `osError` (the
 // system's code) on failure.
 std::unique_ptr<SystemFile> OpenForReading(const std::string& path, FileStatus& status, int& cause, long& osError);
-
-// Memory for the bytes of a file that a walk holds: megabytes written once, where each
-// fresh page costs a fault of microseconds; a platform that can map them in large pages
-// does (the held bytes of a database are a few of them). Null when none can be had.
-// Freed by FreeHeldMemory with the same size.
-std::uint8_t* AllocateHeldMemory(std::size_t size);
-void FreeHeldMemory(std::uint8_t* memory, std::size_t size) noexcept;
-
 
 }  // namespace file_backend

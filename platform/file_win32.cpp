@@ -5,7 +5,6 @@
 #include "platform/file.h"
 #include "platform/file_backend.h"
 
-#include <new>
 #include <string>
 
 namespace {
@@ -102,10 +101,6 @@ std::unique_ptr<SystemFile> OpenForReading(const std::string& path, FileStatus& 
     status = file->Status();
     return file;
 }
-
-std::uint8_t* AllocateHeldMemory(std::size_t size) { return new (std::nothrow) std::uint8_t[size]; }
-
-void FreeHeldMemory(std::uint8_t* memory, std::size_t /*size*/) noexcept { delete[] memory; }
 
 }  // namespace file_backend
 
