@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/file_backend.h"
+#include "platform/large_memory.h"
 
 CFile::CFile() : m_buffer(new unsigned char[kBufferSize]) {}
 
@@ -67,12 +68,9 @@ void CFile::Hold(std::uint64_t from, std::uint64_t end) {
     }
     if (end - start > UINT32_MAX || end - m_heldStart > SIZE_MAX) throw CMemoryException();
     const auto count = static_cast<std::uint32_t>(end - start);
-    std::unique_ptr<std::uint8_t[]> held;
-    try {
-        held = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(end - m_heldStart));
-    } catch (const std::bad_alloc&) {
-        throw CMemoryException();
-    }
+    const auto size = static_cast<std::size_t>(end - m_heldStart);
+    std::unique_ptr<std::uint8_t[], HeldMemoryFree> held(AllocateLargeMemory(size), HeldMemoryFree{size});
+    if (held == nullptr) throw CMemoryException();
     std::uint8_t* const into = held.get() + m_heldSize;
     std::uint32_t got = 0;
     if (start >= m_bufferStart && start < m_bufferStart + m_bufferEnd) {  // read ahead already
@@ -85,6 +83,8 @@ void CFile::Hold(std::uint64_t from, std::uint64_t end) {
     m_heldSize += got;
     m_heldReach = reach;
 }
+
+void CFile::HeldMemoryFree::operator()(std::uint8_t* memory) const noexcept { FreeLargeMemory(memory, size); }
 
 bool CFile::ChangedSinceOpen() const {
     if (m_file == nullptr || !m_openedStatus.known) return false;

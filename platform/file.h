@@ -102,7 +102,11 @@ private:
     std::uint64_t m_knownEnd = UINT64_MAX;  // the end of the file, once a read has met it
     std::uint64_t m_systemReads = 0;
     bool m_holding = false;                  // Hold was called since the open or the attach
-    std::unique_ptr<std::uint8_t[]> m_held;  // Hold's bytes from m_heldStart
+    struct HeldMemoryFree {
+        std::size_t size;  // of the allocation
+        void operator()(std::uint8_t* memory) const noexcept;
+    };
+    std::unique_ptr<std::uint8_t[], HeldMemoryFree> m_held;  // Hold's bytes from m_heldStart
     std::size_t m_heldSize = 0;
     std::uint64_t m_heldStart = 0;
     std::uint64_t m_heldReach = 0;

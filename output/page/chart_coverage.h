@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -20,20 +21,36 @@ struct Coverage {
     std::optional<DayGap> longestGap;  // none where every day holds a value; the earliest of the longest
 };
 
-// Of the period from `first` to `last` (first <= last), given the days that hold a value,
-// in order, each once; days outside the period count for nothing.
-Coverage CoverageOf(std::span<const std::uint32_t> days, std::uint32_t first, std::uint32_t last);
-
 // `visit` of each run of days without a value from `first` to `last`, in order, given the
-// days as CoverageOf takes them.
-template <typename Visit>
-void VisitGaps(std::span<const std::uint32_t> days, std::uint32_t first, std::uint32_t last, Visit&& visit) {
+// days that hold a value in order, each once, as `dayOf` of each element of `days`; days
+// outside the period count for nothing.
+template <typename Days, typename Visit, typename DayOf = std::identity>
+void VisitGaps(const Days& days, std::uint32_t first, std::uint32_t last, Visit&& visit, DayOf dayOf = {}) {
     std::uint64_t next = first;  // the first day not yet seen
-    for (const std::uint32_t day : days) {
+    for (const auto& element : days) {
+        const std::uint32_t day = std::invoke(dayOf, element);
         if (day < next) continue;
         if (day > last) break;
         if (day > next) visit(DayGap{static_cast<std::uint32_t>(next), day - 1});
         next = std::uint64_t{day} + 1;
     }
     if (next <= last) visit(DayGap{static_cast<std::uint32_t>(next), last});
+}
+
+// Of the period from `first` to `last` (first <= last), given the days as VisitGaps takes
+// them: read in place, so that a chart's days need no copy as a series of their own.
+template <typename Days, typename DayOf = std::identity>
+Coverage CoverageOf(const Days& days, std::uint32_t first, std::uint32_t last, DayOf dayOf = {}) {
+    Coverage coverage;
+    coverage.periodDays = last - first + 1;
+    std::uint32_t without = 0;
+    VisitGaps(
+        days, first, last,
+        [&](const DayGap& gap) {
+            without += gap.Days();
+            if (!coverage.longestGap || gap.Days() > coverage.longestGap->Days()) coverage.longestGap = gap;
+        },
+        dayOf);
+    coverage.daysWithValue = coverage.periodDays - without;
+    return coverage;
 }

@@ -61,7 +61,8 @@ std::string BarPeriod(int monthsPerBar) {
 }
 
 // Sorted by day, each day once.
-void MergeDays(std::vector<DayValues>& days) {
+template <typename Days>
+void MergeDays(Days& days) {
     const auto earlier = [](const DayValues& a, const DayValues& b) { return a.day < b.day; };
     if (!std::is_sorted(days.begin(), days.end(), earlier)) std::sort(days.begin(), days.end(), earlier);
     std::size_t kept = 0;
@@ -77,7 +78,7 @@ void MergeDays(std::vector<DayValues>& days) {
 }
 
 // Sorted, each day once.
-void MergeValueDays(std::vector<std::uint32_t>& days) {
+void MergeValueDays(std::pmr::vector<std::uint32_t>& days) {
     if (!std::is_sorted(days.begin(), days.end())) std::sort(days.begin(), days.end());
     days.erase(std::unique(days.begin(), days.end()), days.end());
 }
@@ -102,8 +103,9 @@ double ChoiceByText(const ChoiceValue& value, const ChartChoices& choices) {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-TrackChart::TrackChart(const TableColumn& column, bool profiled)
-    : m_key(column.key), m_typeCode(column.typeCode), m_type(column.type), m_kind(TypeRow(m_type).chart) {
+TrackChart::TrackChart(const TableColumn& column, bool profiled, std::pmr::memory_resource* memory)
+    : m_key(column.key), m_typeCode(column.typeCode), m_type(column.type), m_kind(TypeRow(m_type).chart),
+      m_columns(memory), m_dayValues(memory), m_valueDays(memory) {
     if (m_kind == ChartKind::choice && !column.choices.empty()) {
         for (const std::string& text : column.choices) {
             m_storedChoices.texts.push_back(text);
@@ -274,13 +276,16 @@ void TrackChart::EndValues(const DayRange& period) {
         m_coverage = CoverageOf(m_valueDays, period.first, period.last);
         return;
     }
-    std::vector<std::uint32_t> days;
-    days.reserve(m_dayValues.size());
-    for (const DayValues& day : m_dayValues) days.push_back(day.day);
-    m_coverage = CoverageOf(days, period.first, period.last);
+    m_coverage = CoverageOf(m_dayValues, period.first, period.last, &DayValues::day);
 }
 
 void TrackChart::ExpectDays(std::size_t days) { m_expectedDays = std::min(days, kMostDaysReserved); }
+
+std::size_t TrackChart::ExpectedBytes() const {
+    if (m_kind == ChartKind::none) return 0;
+    const std::size_t day = m_kind == ChartKind::number ? sizeof(DayValues) : sizeof(std::uint32_t);
+    return m_expectedDays * day + kPlotWidth * sizeof(Column) + 2 * alignof(std::max_align_t);
+}
 
 void TrackChart::Bin(int column, std::uint32_t day, double value) {
     Column& c = m_columns[static_cast<std::size_t>(column)];

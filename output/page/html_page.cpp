@@ -18,6 +18,7 @@
 #include "output/formatter.h"
 #include "output/merge_words.h"
 #include "output/page/chart_fit.h"
+#include "output/page/chart_memory.h"
 #include "output/page/html_text.h"
 #include "output/page/page_charts.h"
 #include "output/page/page_damage.h"
@@ -180,7 +181,9 @@ public:
             m_period.Find(m_days);
             // No track has values on more days than the records or the range has.
             const std::size_t days = m_days.any ? std::min<std::size_t>(m_records, m_days.last - m_days.first + 1) : 0;
-            for (TrackChart& chart : m_charts) chart.ExpectDays(days);
+            std::size_t room = 0;
+            for (TrackChart& chart : m_charts) chart.ExpectDays(days), room += chart.ExpectedBytes();
+            m_chartMemory.Expect(room);
             // Room for the rows at once, some 24 bytes a cell.
             const std::size_t rowSize = 40 + 24 * m_tracks.size();
             m_firstRows.reserve(std::min(m_records, kTableEnds) * rowSize);
@@ -211,7 +214,7 @@ public:
         for (std::size_t index = 0; index < shown; ++index) {
             const TableColumn& column = table.columns[index];
             m_tracks.push_back({column.key, column.type});
-            m_charts.emplace_back(column, profiled);
+            m_charts.emplace_back(column, profiled, &m_chartMemory);
             m_period.AddTrack(column, profiled);
         }
         m_needBars = std::any_of(m_charts.begin(), m_charts.end(), [](const TrackChart& chart) { return chart.NeedsBars(); });
@@ -432,6 +435,7 @@ private:
     bool m_merged = false;
     std::vector<ShownColumn> m_tracks;  // those shown
     std::size_t m_allTracks = 0;       // the tracks in force
+    ChartMemory m_chartMemory;  // of m_charts' series: declared before them, it outlives them
     std::vector<TrackChart> m_charts;
     PagePeriod m_period;  // of m_options: the period's days, and the period before
     bool m_needBars = false;  // some chart counts by MonthBars

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -169,8 +170,9 @@ class TrackChart {
 public:
     // `profiled`: the export's track profile says something of some track; a number chart
     // shows the facts that it gives of this one (column.facts: its unit, target and
-    // decimals), or says that it gives no unit.
-    TrackChart(const TableColumn& column, bool profiled);
+    // decimals), or says that it gives no unit. The series that grow along the walk take
+    // `memory`, which outlives the chart.
+    TrackChart(const TableColumn& column, bool profiled, std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
     // A recorded value of a record with a calendar date; `days` holds every such date, and
     // `place` is the day's place in it (its bar wherever NeedsBars()). A value that a track
@@ -198,6 +200,9 @@ public:
     // track's days are given room for at its first value (growing by doubling touched twice
     // the memory), up to kMostDaysReserved.
     void ExpectDays(std::size_t days);
+    // The room that the series of the walk take of the chart's memory, at most, once the
+    // days are expected: its days, and its pixel columns.
+    std::size_t ExpectedBytes() const;
     // The walk has ended: puts the points of a line or of times, and the trend's days, in
     // day order, once, before the chart is drawn, and finds how the values cover the days
     // of `period` (none without days).
@@ -318,17 +323,17 @@ private:
 
     // Every value, or each pixel column's range.
     std::vector<Point> m_points;
-    std::vector<Column> m_columns;
+    std::pmr::vector<Column> m_columns;
     // Numbers: the values of each day, for the trend, which needs them whether binned or
     // not. Merged now and then while the days come out of order, so that it holds about as
     // many entries as the track has days; in day order, each day once, after EndValues.
-    std::vector<DayValues> m_dayValues;
+    std::pmr::vector<DayValues> m_dayValues;
     std::size_t m_mergedDays = 0;
     bool m_inOrder = true;  // each day once, in order
     std::size_t m_expectedDays = 0;  // of ExpectDays
     // The other kinds: the days that hold a value, merged now and then as m_dayValues is;
     // in day order, each day once, after EndValues.
-    std::vector<std::uint32_t> m_valueDays;
+    std::pmr::vector<std::uint32_t> m_valueDays;
     std::size_t m_mergedValueDays = 0;
     bool m_valueDaysInOrder = true;
     std::optional<Coverage> m_coverage;  // of the period, after EndValues

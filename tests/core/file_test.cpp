@@ -422,6 +422,24 @@ TEST(FileHold, ReadsEachByteOnceAndNeverPastTheFile) {
     EXPECT_TRUE(file.Held().empty());
 }
 
+// Held bytes of megabytes take memory of their own kind: growing from a few bytes to past
+// two such pages keeps every byte, the earlier ones copied over, through each size.
+TEST(FileHold, GrowingPastMegabytesKeepsEveryByte) {
+    TempDir dir;
+    constexpr std::uint32_t kLarge = (2u << 20) + 5 * kBuffer + 77;
+    const auto content = PatternBytes(2 * kLarge);
+    CFile file;
+    ASSERT_TRUE(file.Open(dir.Write("large.bin", content)));
+    for (const std::uint32_t end : {4096u, (1u << 20) - 1, 1u << 20, (2u << 20) - 3, 2u << 20, kLarge, 2 * kLarge}) {
+        SCOPED_TRACE("held up to " + std::to_string(end));
+        file.Hold(3, end);
+        ASSERT_EQ(file.Held().size(), end - 3u);
+        EXPECT_TRUE(std::equal(file.Held().begin(), file.Held().end(), content.begin() + 3));
+    }
+    file.Close();
+    EXPECT_TRUE(file.Held().empty());
+}
+
 #ifndef _WIN32  // Windows holds the file without sharing: no writer can change it
 TEST(FileOpen, AChangeByAWriterThatIgnoresTheHoldIsSeen) {
     TempDir dir;
