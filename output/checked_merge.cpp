@@ -9,6 +9,7 @@
 #include "output/damage_text.h"
 #include "output/database_failure.h"
 #include "output/merge_words.h"
+#include "output/count_text.h"
 
 namespace {
 
@@ -153,8 +154,8 @@ std::string ReplacedLine(const Timeline& history, const ChangedRecord& record) {
 std::string OutcomeLine(const std::string& name, const TimelineExtent& extent, std::size_t backups) {
     std::string line = name + ": ";
     const std::size_t dated = extent.records - extent.undated;
-    if (extent.records == 0) return line + "no records, from " + std::to_string(backups) + (backups == 1 ? " backup" : " backups");
-    line += std::to_string(extent.records) + (extent.records == 1 ? " record" : " records");
+    if (extent.records == 0) return line + "no records, from " + CountText(backups, "backup", "backups");
+    line += RecordsText(extent.records);
     if (dated != 0) line += " from " + CalendarDate(*extent.firstDay) + " to " + CalendarDate(*extent.lastDay);
     if (extent.undated != 0) line += (dated != 0 ? " and " : ", ") + std::to_string(extent.undated) + " without a date";
     line += ", from ";

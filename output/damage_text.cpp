@@ -2,11 +2,13 @@
 
 #include <vector>
 
+#include "output/count_text.h"
+
 namespace {
 
 // "1 record", "69 records", then `what`.
 std::string Counted(std::size_t count, const char* what) {
-    return std::to_string(count) + (count == 1 ? " record " : " records ") + what;
+    return RecordsText(count) + " " + what;
 }
 
 std::string CheckAdvice(const std::string& path) { return "mavrix-cli check '" + path + "' names every finding"; }

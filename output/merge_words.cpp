@@ -1,6 +1,7 @@
 #include "output/merge_words.h"
 
 #include "decode/exact_values.h"
+#include "output/count_text.h"
 
 std::string HeaderTimeText(std::uint32_t palmSeconds) {
     const std::optional<std::string> time = UtcTimestamp(palmSeconds);  // "YYYY-MM-DDTHH:MM:SSZ"
@@ -33,7 +34,7 @@ std::vector<std::string> RankTexts(std::span<const TableSource> sources) {
 }
 
 std::string CountsText(const SourceCounts& counts) {
-    std::string text = std::to_string(counts.records) + (counts.records == 1 ? " record" : " records");
+    std::string text = RecordsText(counts.records);
     bool first = true;
     const auto say = [&](const MergeCountWords& count) {
         if (counts.*count.count == 0) return;

@@ -5,11 +5,11 @@
 #include "decode/exact_values.h"
 #include "output/damage_text.h"
 #include "output/fhir/fhir_text.h"
+#include "output/count_text.h"
 
 namespace {
 
 // "1 record", "3 records".
-std::string Records(std::size_t count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
 
 std::string HeaderTime(const char* what, std::uint32_t palmSeconds) {
     const auto time = UtcTimestamp(palmSeconds);
@@ -23,7 +23,7 @@ std::string SourceText(const TableSource& source, std::size_t leftOut, const std
                        HeaderTime("created", header.creationDate) + ", " +
                        HeaderTime("modified", header.modificationDate) + ", " +
                        HeaderTime("last backup", header.lastBackupDate);
-    if (leftOut != 0) text += "; " + Records(leftOut) + " without a calendar date left out";
+    if (leftOut != 0) text += "; " + RecordsText(leftOut) + " without a calendar date left out";
     if (source.counts.Lost()) text += "; damaged copy: " + LostRecordsText(source.counts);
     if (source.failure) text += "; " + ValidUtf8(*source.failure);
     if (failure) text += "; read up to a failure: " + ValidUtf8(*failure);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "decode/exact_values.h"
+#include "output/count_text.h"
 #include "output/page/chart_date_ticks.h"
 #include "output/page/chart_days.h"
 #include "output/page/chart_texts.h"
@@ -493,8 +494,7 @@ void TrackChart::WriteYesNoPlot(PageText& out, const DayRange& days) const {
         out << (zero ? "<rect class=\"zero\" x=\"" : "<rect x=\"") << Coordinate{left} << "\" y=\"" << Coordinate{bottom - height}
             << "\" width=\"" << Coordinate{right - left} << "\" height=\"" << Coordinate{height} << "\"><title>";
         WriteBarMonths(out, start, bars.monthsPerBar);
-        out << ": " << Percent(share.yes, share.all) << " % yes, " << share.yes << " of " << share.all
-            << (share.all == 1 ? " record" : " records") << "</title></rect>";
+        out << ": " << Percent(share.yes, share.all) << " % yes, " << share.yes << " of " << RecordsText(share.all) << "</title></rect>";
     }
     out << "</g>\n";
     if (Binned()) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "decode/exact_values.h"
+#include "output/count_text.h"
 #include "output/formatter.h"
 #include "output/merge_words.h"
 #include "output/page/chart_fit.h"
@@ -385,8 +386,7 @@ private:
                        "</p>\n";
         }
         if (m_undated != 0) {
-            summary += "<p class=\"undated\">The summary and the charts leave out " + std::to_string(m_undated) +
-                       (m_undated == 1 ? " record" : " records") + " without a calendar date (past the year 9999).</p>\n";
+            summary += "<p class=\"undated\">The summary and the charts leave out " + RecordsText(m_undated) + " without a calendar date (past the year 9999).</p>\n";
         }
         summary += "<table class=\"summary\"><thead><tr><th>Track</th><th>Type</th><th class=\"number\">Records</th>"
                    "<th>First date</th><th>Last date</th><th>Figures</th><th>Days</th><th>Longest gap</th>" +
@@ -397,8 +397,7 @@ private:
     }
 
     void WriteTable() {
-        std::string table = "<details class=\"data\"><summary>Data table: " + std::to_string(m_records) +
-                            (m_records == 1 ? " record" : " records") + "</summary>\n";
+        std::string table = "<details class=\"data\"><summary>Data table: " + RecordsText(m_records) + "</summary>\n";
         const bool cut = TableCut();
         const std::size_t left = cut ? m_records - 2 * kTableEnds : 0;
         if (cut) {

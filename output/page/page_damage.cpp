@@ -4,6 +4,7 @@
 
 #include "decode/exact_values.h"
 #include "output/page/html_text.h"
+#include "output/count_text.h"
 
 // The colours of the page's .failure; the mark of a cut row is also a text, for readers
 // who cannot tell the colour and for a print without colour.
@@ -18,7 +19,6 @@ tr.cut td:first-child{box-shadow:inset 4px 0 #D55E00}tr.cut td:first-child::afte
 namespace {
 
 // "1 record", "69 records".
-std::string Records(std::size_t count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
 
 // What one source lost, as one sentence's clauses: "69 records that are missing from the
 // file are left out, and 1 record is cut short (...)".
@@ -26,15 +26,15 @@ std::string LossText(const SourceCounts& counts) {
     std::vector<std::string> clauses;
     const auto is = [](std::size_t count) { return count == 1 ? " is" : " are"; };
     if (counts.absent > 0) {
-        clauses.push_back(Records(counts.absent) + " that" + is(counts.absent) + " missing from the file" + is(counts.absent) +
+        clauses.push_back(RecordsText(counts.absent) + " that" + is(counts.absent) + " missing from the file" + is(counts.absent) +
                           " left out");
     }
     if (counts.unreachable > 0) {
-        clauses.push_back(Records(counts.unreachable) + " whose place in the file cannot be read" + is(counts.unreachable) +
+        clauses.push_back(RecordsText(counts.unreachable) + " whose place in the file cannot be read" + is(counts.unreachable) +
                           " left out");
     }
     if (counts.cut > 0) {
-        clauses.push_back(Records(counts.cut) + is(counts.cut) + " cut short (" + (counts.cut == 1 ? "its" : "their") +
+        clauses.push_back(RecordsText(counts.cut) + is(counts.cut) + " cut short (" + (counts.cut == 1 ? "its" : "their") +
                           " last fields are missing, shown empty)");
     }
     std::string text;
@@ -48,9 +48,9 @@ std::string LossText(const SourceCounts& counts) {
 // "The summary and the charts are made from the 50 records that are in the file."
 std::string MadeFrom(std::size_t written, bool merged, bool period) {
     const std::string which = period ? " dated within the period" : "";
-    if (merged) return "The summary and the charts are made from the " + Records(written) + which + " of the timeline.";
+    if (merged) return "The summary and the charts are made from the " + RecordsText(written) + which + " of the timeline.";
     if (written == 0) return "No data record" + which + " is in the file: the summary and the charts have no values.";
-    return "The summary and the charts are made from the " + Records(written) + which + (written == 1 ? " that is" : " that are") +
+    return "The summary and the charts are made from the " + RecordsText(written) + which + (written == 1 ? " that is" : " that are") +
            " in the file, without the missing fields.";
 }
 
@@ -78,7 +78,7 @@ std::string DamageBlock(const std::vector<TableSource>& sources, bool merged, st
         const std::size_t repaired = std::accumulate(sources.begin(), sources.end(), std::size_t{0},
                                                      [](std::size_t sum, const TableSource& s) { return sum + s.counts.repaired; });
         if (repaired > 0) {
-            block += "<p>" + Records(repaired) + " cut short in one backup " + (repaired == 1 ? "is" : "are") +
+            block += "<p>" + RecordsText(repaired) + " cut short in one backup " + (repaired == 1 ? "is" : "are") +
                      " shown whole, as another backup holds " + (repaired == 1 ? "it" : "them") + " whole.</p>\n";
         }
     } else {
